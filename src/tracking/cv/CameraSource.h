@@ -1,0 +1,64 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+namespace tracking::cv {
+
+// Pinhole intrinsics of a camera source, in pixels of the frames it delivers.
+struct CameraIntrinsics {
+    double fx = 0.0, fy = 0.0, cx = 0.0, cy = 0.0;
+    std::vector<double> distortion;  // OpenCV order (k1, k2, p1, p2[, k3]); empty = none
+};
+
+// Where a card really is in a frame; only sources that draw their own frames know it.
+struct GroundTruth {
+    std::string target;                   // target name, e.g. "trex"
+    std::array<::cv::Point2f, 4> corners;  // top-left, top-right, bottom-right, bottom-left
+    bool visible = true;                  // false while occluded or out of frame
+};
+
+struct CameraFrame {
+    ::cv::Mat image;       // 8-bit BGR
+    int64_t index = 0;     // from 0, in delivery order
+    double seconds = 0.0;  // source time of the frame
+    std::vector<GroundTruth> truth;
+};
+
+// One source of camera frames: a webcam, a video file, a folder of images or the virtual camera.
+// Not thread-safe; one reader at a time.
+class CameraSource {
+public:
+    virtual ~CameraSource() = default;
+
+    // Opens the device or file. On failure returns false and sets `error` to a sentence that names
+    // the source and what to do.
+    virtual bool Open(std::string& error) = 0;
+    virtual void Close() = 0;
+    virtual bool IsOpen() const = 0;
+
+    // Reads the next frame. False at the end of a file source, or when the device is gone.
+    virtual bool Read(CameraFrame& frame) = 0;
+
+    virtual ::cv::Size FrameSize() const = 0;
+    virtual CameraIntrinsics Intrinsics() const = 0;
+    // A human-readable description, e.g. "webcam /dev/video0" or "virtual camera".
+    virtual std::string Describe() const = 0;
+
+    // Zoom: the device's own where it has one, else a digital zoom (crop and scale). 1 = no zoom.
+    virtual float MaxZoom() const = 0;
+    virtual bool SetZoom(float zoom) = 0;
+    virtual float Zoom() const = 0;
+};
+
+// SOURCE as every command of ours takes it: a folder (its images in name order), a video file,
+// "/dev/videoN" or "webcam:N", or "virtual". Returns null and sets `error` for a spec that names
+// nothing usable (the source is not opened here).
+std::unique_ptr<CameraSource> MakeCameraSource(const std::string& spec, std::string& error);
+
+}  // namespace tracking::cv
