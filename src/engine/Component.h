@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 
@@ -53,6 +55,11 @@ public:
     std::string KindName() const;
     // "Spinner (ImageWidget)"
     std::string Describe() const;
+
+    // [SECTION] inspection
+    // Adds what a tester may look at (the scenario runner's tree dump and `expect property`) as
+    // key/value pairs, e.g. "text", "opacity", "volume". Keys are lowerCamel.
+    virtual void Inspect(nlohmann::json& /*properties*/) const {}
 
     // [SECTION] timed routines
     RoutineHandle StartRoutine(Routine routine);

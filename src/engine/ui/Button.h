@@ -9,6 +9,7 @@ namespace engine {
 // group above it are interactable (the UI input system decides; see UiInputSystem).
 class Button : public Component {
 public:
+    void Inspect(nlohmann::json& properties) const override;
     ClickEvent& OnClick() { return _onClick; }
     const ClickEvent& OnClick() const { return _onClick; }
     bool Interactable() const { return _interactable; }

@@ -11,6 +11,7 @@ namespace engine {
 // app's UI art (a file under the assets' ui folder, drawn by the renderer); empty = colour only.
 class ImageWidget : public Component {
 public:
+    void Inspect(nlohmann::json& properties) const override;
     Color GetColor() const { return _color; }
     void SetColor(Color c) { _color = c; }
     const std::string& Sprite() const { return _sprite; }

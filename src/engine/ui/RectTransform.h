@@ -12,6 +12,7 @@ namespace engine {
 // screen is the rotation of its object's transform about the forward axis.
 class RectTransform : public Component {
 public:
+    void Inspect(nlohmann::json& properties) const override;
     // [SECTION] editor values
     Vector2 AnchorMin() const { return _anchorMin; }
     Vector2 AnchorMax() const { return _anchorMax; }

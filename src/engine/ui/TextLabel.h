@@ -12,6 +12,7 @@ enum class TextAlign { Left, Center, Right };
 // A line or paragraph of UTF-8 text inside its rectangle transform.
 class TextLabel : public Component {
 public:
+    void Inspect(nlohmann::json& properties) const override;
     const std::string& Text() const { return _text; }
     void SetText(std::string text) { _text = std::move(text); }
     float FontSize() const { return _fontSize; }  // editor pixels
