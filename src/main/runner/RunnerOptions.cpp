@@ -34,24 +34,32 @@ bool ParseSize(const std::string& text, int& w, int& h) {
 
 std::string RunnerUsage() {
     return R"(Usage: morvanta [OPTIONS]
+       morvanta --headless --script FILE [OPTIONS]
 
 Morvanta Dino AR: two animated dinosaurs on printed cards, through the camera.
 
 Options:
   --headless            run without a window (offscreen)
-  --script FILE         with --headless: run a scenario and exit with its result
-  --realtime            with --headless: frames follow the wall clock (default: as fast as possible)
-  --fps N               frame rate of scripted or headless time (default 60)
+  --script FILE         with --headless: run a scenario (see docs/scenarios.md) and exit with
+                        0 when it passed, 1 when it failed, 2 when it cannot be read
+  --realtime            with --headless: frames follow the wall clock (default: a fixed frame
+                        time, as fast as possible)
+  --fps N               frames per second of scripted or headless time (default 60)
   --seconds N           with --headless: stop after N seconds of app time
   --camera SOURCE       camera: a folder of images, a video file, /dev/videoN, webcam:N, virtual
-                        or scripted (default: a webcam if one opens, else the virtual camera)
+                        or scripted (default: a webcam if one opens, else the virtual camera;
+                        with --script: scripted)
   --screen WxH          the phone's screen in pixels, portrait (default 1080x1920)
-  --data-dir DIR        the app's data folder (default $XDG_DATA_HOME/morvanta)
-  --config-dir DIR      the preferences folder (default $XDG_CONFIG_HOME/morvanta)
-  --pictures-dir DIR    the gallery's Pictures folder (default the XDG Pictures folder)
-  --out DIR             where a scenario writes the pictures it takes
-  --dump-tree           with --script: print the active scene's objects as JSON at the end
-  --verbose             echo every log line to stderr
+  --data-dir DIR        the app's data folder (default $XDG_DATA_HOME/morvanta; with --script
+                        a fresh temporary folder)
+  --config-dir DIR      the preferences folder (default $XDG_CONFIG_HOME/morvanta; with
+                        --script a fresh temporary folder)
+  --pictures-dir DIR    the gallery's Pictures folder (default the XDG Pictures folder; with
+                        --script a fresh temporary folder)
+  --out DIR             where a scenario writes its screenshots and dump files (default: the
+                        current folder)
+  --dump-tree           with --script: print the loaded scenes' objects as JSON at the end
+  --verbose             echo every log line to stderr (default: warnings and errors)
   --version             print the version and exit
   --help                print this help and exit
 )";
@@ -129,6 +137,10 @@ std::optional<RunnerOptions> ParseRunnerOptions(const std::vector<std::string>& 
     }
     if (!o.script.empty() && !o.headless) {
         error = "--script runs only with --headless";
+        return std::nullopt;
+    }
+    if (o.dumpTree && o.script.empty()) {
+        error = "--dump-tree works only with --script";
         return std::nullopt;
     }
     return o;

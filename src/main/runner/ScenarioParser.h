@@ -1,0 +1,41 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "main/runner/NameCatalogue.h"
+#include "main/runner/ScenarioCommand.h"
+
+// Reads a scenario script: one command a line, blank lines and `#` comments ignored, words
+// separated by blanks, "double quotes" around a word with blanks (\" and \\ inside). The whole
+// script is read and checked before anything runs; every error names its line.
+class ScenarioParser {
+public:
+    // Object and scene names are checked against `names` when it is given.
+    explicit ScenarioParser(const NameCatalogue* names = nullptr) : _names(names) {}
+
+    ScenarioScript Parse(std::string_view text, std::string fileName) const;
+    // Reads the file first; a file that cannot be read is one error naming it.
+    ScenarioScript ParseFile(const std::filesystem::path& file) const;
+
+    // Every command as written in a script, with its arguments ("drag X0 Y0 X1 Y1 SECONDS").
+    static const std::vector<std::string>& Usages();
+
+    // Names that stand for something other than a scene object (`expect property @screen ...`).
+    static constexpr const char* SCREEN_NAME = "@screen";
+    static constexpr const char* APP_NAME = "@app";
+
+    // One word of a line.
+    struct Token {
+        std::string text;
+        bool quoted = false;
+    };
+    // Splits a line into words; stops at a `#` that starts a word. False with `error` set on an
+    // unterminated quote or a bad escape.
+    static bool Tokenize(std::string_view line, std::vector<Token>& tokens, std::string& error);
+
+private:
+    const NameCatalogue* _names;
+};
