@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/AppStatics.h"
+#include "app/MenuData.h"
+#include "app/SceneData.h"
+#include "engine/Engine.h"
+#include "main/runner/NameCatalogue.h"
+#include "scenes/SceneCatalogue.h"
+
+namespace {
+
+TEST(NameCatalogue, KnowsEverySceneOfTheAppAndTheObjectsEachBuilds) {
+    NameCatalogue names = NameCatalogue::FromApp();
+    engine::EngineConfig config;
+    config.echoLog = false;
+    engine::Engine reference(config);
+    SetUpApp(reference);
+    ASSERT_EQ(static_cast<int>(names.SceneNames().size()), reference.GetScenes().Count());
+    for (int i = 0; i < reference.GetScenes().Count(); ++i) {
+        const std::string& scene = reference.GetScenes().NameOf(i);
+        EXPECT_EQ(names.SceneNames()[static_cast<size_t>(i)], scene);
+        // Every scene builds at least one object, so a scene the runner could not build shows.
+        EXPECT_FALSE(names.ObjectsOf(scene).empty()) << scene;
+    }
+    EXPECT_TRUE(names.HasObject("SplashVersionLabel"));
+    EXPECT_TRUE(names.HasObject("SplashCanvas/SplashVersionLabel"));
+    EXPECT_TRUE(names.HasObject("NavigationRouter"));
+    EXPECT_FALSE(names.HasObject("SplashCanvas/NavigationRouter"));
+    EXPECT_FALSE(names.HasObject("splashversionlabel"));
+}
+
+TEST(NameCatalogue, BuildingTheScenesRunsNothingOfTheApp) {
+    ResetAppStatics();
+    NameCatalogue names = NameCatalogue::FromApp();
+    // A controller's creation step would have recorded its scene.
+    EXPECT_EQ(SceneData::currentScene, Scene::Default);
+    EXPECT_EQ(MenuData::currentItem, Menu::Default);
+    EXPECT_EQ(names.ObjectNames(), NameCatalogue::FromApp().ObjectNames());
+}
+
+struct NearCase {
+    const char* word;
+    std::vector<std::string> expected;
+};
+
+TEST(NameCatalogue, NearestNamesComeByEditDistanceLetterCaseFirst) {
+    std::vector<std::string> candidates = {"MenuARButton", "MenuModelOneButton",
+                                           "MenuModelTwoButton", "SplashSpinner", "menuarbutton2"};
+    const NearCase cases[] = {
+        {"MenuArButton", {"MenuARButton", "menuarbutton2", "MenuModelOneButton"}},
+        {"SplashSpiner", {"SplashSpinner"}},
+        {"MenuModelTwoButon", {"MenuModelTwoButton", "MenuModelOneButton"}},
+    };
+    for (const NearCase& c : cases) {
+        auto nearest = NameCatalogue::Nearest(c.word, candidates, c.expected.size());
+        EXPECT_EQ(nearest, c.expected) << c.word;
+    }
+    EXPECT_TRUE(NameCatalogue::Nearest("x", {}).empty());
+    EXPECT_EQ(NameCatalogue::EditDistance("kitten", "sitting"), 3u);
+    EXPECT_EQ(NameCatalogue::EditDistance("", "abc"), 3u);
+    EXPECT_EQ(NameCatalogue::EditDistance("same", "same"), 0u);
+}
+
+}  // namespace

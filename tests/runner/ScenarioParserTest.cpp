@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "main/runner/NameCatalogue.h"
+#include "main/runner/ScenarioParser.h"
+
+namespace {
+
+NameCatalogue SmallCatalogue() {
+    NameCatalogue names;
+    names.AddScene("Splash");
+    names.AddScene("Menu");
+    names.AddObject("Splash", "SplashCanvas", "SplashCanvas");
+    names.AddObject("Splash", "SplashVersionLabel", "SplashCanvas/SplashVersionLabel");
+    names.AddObject("Menu", "MenuARButton", "MenuCanvas/MenuARButton");
+    names.AddObject("Menu", "MenuCanvas", "MenuCanvas");
+    names.AddObject("Menu", "(singleton) BackKeyHandler", "(singleton) BackKeyHandler");
+    return names;
+}
+
+ScenarioScript ParseOne(const std::string& line) {
+    NameCatalogue names = SmallCatalogue();
+    return ScenarioParser(&names).Parse(line, "t.scenario");
+}
+
+// [SECTION] lines that parse
+
+TEST(ScenarioParser, ReadsEveryCommandWithItsArguments) {
+    NameCatalogue names = SmallCatalogue();
+    ScenarioScript s = ScenarioParser(&names).Parse(
+        "# a comment line\n"
+        "\n"
+        "wait 5.5   # trailing comment\n"
+        "frames 3\n"
+        "tap MenuARButton\n"
+        "tap 10 20.5\n"
+        "drag 1 2 3 4 0.5\n"
+        "pinch 500 600 100 300 1\n"
+        "touch-down 1 5 6\n"
+        "touch-up 1\n"
+        "device face-up\n"
+        "card trex show 0.1 0.2 -0.4 10 20 30\n"
+        "card trex show\n"
+        "card spinosaurus hide\n"
+        "expect text SplashVersionLabel \"version 0.1.0\"\n"
+        "expect property MenuCanvas/MenuARButton transform.localEulerAngles.z 90 0.5\n"
+        "expect property @screen orientation landscape-left\n"
+        "expect property SplashCanvas RectTransform.screenRect [0,0,1080,1920]\n"
+        "expect orientation auto-rotation\n"
+        "expect text \"(singleton) BackKeyHandler\" \"say \\\"hi\\\"\"\n"
+        "dump\n"
+        "dump out/tree.json\n",
+        "t.scenario");
+    ASSERT_TRUE(s.Ok()) << s.errors.front();
+    const auto& c = s.commands;
+    ASSERT_EQ(c.size(), 20u);
+    EXPECT_EQ(c[0].kind, CommandKind::Wait);
+    EXPECT_EQ(c[0].line, 3);
+    EXPECT_EQ(c[0].source, "wait 5.5");
+    EXPECT_DOUBLE_EQ(c[0].numbers.at(0), 5.5);
+    EXPECT_EQ(c[1].count, 3);
+    EXPECT_EQ(c[2].kind, CommandKind::TapObject);
+    EXPECT_EQ(c[2].name, "MenuARButton");
+    EXPECT_EQ(c[3].kind, CommandKind::TapPoint);
+    EXPECT_EQ(c[3].numbers, (std::vector<double>{10, 20.5}));
+    EXPECT_EQ(c[4].numbers, (std::vector<double>{1, 2, 3, 4, 0.5}));
+    EXPECT_EQ(c[5].kind, CommandKind::Pinch);
+    EXPECT_EQ(c[6].count, 1);
+    EXPECT_EQ(c[7].kind, CommandKind::TouchUp);
+    EXPECT_TRUE(c[7].numbers.empty());
+    EXPECT_EQ(c[8].device, engine::DeviceOrientation::FaceUp);
+    ASSERT_TRUE(c[9].pose.has_value());
+    EXPECT_FLOAT_EQ(c[9].pose->z, -0.4f);
+    EXPECT_FLOAT_EQ(c[9].pose->roll, 30.0f);
+    EXPECT_EQ(c[10].kind, CommandKind::CardShow);
+    EXPECT_FLOAT_EQ(c[10].pose->z, CardPose{}.z);
+    EXPECT_EQ(c[11].kind, CommandKind::CardHide);
+    EXPECT_EQ(c[12].key, "version 0.1.0");
+    EXPECT_EQ(c[13].key, "transform.localEulerAngles.z");
+    EXPECT_EQ(c[13].value, 90);
+    EXPECT_EQ(c[13].tolerance, 0.5);
+    EXPECT_EQ(c[14].name, "@screen");
+    EXPECT_EQ(c[14].value, "landscape-left");
+    EXPECT_EQ(c[15].value, nlohmann::json::parse("[0,0,1080,1920]"));
+    EXPECT_EQ(c[16].orientation, engine::ScreenOrientation::AutoRotation);
+    EXPECT_EQ(c[17].name, "(singleton) BackKeyHandler");
+    EXPECT_EQ(c[17].key, "say \"hi\"");
+    EXPECT_EQ(c[17].source, "expect text \"(singleton) BackKeyHandler\" \"say \\\"hi\\\"\"");
+    EXPECT_TRUE(c[18].name.empty());
+    EXPECT_EQ(c[19].name, "out/tree.json");
+}
+
+// [SECTION] lines that do not
+
+struct BadLine {
+    const char* name;
+    const char* line;
+    const char* message;  // a part of the error
+};
+
+const BadLine BAD_LINES[] = {
+    {"UnknownCommand", "wiat 3", "unknown command 'wiat'; nearest: 'wait'"},
+    {"UnknownExpectation", "expect txt SplashCanvas \"a\"", "unknown command 'expect txt'"},
+    {"BareExpect", "expect", "'expect' needs what to expect"},
+    {"MissingArgument", "drag 1 2 3 4", "'drag' takes X0 Y0 X1 Y1 SECONDS; found 4 arguments"},
+    {"TooMany", "back now", "'back' takes no arguments; found 1 argument"},
+    {"TapForms", "tap 1 2 3", "'tap' takes NAME, or X Y"},
+    {"NotANumber", "wait soon", "SECONDS must be a number, not 'soon'"},
+    {"QuotedNumber", "wait \"5\"", "SECONDS must be a number"},
+    {"NegativeSeconds", "wait -1", "SECONDS must be at least 0"},
+    {"NotFinite", "tap inf 3", "must be a number, not 'inf'"},
+    {"FractionalFrames", "frames 2.5", "N must be a whole number"},
+    {"FingerRange", "touch-down 12 1 1", "FINGER must be a whole number from 0 to 9"},
+    {"TouchUpHalfPosition", "touch-up 0 5", "'touch-up' takes FINGER [X Y]"},
+    {"UnknownObject", "tap MenuArButon", "unknown object name 'MenuArButon'"},
+    {"NearestObject", "expect active SplashVersonLabel", "nearest: 'SplashVersionLabel'"},
+    {"UnknownPath", "expect active SplashCanvas/Nothing", "unknown object name"},
+    {"UnknownScene", "expect scene Splsh", "unknown scene 'Splsh'; the scenes are 'Splash'"},
+    {"ReservedNameOnlyForProperties", "expect active @screen", "unknown object name '@screen'"},
+    {"BadDevice", "device sideways", "'device' takes one of portrait|"},
+    {"UnknownDevice", "device unknown", "'device' takes one of"},
+    {"BadOrientation", "expect orientation face-up", "'expect orientation' takes one of"},
+    {"CardAction", "card trex wave", "'wave' is neither show nor hide"},
+    {"CardPose", "card trex show 1 2", "takes no pose, X Y Z, or X Y Z YAW PITCH ROLL"},
+    {"CardHideArgs", "card trex hide 1", "'card' takes NAME show"},
+    {"ScreenshotNotPng", "screenshot shot.jpg", "its name ends in .png"},
+    {"AbsolutePath", "screenshot /tmp/x.png", "must be a relative path"},
+    {"EscapingPath", "dump ../../etc/x", "may not leave the run's folder"},
+    {"EscapingGlob", "expect file a/../../*", "may not leave the run's folder"},
+    {"HomePath", "expect file ~/x", "must be a relative path"},
+    {"Unterminated", "expect log \"never closed", "a quoted word is not closed"},
+    {"BadEscape", "expect log \"a\\qb\"", "unknown escape \\q"},
+    {"QuoteInWord", "expect log ab\"c\"", "a quote inside a word"},
+    {"GluedQuote", "expect log \"ab\"c", "must be followed by a blank"},
+    {"EmptyLogText", "expect no-log \"\"", "cannot be empty"},
+    {"ListenersCount", "expect listeners MenuARButton many", "N must be a number"},
+    {"PropertyKey", "expect property MenuARButton a..b 1", "KEY is a dotted path"},
+    {"ToleranceOnText", "expect property MenuARButton text hello 0.1",
+     "a TOLERANCE applies to numbers"},
+    {"NegativeTolerance", "expect property MenuARButton opacity 1 -0.1",
+     "TOLERANCE must be at least 0"},
+};
+
+class ScenarioParserBadLine : public testing::TestWithParam<BadLine> {};
+
+TEST_P(ScenarioParserBadLine, IsRejectedWithItsLineAndReason) {
+    ScenarioScript s = ParseOne(std::string("wait 1\n") + GetParam().line);
+    ASSERT_EQ(s.errors.size(), 1u) << GetParam().line;
+    EXPECT_TRUE(s.commands.size() <= 1);
+    EXPECT_EQ(s.errors[0].rfind("t.scenario:2: ", 0), 0u) << s.errors[0];
+    EXPECT_NE(s.errors[0].find(GetParam().message), std::string::npos) << s.errors[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ScenarioParserBadLine, testing::ValuesIn(BAD_LINES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScenarioParser, ReportsEveryBadLineNotOnlyTheFirst) {
+    ScenarioScript s = ParseOne("wait 1\nfly\nexpect scene Nowhere\nframes 2\ntap\n");
+    ASSERT_EQ(s.errors.size(), 3u);
+    EXPECT_EQ(s.errors[0].rfind("t.scenario:2:", 0), 0u);
+    EXPECT_EQ(s.errors[1].rfind("t.scenario:3:", 0), 0u);
+    EXPECT_EQ(s.errors[2].rfind("t.scenario:5:", 0), 0u);
+}
+
+TEST(ScenarioParser, WithoutACatalogueAnyNameIsTaken) {
+    ScenarioScript s = ScenarioParser().Parse("tap Whatever\nexpect scene Anything\n", "t");
+    EXPECT_TRUE(s.Ok());
+}
+
+TEST(ScenarioParser, CardsAreCheckedOnceTheCameraNamesThem) {
+    NameCatalogue names = SmallCatalogue();
+    EXPECT_TRUE(ScenarioParser(&names).Parse("card anything show\n", "t").Ok());
+    names.AddCard("trex");
+    names.AddCard("spinosaurus");
+    ScenarioScript s = ScenarioParser(&names).Parse("card trex hide\ncard rex show\n", "t");
+    ASSERT_EQ(s.errors.size(), 1u);
+    EXPECT_NE(s.errors[0].find("unknown card 'rex'; the cards are 'spinosaurus', 'trex'"),
+              std::string::npos)
+        << s.errors[0];
+}
+
+TEST(ScenarioParser, AnUnreadableFileIsOneErrorNamingIt) {
+    ScenarioScript s = ScenarioParser().ParseFile("/nonexistent/dir/x.scenario");
+    ASSERT_EQ(s.errors.size(), 1u);
+    EXPECT_NE(s.errors[0].find("/nonexistent/dir/x.scenario: cannot read"), std::string::npos);
+}
+
+TEST(ScenarioParser, ValuesAreJsonOrWords) {
+    NameCatalogue names = SmallCatalogue();
+    ScenarioScript s = ScenarioParser(&names).Parse(
+        "expect property MenuARButton a true\n"
+        "expect property MenuARButton a 1e2\n"
+        "expect property MenuARButton a \"true\"\n"
+        "expect property MenuARButton a portrait\n"
+        "expect property MenuARButton a null\n",
+        "t");
+    ASSERT_TRUE(s.Ok());
+    EXPECT_EQ(s.commands[0].value, true);
+    EXPECT_EQ(s.commands[1].value, 100.0);
+    EXPECT_EQ(s.commands[2].value, "true");
+    EXPECT_EQ(s.commands[3].value, "portrait");
+    EXPECT_TRUE(s.commands[4].value.is_null());
+}
+
+// [SECTION] words
+
+TEST(ScenarioParser, TokenizeStopsAtACommentOnlyOutsideQuotes) {
+    std::vector<ScenarioParser::Token> tokens;
+    std::string error;
+    ASSERT_TRUE(ScenarioParser::Tokenize("expect log \"a # b\" # note", tokens, error));
+    ASSERT_EQ(tokens.size(), 3u);
+    EXPECT_EQ(tokens[2].text, "a # b");
+    EXPECT_TRUE(tokens[2].quoted);
+    ASSERT_TRUE(ScenarioParser::Tokenize("tap A#B", tokens, error));
+    ASSERT_EQ(tokens.size(), 2u);  // a # inside a word is part of it
+    EXPECT_EQ(tokens[1].text, "A#B");
+    ASSERT_TRUE(ScenarioParser::Tokenize("  \t\r", tokens, error));
+    EXPECT_TRUE(tokens.empty());
+    ASSERT_TRUE(ScenarioParser::Tokenize("x \"\" \"a\\\\b\\n\"", tokens, error));
+    ASSERT_EQ(tokens.size(), 3u);
+    EXPECT_EQ(tokens[1].text, "");
+    EXPECT_EQ(tokens[2].text, "a\\b\n");
+}
+
+TEST(ScenarioParser, UsagesListEveryCommand) {
+    const auto& usages = ScenarioParser::Usages();
+    EXPECT_EQ(usages.front(), "wait SECONDS");
+    EXPECT_NE(std::find(usages.begin(), usages.end(), "expect property NAME KEY VALUE [TOLERANCE]"),
+              usages.end());
+    EXPECT_NE(std::find(usages.begin(), usages.end(), "expect quit"), usages.end());
+}
+
+}  // namespace

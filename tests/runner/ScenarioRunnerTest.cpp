@@ -1,0 +1,369 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "main/runner/NameCatalogue.h"
+#include "main/runner/ScenarioParser.h"
+#include "main/runner/ScenarioRunner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const NameCatalogue& AppNames() {
+    static const NameCatalogue names = NameCatalogue::FromApp();
+    return names;
+}
+
+struct Outcome {
+    int code = -1;
+    std::string out;       // dumps
+    std::string messages;  // results and failures
+};
+
+// Runs a script on the whole app in fresh temporary folders.
+Outcome RunScript(const std::string& script, ScenarioRunSettings settings = {}) {
+    ScenarioScript parsed = ScenarioParser(&AppNames()).Parse(script, "t.scenario");
+    std::ostringstream out;
+    std::ostringstream messages;
+    Outcome o;
+    {
+        ScenarioRunner runner(std::move(settings), out, messages);
+        o.code = runner.Run(parsed);
+    }
+    o.out = out.str();
+    o.messages = messages.str();
+    return o;
+}
+
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// [SECTION] results
+
+TEST(ScenarioRunner, APassingScriptExitsZeroAndSaysSo) {
+    Outcome o = RunScript(
+        "expect scene Splash\n"
+        "expect text SplashVersionLabel \"version 0.1.0\"\n"
+        "expect active NavigationRouter\n"
+        "expect property NavigationRouter survivesLoads true\n");
+    EXPECT_EQ(o.code, ScenarioRunner::EXIT_PASSED) << o.messages;
+    EXPECT_TRUE(Has(o.messages, "t.scenario: passed (4 commands, 4 expectations, 1 frames"))
+        << o.messages;
+    EXPECT_TRUE(o.out.empty());
+}
+
+TEST(ScenarioRunner, AFailedExpectationNamesItsLineWhatWasExpectedAndWhatWasFound) {
+    Outcome o = RunScript(
+        "expect scene Splash\n"
+        "# the version is wrong on purpose\n"
+        "expect text SplashVersionLabel \"version 9\"\n"
+        "expect scene Menu\n");
+    EXPECT_EQ(o.code, ScenarioRunner::EXIT_FAILED);
+    EXPECT_EQ(o.messages,
+              "t.scenario:3: failed: expect text SplashVersionLabel \"version 9\"\n"
+              "  expected: text \"version 9\"\n"
+              "  found:    text \"version 0.1.0\"\n");
+}
+
+TEST(ScenarioRunner, AnUnreadableScriptRunsNothing) {
+    Outcome o = RunScript("expect scene Splash\nfly away\n");
+    EXPECT_EQ(o.code, ScenarioRunner::EXIT_UNREADABLE);
+    EXPECT_TRUE(Has(o.messages, "t.scenario:2: unknown command 'fly'")) << o.messages;
+    EXPECT_TRUE(Has(o.messages, "1 error; nothing was run"));
+}
+
+// [SECTION] time
+
+TEST(ScenarioRunner, TheSplashMovesOnAfterFiveSecondsOfFrames) {
+    // The splash is built in the first frame; its routine asks for the privacy policy 5 s later
+    // and the load is applied at the next frame boundary.
+    Outcome o = RunScript(
+        "wait 4.9\n"
+        "expect scene Splash\n"
+        "expect property @app lastRequestedScene Splash\n"
+        "wait 0.2\n"
+        "expect scene FamiliesPrivacyPolicy\n"
+        "expect property @app time 5.1166 0.001\n"
+        "expect property @app frame 307\n");
+    EXPECT_EQ(o.code, ScenarioRunner::EXIT_PASSED) << o.messages;
+}
+
+TEST(ScenarioRunner, FramesFollowTheChosenFrameRate) {
+    ScenarioRunSettings settings;
+    settings.harness.frameTime = 1.0 / 30.0;
+    Outcome o = RunScript(
+        "wait 1\nexpect property @app frame 31\nframes 9\nexpect property @app time "
+        "1.3333 0.001\n",
+        settings);
+    EXPECT_EQ(o.code, ScenarioRunner::EXIT_PASSED) << o.messages;
+}
+
+TEST(ScenarioRunner, PausedTimeStandsStill) {
+    Outcome o = RunScript(
+        "pause\n"
+        "expect property @app paused true\n"
+        "wait 10\n"
+        "resume\n"
+        "expect scene Splash\n"
+        "expect property @app frame 1\n");
+    EXPECT_EQ(o.code, ScenarioRunner::EXIT_PASSED) << o.messages;
+}
+
+TEST(ScenarioRunner, TheSpinnerTurnsClockwiseWithFrameTime) {
+    // 90 degrees a second, turning clockwise: the angle about the forward axis goes down.
+    Outcome o = RunScript(
+        "frames 59\n"  // 60 frames with the first one, a quarter turn
+
+        "expect property SplashSpinner transform.localEulerAngles.z 270 0.01\n"
+        "frames 180\n"
+        "expect property SplashCanvas/SplashSpinner transform.localEulerAngles.z 0 0.01\n");
+    EXPECT_EQ(o.code, ScenarioRunner::EXIT_PASSED) << o.messages;
+}
+
+// [SECTION] keys, quitting and restarting
+
+TEST(ScenarioRunner, BackInTheSplashQuitsAndOnlyARestartRunsTheAppAgain) {
+    Outcome o = RunScript(
+        "back\n"
+        "expect quit\n"
+        "dump\n"
+        "tap 10 10\n");
+    EXPECT_EQ(o.code, ScenarioRunner::EXIT_FAILED);
+    EXPECT_TRUE(Has(o.messages, "t.scenario:4: failed: tap 10 10\n  the app quit during line 1"))
+        << o.messages;
+    EXPECT_TRUE(Has(o.out, "\"quitRequested\": true"));
+    EXPECT_TRUE(Has(o.out, "\"name\": \"SplashVersionLabel\""))
+        << "the dump shows the app as it quit";
+
+    o = RunScript(
+        "back\n"
+        "expect quit\n"
+        "restart\n"
+        "expect scene Splash\n"
+        "expect property @app quitRequested false\n"
+        "expect property @app frame 1\n");
+    EXPECT_EQ(o.code, ScenarioRunner::EXIT_PASSED) << o.messages;
+}
+
+TEST(ScenarioRunner, ExpectQuitFailsWhileTheAppRuns) {
+    Outcome o = RunScript("back-down\nexpect quit\n");
+    EXPECT_EQ(o.code, ScenarioRunner::EXIT_FAILED);
+    EXPECT_TRUE(Has(o.messages, "expected: the app to have quit")) << o.messages;
+    EXPECT_TRUE(Has(o.messages, "active scene Splash at frame 2")) << o.messages;
+    // The router acts on the release.
+    EXPECT_EQ(RunScript("back-down\nback-up\nexpect quit\n").code, ScenarioRunner::EXIT_PASSED);
+}
+
+TEST(ScenarioRunner, TheBackKeyDoesNothingInThePrivacyPolicy) {
+    Outcome o = RunScript(
+        "wait 5.1\n"
+        "expect scene FamiliesPrivacyPolicy\n"
+        "back\n"
+        "frames 5\n"
+        "expect scene FamiliesPrivacyPolicy\n"
+        "expect property @app quitRequested false\n");
+    EXPECT_EQ(o.code, ScenarioRunner::EXIT_PASSED) << o.messages;
+}
+
+// [SECTION] the log
+
+TEST(ScenarioRunner, ExpectLogSearchesOnFromItsLastMatch) {
+    // A card hook stands in for the app here: it writes one log line per call.
+    ScenarioRunSettings settings;
+    settings.devices.showCard = [](HeadlessHarness& h, const std::string& card, const CardPose&,
+                                   std::string&) {
+        h.GetLog().Warning("seen card " + card);
+        return true;
+    };
+    const std::string lines =
+        "card a show\n"
+        "card b show\n"
+        "card a show\n"
+        "expect log \"card a\"\n"
+        "expect log \"card b\"\n"
+        "expect log \"card a\"\n"
+        "expect no-log \"card b\"\n";
+    EXPECT_EQ(RunScript(lines, settings).code, ScenarioRunner::EXIT_PASSED);
+    Outcome o = RunScript(lines + "expect log \"card b\"\n", settings);
+    EXPECT_EQ(o.code, ScenarioRunner::EXIT_FAILED);
+    EXPECT_TRUE(Has(o.messages,
+                    "t.scenario:8: failed: expect log \"card b\"\n"
+                    "  expected: a log line containing \"card b\" since the expect log of line 6\n"
+                    "  found:    none (no log line since the expect log of line 6)"))
+        << o.messages;
+    o = RunScript("card a show\ncard b show\nexpect no-log \"card b\"\n", settings);
+    EXPECT_TRUE(Has(o.messages,
+                    "expected: no log line containing \"card b\" since launch\n"
+                    "  found:    [warning] seen card b"))
+        << o.messages;
+    // A restart is a new launch with a new log.
+    o = RunScript("card a show\nrestart\nexpect no-log \"card a\"\n", settings);
+    EXPECT_EQ(o.code, ScenarioRunner::EXIT_PASSED) << o.messages;
+}
+
+// [SECTION] objects and properties
+
+TEST(ScenarioRunner, ObjectsOfAnotherSceneAreReportedMissingWithTheActiveScene) {
+    Outcome o = RunScript("expect active FamiliesPPSceneController\n");
+    EXPECT_EQ(o.code, ScenarioRunner::EXIT_FAILED);
+    EXPECT_TRUE(Has(o.messages,
+                    "expected: an object FamiliesPPSceneController\n"
+                    "  found:    none in the loaded scenes, active scene Splash"))
+        << o.messages;
+}
+
+TEST(ScenarioRunner, PropertyFailuresShowTheValueOrWhereTheKeyEnds) {
+    Outcome o = RunScript("expect property SplashVersionLabel TextLabel.fontSize 99\n");
+    EXPECT_EQ(o.code, ScenarioRunner::EXIT_FAILED);
+    EXPECT_TRUE(Has(o.messages, "expected: TextLabel.fontSize = 99 (tolerance 0.001)"))
+        << o.messages;
+    EXPECT_TRUE(Has(o.messages, "found:    TextLabel.fontSize = ")) << o.messages;
+    o = RunScript("expect property SplashVersionLabel Nothing.here 1\n");
+    EXPECT_TRUE(Has(o.messages, "no key 'Nothing'")) << o.messages;
+    EXPECT_TRUE(Has(o.messages, "its components: RectTransform, TextLabel")) << o.messages;
+}
+
+TEST(ScenarioRunner, ScreenPropertiesAndOrientation) {
+    ScenarioRunSettings settings;
+    settings.harness.screenWidth = 720;
+    settings.harness.screenHeight = 1280;
+    Outcome o = RunScript(
+        "expect property @screen width 720\n"
+        "expect property @screen height 1280\n"
+        "expect orientation portrait\n"
+        "device landscape-left\n"
+        "expect property @screen deviceOrientation landscape-left\n"
+        "expect orientation portrait\n",
+        settings);
+    EXPECT_EQ(o.code, ScenarioRunner::EXIT_PASSED) << o.messages;
+    o = RunScript("expect orientation auto-rotation\n", settings);
+    EXPECT_EQ(o.code, ScenarioRunner::EXIT_FAILED);
+    EXPECT_TRUE(Has(o.messages,
+                    "expected: requested orientation auto-rotation\n"
+                    "  found:    screen orientation portrait, requested portrait"))
+        << o.messages;
+}
+
+TEST(ScenarioRunner, VisibilityAndInteractabilityOfPlainObjects) {
+    Outcome o = RunScript(
+        "expect visible SplashVersionLabel\n"
+        "expect interactable SplashVersionLabel\n"
+        "expect hidden SplashVersionLabel\n");
+    EXPECT_EQ(o.code, ScenarioRunner::EXIT_FAILED);
+    EXPECT_TRUE(Has(o.messages, "t.scenario:3:")) << o.messages;
+    EXPECT_TRUE(Has(o.messages, "with combined opacity 1")) << o.messages;
+}
+
+TEST(ScenarioRunner, TextAndListenersNeedTheirComponents) {
+    Outcome o = RunScript("expect listeners SplashVersionLabel 0\n");
+    EXPECT_EQ(o.code, ScenarioRunner::EXIT_FAILED);
+    EXPECT_TRUE(Has(o.messages, "no button on it (its components: RectTransform, TextLabel)"))
+        << o.messages;
+    o = RunScript("expect text SplashSpinner \"x\"\n");
+    EXPECT_TRUE(Has(o.messages, "no text on it (its components: RectTransform, ImageWidget)"))
+        << o.messages;
+    o = RunScript("expect state SplashSpinner Idle\n");
+    EXPECT_TRUE(Has(o.messages, "SplashSpinner has no animation controller")) << o.messages;
+}
+
+TEST(ScenarioRunner, TappingNeedsARectangleOrAPoint) {
+    Outcome o = RunScript("tap NavigationRouter\n");
+    EXPECT_EQ(o.code, ScenarioRunner::EXIT_FAILED);
+    EXPECT_TRUE(Has(o.messages, "NavigationRouter has no rectangle transform to tap"))
+        << o.messages;
+    EXPECT_EQ(RunScript("tap SplashSpinner\ntap 5 5\ndrag 0 0 100 100 0.1\npinch 500 500 100 300 "
+                        "0.1\nexpect property @app frame 21\n")
+                  .code,
+              ScenarioRunner::EXIT_PASSED);
+}
+
+TEST(ScenarioRunner, RawTouchesKeepTrackOfFingers) {
+    EXPECT_EQ(RunScript("touch-down 2 10 10\ntouch-move 2 20 20\ntouch-up 2\nexpect property @app "
+                        "frame 4\n")
+                  .code,
+              ScenarioRunner::EXIT_PASSED);
+    Outcome o = RunScript("touch-up 1\n");
+    EXPECT_TRUE(Has(o.messages, "finger 1 is not down")) << o.messages;
+    o = RunScript("touch-down 1 0 0\ntouch-down 1 0 0\n");
+    EXPECT_TRUE(Has(o.messages, "t.scenario:2:")) << o.messages;
+    EXPECT_TRUE(Has(o.messages, "finger 1 is already down")) << o.messages;
+}
+
+// [SECTION] parts a build may lack, files and dumps
+
+TEST(ScenarioRunner, CardsAndScreenshotsSayWhatTheBuildLacks) {
+    Outcome o = RunScript("card trex show\n");
+    EXPECT_EQ(o.code, ScenarioRunner::EXIT_FAILED);
+    EXPECT_TRUE(Has(o.messages, "cards need the tracking layer")) << o.messages;
+    o = RunScript("screenshot shot.png\n");
+    EXPECT_EQ(o.code, ScenarioRunner::EXIT_FAILED);
+    EXPECT_TRUE(Has(o.messages, "screenshots need the renderer")) << o.messages;
+}
+
+TEST(ScenarioRunner, DevicesGivenToTheRunnerAreUsed) {
+    ScenarioRunSettings settings;
+    std::string calls;
+    settings.devices.showCard = [&](HeadlessHarness&, const std::string& card, const CardPose& p,
+                                    std::string&) {
+        calls += "show " + card + " " + std::to_string(static_cast<int>(p.yaw)) + ";";
+        return true;
+    };
+    settings.devices.hideCard = [&](HeadlessHarness&, const std::string& card, std::string& error) {
+        error = "no such card " + card;
+        return false;
+    };
+    Outcome o = RunScript("card trex show 0 0 -0.3 45 0 0\ncard trex hide\n", settings);
+    EXPECT_EQ(calls, "show trex 45;");
+    EXPECT_TRUE(Has(o.messages,
+                    "t.scenario:2: failed: card trex hide\n  card trex: no such card "
+                    "trex"))
+        << o.messages;
+}
+
+TEST(ScenarioRunner, DumpsGoToTheOutputOrToAFileInTheOutFolder) {
+    fs::path outDir = fs::temp_directory_path() / "morvanta-runner-test-out";
+    fs::remove_all(outDir);
+    ScenarioRunSettings settings;
+    settings.outDir = outDir;
+    settings.dumpAtEnd = true;
+    Outcome o = RunScript("dump trees/first.json\nwait 5.1\n", settings);
+    EXPECT_EQ(o.code, ScenarioRunner::EXIT_PASSED) << o.messages;
+    std::ifstream in(outDir / "trees" / "first.json");
+    nlohmann::json first = nlohmann::json::parse(in);
+    EXPECT_EQ(first["line"], 1);
+    EXPECT_EQ(first["app"]["scene"], "Splash");
+    EXPECT_EQ(first["scenes"][0]["objects"][0]["children"][3]["path"],
+              "SplashCanvas/SplashVersionLabel");
+    nlohmann::json last = nlohmann::json::parse(o.out);
+    EXPECT_TRUE(last["line"].is_null());
+    EXPECT_EQ(last["app"]["scene"], "FamiliesPrivacyPolicy");
+    EXPECT_EQ(last["scenes"][1]["name"], "Persistent");
+    EXPECT_EQ(last["scenes"][1]["objects"][0]["name"], "NavigationRouter");
+    fs::remove_all(outDir);
+}
+
+TEST(ScenarioRunner, ExpectFileLooksInThePicturesAndDataFolders) {
+    fs::path root = fs::temp_directory_path() / "morvanta-runner-test-files";
+    fs::remove_all(root);
+    fs::create_directories(root / "pictures" / "Morvanta");
+    fs::create_directories(root / "data");
+    fs::create_directories(root / "config");
+    std::ofstream(root / "pictures" / "Morvanta" / "shot.jpg") << "x";
+    ScenarioRunSettings settings;
+    settings.harness.paths.dataDir = root / "data";
+    settings.harness.paths.configDir = root / "config";
+    settings.harness.paths.picturesDir = root / "pictures";
+    EXPECT_EQ(RunScript("expect file Morvanta/*.jpg\n", settings).code,
+              ScenarioRunner::EXIT_PASSED);
+    Outcome o = RunScript("expect file *.jpg\n", settings);  // * does not cross folders
+    EXPECT_EQ(o.code, ScenarioRunner::EXIT_FAILED);
+    EXPECT_TRUE(Has(o.messages, "found:    only: Morvanta/shot.jpg")) << o.messages;
+    fs::remove_all(root);
+}
+
+}  // namespace
