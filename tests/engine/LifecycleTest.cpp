@@ -30,8 +30,8 @@ struct Recorder : engine::Component {
 };
 
 TEST(Lifecycle, CallsComeInTheDocumentedOrder) {
+    std::string calls;  // outlives the engine, whose teardown still records
     TestEngine t;
-    std::string calls;
     t->GetScenes().Register("Only", [&](engine::Scene& scene) {
         auto& a = scene.CreateObject("A").AddComponent<Recorder>();
         a.out = &calls;
@@ -61,8 +61,8 @@ TEST(Lifecycle, CallsComeInTheDocumentedOrder) {
 }
 
 TEST(Lifecycle, ComponentAddedLaterIsCreatedAtOnceAndStartsNextFrame) {
+    std::string calls;  // outlives the engine, whose teardown still records
     TestEngine t;
-    std::string calls;
     t->GetScenes().Register("Only", [](engine::Scene& scene) { scene.CreateObject("Holder"); });
     t->Boot();
     t.Step();
@@ -73,8 +73,8 @@ TEST(Lifecycle, ComponentAddedLaterIsCreatedAtOnceAndStartsNextFrame) {
 }
 
 TEST(Lifecycle, InactiveObjectsWaitForActivationAndGetNoFrames) {
+    std::string calls;  // outlives the engine, whose teardown still records
     TestEngine t;
-    std::string calls;
     t->GetScenes().Register("Only", [&](engine::Scene& scene) {
         auto& o = scene.CreateObject("Sleeper");
         o.SetActive(false);
@@ -93,8 +93,8 @@ TEST(Lifecycle, AnExceptionInACallIsLoggedAndTheFrameGoesOn) {
     struct Thrower : engine::Component {
         void OnFrame() override { throw std::runtime_error("boom"); }
     };
+    std::string calls;  // outlives the engine, whose teardown still records
     TestEngine t;
-    std::string calls;
     t->GetScenes().Register("Only", [&](engine::Scene& scene) {
         scene.CreateObject("Bad").AddComponent<Thrower>();
         scene.CreateObject("Good").AddComponent<Recorder>().out = &calls;

@@ -30,8 +30,8 @@ void RegisterThree(TestEngine& t, std::string* destroyed) {
 }
 
 TEST(SceneLoad, AsyncLoadReturnsAtOnceAndAppliesAtTheNextFrameBoundary) {
-    TestEngine t;
     std::string destroyed;
+    TestEngine t;
     RegisterThree(t, &destroyed);
     t->Boot();
     t.Step();
@@ -45,8 +45,8 @@ TEST(SceneLoad, AsyncLoadReturnsAtOnceAndAppliesAtTheNextFrameBoundary) {
 }
 
 TEST(SceneLoad, LatestRequestWinsAndTheDelayCanBeSet) {
-    TestEngine t;
     std::string destroyed;
+    TestEngine t;
     RegisterThree(t, &destroyed);
     t->GetScenes().SetLoadDelayFrames(3);
     t->Boot();
@@ -78,8 +78,8 @@ TEST(SceneLoad, PlainLoadByNameAndBadRequestsAreLogged) {
 }
 
 TEST(SceneLoad, ObjectsMarkedToSurviveAreKept) {
-    TestEngine t;
     std::string destroyed;
+    TestEngine t;
     RegisterThree(t, &destroyed);
     t->Boot();
     t.Step();
