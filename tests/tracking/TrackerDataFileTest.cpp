@@ -108,9 +108,9 @@ TEST(TrackerDataFile, RoundTripsABuiltTargetAndReplacesFilesWhole) {
     for (size_t l = 0; l < built.levels.size(); ++l) {
         ASSERT_EQ(read.levels[l].points.size(), built.levels[l].points.size());
         EXPECT_FLOAT_EQ(read.levels[l].scale, built.levels[l].scale);
-        EXPECT_EQ(::cv::norm(read.levels[l].descriptors, built.levels[l].descriptors,
-                             ::cv::NORM_INF),
-                  0.0);
+        EXPECT_EQ(
+            ::cv::norm(read.levels[l].descriptors, built.levels[l].descriptors, ::cv::NORM_INF),
+            0.0);
         EXPECT_EQ(read.levels[l].points.back().pt, built.levels[l].points.back().pt);
     }
     EXPECT_GT(built.FeatureCount(), 600u);
@@ -120,7 +120,8 @@ TEST(TrackerDataFile, RoundTripsABuiltTargetAndReplacesFilesWhole) {
 TEST(TrackerDataFile, RefusesToWriteInvalidDataOrIntoAMissingFolder) {
     TrackerData data = tracking_test::BuildTarget(tracking_test::MakeCard(5), "trex");
     std::string error;
-    EXPECT_FALSE(TrackerDataFile::Write(::testing::TempDir() + "/no/such/folder/x.mtd", data, error));
+    EXPECT_FALSE(
+        TrackerDataFile::Write(::testing::TempDir() + "/no/such/folder/x.mtd", data, error));
     EXPECT_NE(error.find("no/such/folder/x.mtd"), std::string::npos) << error;
     data.name = std::string(65, 'a');
     EXPECT_FALSE(TrackerDataFile::Write(::testing::TempDir() + "/x.mtd", data, error));

@@ -31,7 +31,7 @@ public:
         int redetectInterval = 5;  // frames between searches while some target is tracked
         double extendedHoldSeconds = 0.5;
         double minTrackingSimilarity = 0.3;
-        OneEuroFilter::Settings smoothing{1.0, 0.05, 1.0};
+        OneEuroFilter::Settings smoothing{1.0, 0.5, 1.0};
         TargetDetector::Settings detection{};
     };
 
