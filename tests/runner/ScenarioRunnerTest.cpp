@@ -299,7 +299,7 @@ TEST(ScenarioRunner, RawTouchesKeepTrackOfFingers) {
 TEST(ScenarioRunner, CardsAndScreenshotsSayWhatTheBuildLacks) {
     Outcome o = RunScript("card trex show\n");
     EXPECT_EQ(o.code, ScenarioRunner::EXIT_FAILED);
-    EXPECT_TRUE(Has(o.messages, "cards need the tracking layer")) << o.messages;
+    EXPECT_TRUE(Has(o.messages, "cards need the app's tracking driver")) << o.messages;
     o = RunScript("screenshot shot.png\n");
     EXPECT_EQ(o.code, ScenarioRunner::EXIT_FAILED);
     EXPECT_TRUE(Has(o.messages, "screenshots need the renderer")) << o.messages;

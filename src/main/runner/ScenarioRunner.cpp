@@ -236,8 +236,8 @@ bool ScenarioRunner::Execute(const ScenarioCommand& c) {
             bool show = c.kind == CommandKind::CardShow;
             if (show ? !_settings.devices.showCard : !_settings.devices.hideCard) {
                 return FailCommand(
-                    "cards need the tracking layer's scripted or virtual camera, which this build "
-                    "does not have yet");
+                    "cards need the app's tracking driver fed by the scripted or virtual "
+                    "camera, which this build does not have yet");
             }
             std::string error;
             bool ok = show ? _settings.devices.showCard(*_harness, c.name, *c.pose, error)
