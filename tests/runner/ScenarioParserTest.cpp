@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -223,6 +225,24 @@ TEST(ScenarioParser, TokenizeStopsAtACommentOnlyOutsideQuotes) {
     ASSERT_EQ(tokens.size(), 3u);
     EXPECT_EQ(tokens[1].text, "");
     EXPECT_EQ(tokens[2].text, "a\\b\n");
+}
+
+TEST(ScenarioParser, EveryCommandIsDocumented) {
+    std::ifstream in(std::string(MORVANTA_TEST_DATA_DIR) + "/../../docs/scenarios.md");
+    ASSERT_TRUE(in) << "docs/scenarios.md";
+    std::stringstream doc;
+    doc << in.rdbuf();
+    for (const std::string& usage : ScenarioParser::Usages()) {
+        // The command words as the documentation writes them: "`expect property NAME ...".
+        std::string words = usage.substr(0, usage.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ[\""));
+        if (size_t bar = words.find('|'); bar != std::string::npos) {
+            words = words.substr(0, words.rfind(' ', bar));  // a list of choices
+        }
+        while (!words.empty() && words.back() == ' ') {
+            words.pop_back();
+        }
+        EXPECT_NE(doc.str().find("`" + words), std::string::npos) << usage;
+    }
 }
 
 TEST(ScenarioParser, UsagesListEveryCommand) {

@@ -265,7 +265,13 @@ TEST(ScenarioRunner, TextAndListenersNeedTheirComponents) {
     EXPECT_TRUE(Has(o.messages, "no button on it (its components: RectTransform, TextLabel)"))
         << o.messages;
     o = RunScript("expect text SplashSpinner \"x\"\n");
-    EXPECT_TRUE(Has(o.messages, "no text on it (its components: RectTransform, ImageWidget)"))
+    EXPECT_TRUE(
+        Has(o.messages, "no text on it or below it (its components: RectTransform, ImageWidget)"))
+        << o.messages;
+    // A text below the object counts (a button's label): the canvas holds the splash's texts,
+    // the title first.
+    o = RunScript("expect text SplashCanvas \"x\"\n");
+    EXPECT_TRUE(Has(o.messages, "found:    text \"Morvanta\\nDino AR\" on SplashTitle"))
         << o.messages;
     o = RunScript("expect state SplashSpinner Idle\n");
     EXPECT_TRUE(Has(o.messages, "SplashSpinner has no animation controller")) << o.messages;

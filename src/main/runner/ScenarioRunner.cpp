@@ -37,8 +37,22 @@ constexpr const char* ANIMATION_TRIGGERS = "triggers";
 // A frame time longer than this (a stalled machine) is cut down, as a phone's engine would.
 constexpr double MAX_REALTIME_FRAME = 0.25;
 
+// A text as a script writes it, so that a message can be copied into one.
 std::string Quoted(const std::string& s) {
-    return "\"" + s + "\"";
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
 }
 
 std::string FormatSeconds(double s) {
@@ -506,17 +520,30 @@ bool ScenarioRunner::ExecuteExpectation(const ScenarioCommand& c) {
                             (why.empty() ? "" : " (" + why + ")"));
         }
         case CommandKind::ExpectText: {
-            auto p = PropertiesWith(*o, TEXT);
+            // The object's own text, else the first below it (a button's label).
+            const engine::SceneObject* holder = nullptr;
+            std::optional<json> p;
+            std::vector<const engine::SceneObject*> queue{o};
+            for (size_t i = 0; i < queue.size() && !p; ++i) {
+                p = PropertiesWith(*queue[i], TEXT);
+                holder = queue[i];
+                for (const auto& child : queue[i]->Children()) {
+                    if (!child->IsDestroyed()) {
+                        queue.push_back(child.get());
+                    }
+                }
+            }
             if (!p) {
                 return Fail("text " + Quoted(c.key) + " on " + c.name,
-                            "no text on it (its components: " + Kinds(*o) + ")");
+                            "no text on it or below it (its components: " + Kinds(*o) + ")");
             }
             std::string text =
                 p->at(TEXT).is_string() ? p->at(TEXT).get<std::string>() : p->at(TEXT).dump();
             if (text == c.key) {
                 return true;
             }
-            return Fail("text " + Quoted(c.key), "text " + Quoted(text));
+            return Fail("text " + Quoted(c.key),
+                        "text " + Quoted(text) + (holder == o ? "" : " on " + holder->Name()));
         }
         case CommandKind::ExpectListeners: {
             auto p = PropertiesWith(*o, LISTENERS);
