@@ -110,6 +110,8 @@ bool CardFiles::WritePdf(const std::string& path, const std::vector<CardDesign>&
                                                         A4_HEIGHT_MM * POINTS_PER_MM);
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE,
                                    "Morvanta Dino AR - printable cards");
+    // A fixed date keeps the file the same from run to run, like the images.
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, "2026-01-01T00:00:00Z");
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, POINTS_PER_MM, POINTS_PER_MM);  // page coordinates in millimetres
 
