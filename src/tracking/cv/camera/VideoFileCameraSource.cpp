@@ -21,10 +21,12 @@ bool VideoFileCameraSource::Open(std::string& error) {
         return false;
     }
     try {
-        // FFmpeg first: it reads nearly everything; then whatever else OpenCV has.
+        // FFmpeg reads nearly everything; OpenCV's own reader covers MJPEG AVI where FFmpeg is
+        // missing. Other backends are left out: GStreamer, tried on a file it cannot play, leaks
+        // in its plug-in set-up and floods the console.
         _capture.open(_path, ::cv::CAP_FFMPEG);
         if (!_capture.isOpened()) {
-            _capture.open(_path, ::cv::CAP_ANY);
+            _capture.open(_path, ::cv::CAP_OPENCV_MJPEG);
         }
         if (_capture.isOpened()) {
             _capture.read(_pending);
