@@ -41,7 +41,9 @@ public:
     size_t Size() const;
     // Number of lines, from index `from` on, whose text contains `needle`.
     size_t Count(std::string_view needle, size_t from = 0) const;
-    bool Contains(std::string_view needle, size_t from = 0) const { return Count(needle, from) > 0; }
+    bool Contains(std::string_view needle, size_t from = 0) const {
+        return Count(needle, from) > 0;
+    }
     void Clear();
 
 private:

@@ -21,12 +21,11 @@ bool VideoFileCameraSource::Open(std::string& error) {
         return false;
     }
     try {
-        // FFmpeg reads nearly everything; OpenCV's own reader covers MJPEG AVI where FFmpeg is
-        // missing. Other backends are left out: GStreamer, tried on a file it cannot play, leaks
-        // in its plug-in set-up and floods the console.
+        // FFmpeg first: it reads nearly everything; then GStreamer. Not CAP_ANY: that also tries
+        // camera-over-USB backends, which have no business with a file (and leak when they fail).
         _capture.open(_path, ::cv::CAP_FFMPEG);
         if (!_capture.isOpened()) {
-            _capture.open(_path, ::cv::CAP_OPENCV_MJPEG);
+            _capture.open(_path, ::cv::CAP_GSTREAMER);
         }
         if (_capture.isOpened()) {
             _capture.read(_pending);

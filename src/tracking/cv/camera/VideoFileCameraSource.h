@@ -9,7 +9,7 @@
 
 namespace tracking::cv {
 
-// The frames of a video file, decoded by FFmpeg through OpenCV (or OpenCV's own MJPEG reader).
+// The frames of a video file, decoded through OpenCV by FFmpeg (or GStreamer where FFmpeg fails).
 // Source time comes from the file's frame rate (30 per second when it gives none). Zoom is digital.
 class VideoFileCameraSource : public CameraSource {
 public:

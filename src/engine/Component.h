@@ -1,0 +1,95 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/Ref.h"
+#include "engine/Routine.h"
+
+namespace engine {
+
+class Engine;
+class Gui;
+class SceneObject;
+class Transform;
+
+// A piece of behaviour attached to a scene object. The engine calls, in this order:
+//
+//   OnCreate()       once, when its scene has been built and made the active scene (in build
+//                    order, before anything else of that frame), or at once when the component
+//                    is added to a live, active object later; deferred while the object is
+//                    inactive in the hierarchy, until it becomes active.
+//   OnStart()        once, in the start pass of the first frame after creation, before its first
+//                    OnFrame.
+//   OnFrame()        every frame, in the per-frame pass, while its object is active in the
+//                    hierarchy.
+//   OnPause(bool)    when the application is paused (true) or resumed (false).
+//   OnGui(Gui&)      every frame after UI input, for immediate-mode GUI.
+//   OnDestroyed()    once, when the component, its object or its scene is destroyed; its
+//                    routines have been ended before.
+//
+// Engine.h lists the whole frame order.
+class Component : public Lifetime {
+public:
+    Component() = default;
+    ~Component() override = default;
+
+    // [SECTION] lifecycle
+    virtual void OnCreate() {}
+    virtual void OnStart() {}
+    virtual void OnFrame() {}
+    virtual void OnPause(bool /*paused*/) {}
+    virtual void OnGui(Gui& /*gui*/) {}
+    virtual void OnDestroyed() {}
+
+    // [SECTION] identity
+    SceneObject& Object() const { return *_object; }
+    Transform& GetTransform() const;
+    Engine& GetEngine() const;
+    // The class name as written in the code, "SplashSceneController".
+    std::string KindName() const;
+    // "Spinner (ImageWidget)"
+    std::string Describe() const;
+
+    // [SECTION] inspection
+    // Adds what a tester may look at (the scenario runner's tree dump and `expect property`) as
+    // key/value pairs, e.g. "text", "opacity", "volume". Keys are lowerCamel.
+    virtual void Inspect(nlohmann::json& /*properties*/) const {}
+
+    // [SECTION] timed routines
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
+
+    // [SECTION] named operations (animation events, editor-wired calls by name)
+    // Calls the operation of that name if this component answers it; false if it does not.
+    bool CallOperation(std::string_view name);
+    bool AnswersOperation(std::string_view name) const;
+    std::vector<std::string> OperationNames() const;
+
+    // [SECTION] state the engine keeps
+    bool WasCreated() const { return _created; }
+    bool WasStarted() const { return _started; }
+
+protected:
+    // Declares an operation that animation events (or anything calling by name) may reach.
+    void DeclareOperation(std::string name, std::function<void()> operation);
+
+private:
+    friend class Engine;
+    friend class SceneObject;
+
+    SceneObject* _object = nullptr;
+    bool _created = false;
+    bool _started = false;
+    bool _destroyQueued = false;
+    bool _destroyedCalled = false;
+    std::vector<std::pair<std::string, std::function<void()>>> _operations;
+};
+
+}  // namespace engine

@@ -1,0 +1,356 @@
+#include "engine/Engine.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace engine {
+
+Engine::Engine(EngineConfig config) : _config(std::move(config)), _scenes(_log) {
+    _log.SetEchoToStderr(_config.echoLog);
+    _log.SetClock([this] { return _time.RealNow(); });
+    _screen.SetNaturalSize(_config.screenWidth, _config.screenHeight);
+    _screen.SetDpi(_config.screenDpi);
+    _preferences = std::make_unique<Preferences>(_config.preferencesFile, _log);
+    _application = std::make_unique<Application>(_config.app, _log);
+    _routines = std::make_unique<RoutineScheduler>(_time, _log);
+    _persistent = std::make_unique<Scene>(*this, "Persistent", -1);
+    _persistent->_live = true;
+    _scenes.SetClock([this] { return std::pair{_time.FrameCount(), _time.Now()}; });
+}
+
+Engine::~Engine() {
+    // Ends lives without the clean-quit save (a crash or a test teardown, not a quit).
+    for (Scene* scene : {_active.get(), _persistent.get()}) {
+        if (!scene) {
+            continue;
+        }
+        for (const auto& root : scene->Roots()) {
+            root->DestroyNow();
+        }
+    }
+    _routines.reset();
+}
+
+// [SECTION] running
+
+void Engine::Boot() {
+    _scenes.LoadAsync(0);
+}
+
+void Engine::Step(double unscaledSeconds) {
+    if (_paused || _shutDown) {
+        return;
+    }
+    _time.Advance(unscaledSeconds);
+    uint64_t frame = _time.FrameCount();
+
+    // 2. scene load
+    if (auto due = _scenes.TakeDue()) {
+        ApplyLoad(*due);
+    }
+
+    ++_passDepth;
+    // 3. creation calls (normally made when the load is applied; this catches the rest)
+    for (const Ref<Component>& ref : LiveComponents()) {
+        if (Component* c = ref.Get(); c && !c->_created && c->Object().ActiveInHierarchy()) {
+            CreateComponent(*c);
+        }
+    }
+    // 4. start calls
+    for (const Ref<Component>& ref : LiveComponents()) {
+        Component* c = ref.Get();
+        if (c && c->_created && !c->_started && c->Object().ActiveInHierarchy()) {
+            c->_started = true;
+            Guarded(*c, "start", [&] { c->OnStart(); });
+        }
+    }
+    // 5. input
+    _input.BeginFrame();
+    // 6. per-frame calls
+    for (const Ref<Component>& ref : LiveComponents()) {
+        Component* c = ref.Get();
+        if (c && c->_started && c->Object().ActiveInHierarchy()) {
+            Guarded(*c, "per-frame call", [&] { c->OnFrame(); });
+        }
+    }
+    --_passDepth;
+    // 7. routines
+    _routines->RunFrameSteps(frame);
+    // 8. animation and audio
+    for (auto& s : _systems) {
+        s->Animate(*this);
+    }
+    for (auto& s : _systems) {
+        s->Mix(*this);
+    }
+    // 9. UI input, then the immediate-mode GUI
+    for (auto& s : _systems) {
+        s->UiInput(*this);
+    }
+    _gui.BeginFrame(_input);
+    ++_passDepth;
+    for (const Ref<Component>& ref : LiveComponents()) {
+        Component* c = ref.Get();
+        if (c && c->_started && c->Object().ActiveInHierarchy()) {
+            Guarded(*c, "GUI call", [&] { c->OnGui(_gui); });
+        }
+    }
+    --_passDepth;
+    // 10. drawing
+    for (auto& s : _systems) {
+        s->Draw(*this);
+    }
+    // 11. end of frame
+    _routines->RunEndOfFrame(frame);
+    // 12. destruction
+    DestroyQueued();
+}
+
+void Engine::SetPaused(bool paused) {
+    if (paused == _paused || _shutDown) {
+        return;
+    }
+    _paused = paused;
+    for (const Ref<Component>& ref : LiveComponents()) {
+        if (Component* c = ref.Get(); c && c->_created) {
+            Guarded(*c, paused ? "pause call" : "resume call", [&] { c->OnPause(paused); });
+        }
+    }
+    if (paused) {
+        _preferences->Save();
+    }
+}
+
+void Engine::Shutdown() {
+    if (_shutDown) {
+        return;
+    }
+    for (auto& s : _systems) {
+        s->Shutdown(*this);
+    }
+    for (Scene* scene : {_active.get(), _persistent.get()}) {
+        if (!scene) {
+            continue;
+        }
+        auto roots = scene->Roots();
+        for (const auto& root : roots) {
+            root->DestroyNow();
+        }
+        scene->_roots.clear();
+    }
+    _preferences->Save();
+    _shutDown = true;
+}
+
+// [SECTION] scene loads
+
+void Engine::ApplyLoad(int index) {
+    auto scene = std::make_unique<Scene>(*this, _scenes.NameOf(index), index);
+    {
+        // Build: components added now wait for the creation pass below.
+        ++_passDepth;
+        auto& builder = _scenes._entries.at(static_cast<size_t>(index)).builder;
+        try {
+            if (builder) {
+                builder(*scene);
+            }
+        } catch (const std::exception& e) {
+            _log.Error("Building scene '" + scene->Name() + "' failed: " + e.what());
+        }
+        --_passDepth;
+    }
+    // Single-scene mode: the old scene's objects go, except those that survive loads.
+    if (_active) {
+        auto roots = _active->Roots();
+        for (const auto& root : roots) {
+            if (root->SurvivesLoads()) {
+                MoveToPersistent(*root);
+            } else {
+                root->DestroyNow();
+            }
+        }
+        _active->_roots.clear();
+    }
+    _active = std::move(scene);
+    _active->_live = true;
+    _scenes._active = _active.get();
+    auto order = _active->_buildOrder;
+    _active->_buildOrder.clear();
+    for (const Ref<Component>& ref : order) {
+        if (Component* c = ref.Get(); c && !c->_created && c->Object().ActiveInHierarchy()) {
+            CreateComponent(*c);
+        }
+    }
+    for (auto& s : _systems) {
+        s->SceneChanged(*this);
+    }
+}
+
+void Engine::MoveToPersistent(SceneObject& object) {
+    if (object._scene == _persistent.get() || object.Parent()) {
+        return;
+    }
+    auto owned = object._scene->ReleaseRoot(object);
+    if (!owned) {
+        return;
+    }
+    std::function<void(SceneObject&)> rehome = [&](SceneObject& o) {
+        o._scene = _persistent.get();
+        for (const auto& child : o.Children()) {
+            rehome(*child);
+        }
+    };
+    rehome(object);
+    _persistent->AdoptRoot(std::move(owned));
+}
+
+// [SECTION] objects and components
+
+SceneObject& Engine::CreateObject(std::string name) {
+    Scene& scene = _active ? *_active : *_persistent;
+    return scene.CreateObject(std::move(name));
+}
+
+void Engine::Destroy(SceneObject& object) {
+    if (!object._destroyQueued) {
+        object._destroyQueued = true;
+        _objectsToDestroy.push_back(&object);
+    }
+}
+
+void Engine::Destroy(Component& component) {
+    if (!component._destroyQueued) {
+        component._destroyQueued = true;
+        _componentsToDestroy.push_back(&component);
+    }
+}
+
+void Engine::OnComponentAttached(Component& component) {
+    Scene& scene = component.Object().GetScene();
+    if (!scene.IsLive()) {
+        scene._buildOrder.push_back(&component);
+        return;
+    }
+    if (component.Object().ActiveInHierarchy()) {
+        CreateComponent(component);
+    }
+}
+
+void Engine::OnObjectActivated(SceneObject& object) {
+    if (object.GetScene().IsLive()) {
+        CreateSubtree(object);
+    }
+}
+
+void Engine::CreateSubtree(SceneObject& object) {
+    if (!object.ActiveSelf()) {
+        return;
+    }
+    auto components = object.Components();
+    for (const auto& c : components) {
+        if (!c->_created && !c->IsDestroyed()) {
+            CreateComponent(*c);
+        }
+    }
+    auto children = object.Children();
+    for (const auto& child : children) {
+        CreateSubtree(*child);
+    }
+}
+
+void Engine::CreateComponent(Component& component) {
+    component._created = true;
+    Guarded(component, "creation call", [&] { component.OnCreate(); });
+}
+
+void Engine::DestroyComponentNow(Component& component) {
+    if (component._destroyedCalled) {
+        return;
+    }
+    component._destroyedCalled = true;
+    _routines->StopAllOf(component);
+    if (component._created) {
+        Guarded(component, "destruction call", [&] { component.OnDestroyed(); });
+    }
+    component.EndLife();
+}
+
+void Engine::DestroyQueued() {
+    auto components = std::move(_componentsToDestroy);
+    _componentsToDestroy.clear();
+    for (const Ref<Component>& ref : components) {
+        if (Component* c = ref.Get()) {
+            DestroyComponentNow(*c);
+            auto& list = c->Object()._components;
+            list.erase(std::remove_if(list.begin(), list.end(),
+                                      [&](const auto& p) { return p.get() == c; }),
+                       list.end());
+        }
+    }
+    auto objects = std::move(_objectsToDestroy);
+    _objectsToDestroy.clear();
+    for (const Ref<SceneObject>& ref : objects) {
+        SceneObject* o = ref.Get();
+        if (!o) {
+            continue;
+        }
+        o->DestroyNow();
+        if (SceneObject* parent = o->Parent()) {
+            auto& siblings = parent->_children;
+            siblings.erase(std::remove_if(siblings.begin(), siblings.end(),
+                                          [&](const auto& p) { return p.get() == o; }),
+                           siblings.end());
+        } else {
+            o->_scene->ReleaseRoot(*o);
+        }
+    }
+}
+
+std::vector<Ref<Component>> Engine::LiveComponents() const {
+    std::vector<Ref<Component>> out;
+    std::function<void(const SceneObject&)> walk = [&](const SceneObject& o) {
+        if (o.IsDestroyed()) {
+            return;
+        }
+        for (const auto& c : o.Components()) {
+            if (!c->IsDestroyed()) {
+                out.emplace_back(c.get());
+            }
+        }
+        for (const auto& child : o.Children()) {
+            walk(*child);
+        }
+    };
+    for (Scene* scene : LoadedScenes()) {
+        for (const auto& root : scene->Roots()) {
+            walk(*root);
+        }
+    }
+    return out;
+}
+
+// [SECTION] lookup
+
+std::vector<Scene*> Engine::LoadedScenes() const {
+    std::vector<Scene*> scenes;
+    if (_active) {
+        scenes.push_back(_active.get());
+    }
+    scenes.push_back(_persistent.get());
+    return scenes;
+}
+
+SceneObject* Engine::FindObject(std::string_view nameOrPath) const {
+    for (Scene* scene : LoadedScenes()) {
+        if (SceneObject* o = scene->Find(nameOrPath)) {
+            return o;
+        }
+    }
+    return nullptr;
+}
+
+void Engine::LogFailure(Component& component, const char* what, const std::string& message) {
+    _log.Error("The " + std::string(what) + " of " + component.Describe() + " failed: " + message);
+}
+
+}  // namespace engine

@@ -1,0 +1,197 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Application.h"
+#include "engine/EngineSystem.h"
+#include "engine/Gui.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Preferences.h"
+#include "engine/RoutineScheduler.h"
+#include "engine/Scene.h"
+#include "engine/SceneManager.h"
+#include "engine/SceneObject.h"
+#include "engine/Screen.h"
+#include "engine/Time.h"
+
+namespace engine {
+
+struct EngineConfig {
+    Application::Settings app;
+    std::filesystem::path preferencesFile;  // usually $XDG_CONFIG_HOME/morvanta/preferences.json
+    int screenWidth = 1080;                 // the phone's natural (portrait) pixel size
+    int screenHeight = 1920;
+    float screenDpi = 420.0f;
+    bool echoLog = true;
+};
+
+// The engine: owns the services (log, time, input, screen, preferences, application), the scene
+// catalogue and loaded scenes, the routine scheduler and the frame systems. Tests build a fresh
+// one and step it by hand.
+//
+// Frame order of Step(dt):
+//   1. time advances by dt (scaled by the time scale);
+//   2. a due scene load is applied: the new scene is built whole and made active, the old one's
+//      objects are destroyed (except those marked to survive loads);
+//   3. creation calls of new components, in build order;
+//   4. start calls of components not yet started;
+//   5. input: this frame's touches and back key;
+//   6. per-frame calls;
+//   7. routine steps whose wait ended (scaled or real seconds, next frame);
+//   8. animation, then audio mixing (systems);
+//   9. UI hit testing of this frame's taps (systems); then the immediate-mode GUI calls;
+//  10. drawing, UI on top (systems);
+//  11. end-of-frame routine steps;
+//  12. destruction of what was destroyed during the frame.
+// Objects and components added or destroyed during a pass are queued and never invalidate it.
+class Engine {
+public:
+    explicit Engine(EngineConfig config);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // [SECTION] services
+    Log& GetLog() { return _log; }
+    Time& GetTime() { return _time; }
+    Input& GetInput() { return _input; }
+    Screen& GetScreen() { return _screen; }
+    Preferences& GetPreferences() { return *_preferences; }
+    Application& GetApplication() { return *_application; }
+    SceneManager& GetScenes() { return _scenes; }
+    Gui& GetGui() { return _gui; }
+    RoutineScheduler& GetRoutines() { return *_routines; }
+
+    // [SECTION] running
+    // Requests the first scene (build index 0); it is built in the next Step.
+    void Boot();
+    void Step(double unscaledSeconds);
+    // Application pause and resume: components hear OnPause; preferences are saved on pause.
+    // While paused, Step does nothing.
+    void SetPaused(bool paused);
+    bool IsPaused() const { return _paused; }
+    // A clean quit: every scene is destroyed and the preferences are saved.
+    void Shutdown();
+    bool IsShutDown() const { return _shutDown; }
+
+    // [SECTION] objects
+    // A new root object in the active scene (or in the persistent scene before the first load).
+    SceneObject& CreateObject(std::string name);
+    // Queued: the object (with its children) or component is destroyed at the end of the frame.
+    void Destroy(SceneObject& object);
+    void Destroy(Component& component);
+    // Moves a root object into the persistent scene that loads never replace.
+    void MoveToPersistent(SceneObject& object);
+    Scene& PersistentScene() { return *_persistent; }
+
+    // [SECTION] lookup over the loaded scenes (active scene first, then the persistent one)
+    template <class T>
+    T* FindComponent() const;  // the first one on an active object
+    template <class T>
+    std::vector<T*> FindComponents() const;  // all on active objects
+    SceneObject* FindObject(std::string_view nameOrPath) const;
+    std::vector<Scene*> LoadedScenes() const;
+
+    // [SECTION] systems
+    template <class T>
+    T& AddSystem(std::unique_ptr<T> system) {
+        T& ref = *system;
+        _systems.push_back(std::move(system));
+        return ref;
+    }
+    template <class T>
+    T* GetSystem() const {
+        for (const auto& s : _systems) {
+            if (auto* t = dynamic_cast<T*>(s.get())) {
+                return t;
+            }
+        }
+        return nullptr;
+    }
+
+    // [SECTION] hooks used by scene objects and components
+    void OnComponentAttached(Component& component);
+    void OnObjectActivated(SceneObject& object);
+    // Runs one lifecycle call, logging anything it throws instead of letting it end the frame.
+    template <class F>
+    void Guarded(Component& component, const char* what, F&& call);
+
+private:
+    friend class SceneObject;
+
+    void ApplyLoad(int index);
+    void CreateComponent(Component& component);
+    void CreateSubtree(SceneObject& object);
+    std::vector<Ref<Component>> LiveComponents() const;
+    void DestroyQueued();
+    void DestroyComponentNow(Component& component);
+    void LogFailure(Component& component, const char* what, const std::string& message);
+
+    EngineConfig _config;
+    Log _log;
+    Time _time;
+    Input _input;
+    Screen _screen;
+    Gui _gui;
+    SceneManager _scenes;
+    std::unique_ptr<Preferences> _preferences;
+    std::unique_ptr<Application> _application;
+    std::unique_ptr<RoutineScheduler> _routines;
+    std::unique_ptr<Scene> _persistent;
+    std::unique_ptr<Scene> _active;
+    std::vector<std::unique_ptr<EngineSystem>> _systems;
+    std::vector<Ref<SceneObject>> _objectsToDestroy;
+    std::vector<Ref<Component>> _componentsToDestroy;
+    bool _paused = false;
+    bool _shutDown = false;
+    int _passDepth = 0;
+};
+
+template <class T>
+T* Engine::FindComponent() const {
+    for (Scene* scene : LoadedScenes()) {
+        for (const auto& root : scene->Roots()) {
+            if (root->IsDestroyed()) {
+                continue;
+            }
+            if (T* found = root->GetComponentInChildren<T>(false)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> Engine::FindComponents() const {
+    std::vector<T*> out;
+    for (Scene* scene : LoadedScenes()) {
+        for (const auto& root : scene->Roots()) {
+            if (root->IsDestroyed()) {
+                continue;
+            }
+            for (T* t : root->GetComponentsInChildren<T>(false)) {
+                out.push_back(t);
+            }
+        }
+    }
+    return out;
+}
+
+template <class F>
+void Engine::Guarded(Component& component, const char* what, F&& call) {
+    try {
+        call();
+    } catch (const std::exception& e) {
+        LogFailure(component, what, e.what());
+    } catch (...) {
+        LogFailure(component, what, "unknown exception");
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/Engine.h"
+#include "main/harness/AppPaths.h"
+
+// Runs the whole app without a window: builds it, steps frames with a chosen frame time, injects
+// touches, keys and device turns, and reads the log, the active scene and object state. Tests and
+// the scenario runner drive the app through it.
+class HeadlessHarness {
+public:
+    struct Options {
+        AppPaths paths;  // empty folders: fresh temporary ones, removed with the harness
+        int screenWidth = 1080;
+        int screenHeight = 1920;
+        float screenDpi = 420.0f;
+        double frameTime = 1.0 / 60.0;
+        bool echoLog = false;
+        int loadDelayFrames = 1;
+        std::optional<std::string> version;  // unset: the build's version
+    };
+
+    HeadlessHarness();
+    explicit HeadlessHarness(Options options);
+    ~HeadlessHarness();
+
+    // [SECTION] launching
+    // A new launch: every static of the app back to its initial value, a fresh engine reading
+    // the same folders, the splash requested (it is built by the first Step).
+    void Launch();
+    // A clean quit (preferences saved), then a new launch with the same folders.
+    void Restart();
+    engine::Engine& GetEngine() { return *_engine; }
+    const Options& GetOptions() const { return _options; }
+
+    // [SECTION] time
+    void Step(int frames = 1);
+    // Steps whole frames until at least `seconds` of frame time have passed.
+    void StepSeconds(double seconds);
+    void SetFrameTime(double seconds) { _options.frameTime = seconds; }
+
+    // [SECTION] input
+    void TouchDown(int finger, engine::Vector2 position);
+    void TouchMove(int finger, engine::Vector2 position);
+    void TouchUp(int finger, engine::Vector2 position);
+    // A press in one frame and a release in the next, at a screen position (pixels from the
+    // top-left corner).
+    void Tap(engine::Vector2 position);
+    // Taps the centre of the named object's rectangle; false if it has none.
+    bool TapObject(std::string_view name);
+    void PressBack();  // down in one frame, up in the next
+    void BackDown();
+    void BackUp();
+    void TurnDevice(engine::DeviceOrientation orientation);
+
+    // [SECTION] reading
+    std::string ActiveSceneName() const;
+    engine::SceneObject* Find(std::string_view nameOrPath) const;
+    template <class T>
+    T* FindComponent(std::string_view objectName) const {
+        engine::SceneObject* o = Find(objectName);
+        return o ? o->GetComponent<T>() : nullptr;
+    }
+    engine::Log& GetLog() { return _engine->GetLog(); }
+    bool QuitRequested() const { return _engine->GetApplication().QuitRequested(); }
+    // The build index of the last scene load requested, or -1.
+    int LastRequestedScene() const;
+
+private:
+    void EnsureFolders();
+
+    Options _options;
+    bool _ownsFolders = false;
+    std::unique_ptr<engine::Engine> _engine;
+};

@@ -1,0 +1,135 @@
+#include "main/runner/RunnerOptions.h"
+
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+bool ParseDouble(const std::string& text, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return end && *end == '\0' && !text.empty();
+}
+
+bool ParseSize(const std::string& text, int& w, int& h) {
+    size_t x = text.find('x');
+    if (x == std::string::npos) {
+        return false;
+    }
+    char* end = nullptr;
+    long width = std::strtol(text.substr(0, x).c_str(), &end, 10);
+    if (*end != '\0') {
+        return false;
+    }
+    long height = std::strtol(text.substr(x + 1).c_str(), &end, 10);
+    if (*end != '\0' || width < 160 || height < 160 || width > 8192 || height > 8192) {
+        return false;
+    }
+    w = static_cast<int>(width);
+    h = static_cast<int>(height);
+    return true;
+}
+
+}  // namespace
+
+std::string RunnerUsage() {
+    return R"(Usage: morvanta [OPTIONS]
+
+Morvanta Dino AR: two animated dinosaurs on printed cards, through the camera.
+
+Options:
+  --headless            run without a window (offscreen)
+  --script FILE         with --headless: run a scenario and exit with its result
+  --realtime            with --headless: frames follow the wall clock (default: as fast as possible)
+  --fps N               frame rate of scripted or headless time (default 60)
+  --seconds N           with --headless: stop after N seconds of app time
+  --camera SOURCE       camera: a folder of images, a video file, /dev/videoN, webcam:N, virtual
+                        or scripted (default: a webcam if one opens, else the virtual camera)
+  --screen WxH          the phone's screen in pixels, portrait (default 1080x1920)
+  --data-dir DIR        the app's data folder (default $XDG_DATA_HOME/morvanta)
+  --config-dir DIR      the preferences folder (default $XDG_CONFIG_HOME/morvanta)
+  --pictures-dir DIR    the gallery's Pictures folder (default the XDG Pictures folder)
+  --out DIR             where a scenario writes the pictures it takes
+  --dump-tree           with --script: print the active scene's objects as JSON at the end
+  --verbose             echo every log line to stderr
+  --version             print the version and exit
+  --help                print this help and exit
+)";
+}
+
+std::optional<RunnerOptions> ParseRunnerOptions(const std::vector<std::string>& args,
+                                                std::string& error) {
+    RunnerOptions o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = "option " + a + " needs a value (see --help)";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--realtime") {
+            o.realtime = true;
+        } else if (a == "--dump-tree") {
+            o.dumpTree = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
+        } else if (a == "--script") {
+            if (!value(o.script)) {
+                return std::nullopt;
+            }
+        } else if (a == "--camera") {
+            if (!value(o.camera)) {
+                return std::nullopt;
+            }
+        } else if (a == "--out") {
+            if (!value(o.outDir)) {
+                return std::nullopt;
+            }
+        } else if (a == "--fps" || a == "--seconds") {
+            double d = 0;
+            if (!value(v)) {
+                return std::nullopt;
+            }
+            if (!ParseDouble(v, d) || d < 0 || (a == "--fps" && (d < 1 || d > 1000))) {
+                error = "option " + a + " takes a number" +
+                        (a == "--fps" ? " from 1 to 1000" : " of seconds") + ", not '" + v + "'";
+                return std::nullopt;
+            }
+            (a == "--fps" ? o.fps : o.seconds) = d;
+        } else if (a == "--screen") {
+            if (!value(v)) {
+                return std::nullopt;
+            }
+            if (!ParseSize(v, o.screenWidth, o.screenHeight)) {
+                error = "option --screen takes WIDTHxHEIGHT in pixels (e.g. 1080x1920), not '" + v +
+                        "'";
+                return std::nullopt;
+            }
+        } else if (a == "--data-dir" || a == "--config-dir" || a == "--pictures-dir") {
+            if (!value(v)) {
+                return std::nullopt;
+            }
+            (a == "--data-dir"     ? o.paths.dataDir
+             : a == "--config-dir" ? o.paths.configDir
+                                   : o.paths.picturesDir) = v;
+        } else {
+            error = "unknown option '" + a + "' (see --help)";
+            return std::nullopt;
+        }
+    }
+    if (!o.script.empty() && !o.headless) {
+        error = "--script runs only with --headless";
+        return std::nullopt;
+    }
+    return o;
+}
