@@ -1,6 +1,7 @@
 #include "scenes/SceneCatalogue.h"
 
 #include "engine/Engine.h"
+#include "engine/ui/UiInputSystem.h"
 
 void SetUpApp(engine::Engine& engine) {
     engine::SceneManager& scenes = engine.GetScenes();
@@ -10,4 +11,6 @@ void SetUpApp(engine::Engine& engine) {
     scenes.Register("ModeAR", BuildModeARScene);
     scenes.Register("Tutorial", BuildTutorialScene);
     scenes.Register("FamiliesPrivacyPolicy", BuildFamiliesPrivacyPolicyScene);
+
+    engine.AddSystem(std::make_unique<engine::UiInputSystem>());
 }
