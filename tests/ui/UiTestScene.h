@@ -27,8 +27,9 @@ public:
         canvas->AddComponent<engine::CanvasScaler>().SetFixedScale(1.0f);
     }
 
-    // A child whose rectangle is `rect` (screen pixels, top-left origin) while its parent lies at
-    // the screen's top-left corner with scale 1: anchored to the parent's top-left corner.
+    // A child anchored to its parent's top-left corner, placed at `rect` (pixels, y down) from
+    // that corner: for a child of the canvas, or of an element at the screen's corner, `rect` is
+    // its screen rectangle.
     engine::SceneObject& Element(engine::SceneObject& parent, const std::string& name,
                                  engine::Rect rect) {
         engine::SceneObject& o = parent.CreateChild(name);
