@@ -1,6 +1,7 @@
 #include "scenes/SceneCatalogue.h"
 
 #include "engine/Engine.h"
+#include "engine/animation/AnimationSystem.h"
 #include "engine/ui/UiInputSystem.h"
 
 void SetUpApp(engine::Engine& engine) {
@@ -12,5 +13,6 @@ void SetUpApp(engine::Engine& engine) {
     scenes.Register("Tutorial", BuildTutorialScene);
     scenes.Register("FamiliesPrivacyPolicy", BuildFamiliesPrivacyPolicyScene);
 
+    engine.AddSystem(std::make_unique<engine::AnimationSystem>());
     engine.AddSystem(std::make_unique<engine::UiInputSystem>());
 }

@@ -53,7 +53,7 @@ void HeadlessHarness::Launch() {
     _engine.reset();
     ResetAppStatics();
     engine::EngineConfig config;
-    config.app.version = _options.version.empty() ? engine::build::VERSION : _options.version;
+    config.app.version = _options.version.value_or(engine::build::VERSION);
     config.app.persistentDataPath = _options.paths.dataDir;
     config.app.rawFilesPath = _options.paths.rawFilesDir;
     config.app.platform = engine::Platform::LinuxHeadless;

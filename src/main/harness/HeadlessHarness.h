@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,7 +22,7 @@ public:
         double frameTime = 1.0 / 60.0;
         bool echoLog = false;
         int loadDelayFrames = 1;
-        std::string version;  // empty: the build's version
+        std::optional<std::string> version;  // unset: the build's version
     };
 
     HeadlessHarness();
