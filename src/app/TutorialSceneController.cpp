@@ -1,5 +1,7 @@
 #include "app/TutorialSceneController.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/Engine.h"
 #include "engine/ui/ImageWidget.h"
 
@@ -20,6 +22,11 @@ void TutorialSceneController::OnStart() {
 
     indexer = 0;
     StartRoutine(Wait(_loadingDelay));
+}
+
+void TutorialSceneController::Inspect(nlohmann::json& p) const {
+    p["indexer"] = indexer;
+    p["loadingDelay"] = _loadingDelay;
 }
 
 void TutorialSceneController::Next() {

@@ -18,6 +18,7 @@ public:
     TutorialSceneController() { _loadingDelay = 0.5f; }
 
     void OnStart() override;
+    void Inspect(nlohmann::json& properties) const override;
 
     // [SECTION] editor values
     // The pages: the opening page (0) and the three instruction pages (1 to 3).

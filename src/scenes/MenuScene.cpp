@@ -1,6 +1,9 @@
 #include "app/BackKeyHandler.h"
 #include "app/MainMenuSceneController.h"
+#include "app/MenuScript.h"
 #include "engine/Scene.h"
+#include "engine/animation/AnimationController.h"
+#include "scenes/SceneAssets.h"
 #include "scenes/SceneCatalogue.h"
 #include "scenes/Theme.h"
 #include "scenes/UiBuild.h"
@@ -17,11 +20,13 @@ constexpr const char* INSTRUCTIONS_TEXT =
     "5. Or pick a dinosaur below to see it in 3D and read facts about it.";
 
 constexpr float MENU_BUTTON_WIDTH = 296.0f;
+constexpr const char* INSTRUCTIONS_CONTROLLER = "animations/ui/instructions_panel.controller.json";
 
 // The instructions panel: a sheet that waits above the top edge of the screen with only its tab
-// showing, and slides down over the menu when the tab is tapped. Its animation moves the
-// panel's anchors: up, (0, 1)..(1, 1.6); down, (0, 0.4)..(1, 1).
-engine::SceneObject& InstructionsPanel(engine::SceneObject& canvas) {
+// showing, and slides down over the menu when the tab is tapped. The animation controller on the
+// panel's own object moves the panel's anchors (clip path ""): up, (0, 1)..(1, 1.6); down,
+// (0, 0.4)..(1, 1); its default state holds the panel up.
+void InstructionsPanel(engine::SceneObject& canvas) {
     engine::SceneObject& panel =
         Stretched(canvas, "MenuInstructionsPanel", {0.0f, 1.0f}, {1.0f, 1.6f});
     engine::SceneObject& sheet = Stretched(panel, "MenuInstructionsSheet", {0, 0}, {1, 1},
@@ -29,21 +34,30 @@ engine::SceneObject& InstructionsPanel(engine::SceneObject& canvas) {
     Panel(sheet, theme::SAND_LIGHT);
     // The sheet and its heading are buttons that take no taps: they catch the taps that land on
     // the open sheet, so nothing behind it reacts.
-    sheet.AddComponent<engine::Button>().SetInteractable(false);
+    auto& sheetButton = sheet.AddComponent<engine::Button>();
+    sheetButton.SetInteractable(false);
     engine::SceneObject& heading = Stretched(sheet, "MenuInstructionsHeading", {0.0f, 1.0f},
                                              {1.0f, 1.0f}, {16.0f, -72.0f, 16.0f, 24.0f});
-    heading.AddComponent<engine::Button>().SetInteractable(false);
+    auto& headingButton = heading.AddComponent<engine::Button>();
+    headingButton.SetInteractable(false);
     Text(heading, "How to play", theme::TEXT_HEADING, theme::JUNGLE_GREEN_DARK).SetBold(true);
     Text(Stretched(sheet, "MenuInstructionsText", {0, 0}, {1, 1}, {20.0f, 16.0f, 20.0f, 80.0f}),
          INSTRUCTIONS_TEXT, theme::TEXT_SMALL, theme::NEAR_BLACK, engine::TextAlign::Left)
         .SetVerticalAlign(engine::TextVerticalAlign::Top);
 
     // The tab hangs below the sheet, inside the top edge of the screen while the panel is up.
-    MakeButton(Box(panel, "MenuInstructionsButton", {1.0f, 0.0f},
-                   {-theme::MARGIN - 88.0f, -8.0f - theme::MIN_TOUCH_TARGET * 0.5f},
-                   {176.0f, theme::MIN_TOUCH_TARGET}),
-               "How to play", ButtonStyle::Secondary, theme::ICON_HELP);
-    return panel;
+    auto& tab = MakeButton(Box(panel, "MenuInstructionsButton", {1.0f, 0.0f},
+                               {-theme::MARGIN - 88.0f, -8.0f - theme::MIN_TOUCH_TARGET * 0.5f},
+                               {176.0f, theme::MIN_TOUCH_TARGET}),
+                           "How to play", ButtonStyle::Secondary, theme::ICON_HELP);
+
+    auto& anim = panel.AddComponent<engine::AnimationController>();
+    anim.LoadController(SceneAsset(INSTRUCTIONS_CONTROLLER));
+    auto& script = panel.AddComponent<MenuScript>();
+    script._instuctions = &headingButton;
+    script._back = &sheetButton;
+    script._mainBTN = &tab;
+    script._anim = &anim;
 }
 
 }  // namespace
