@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "app/AppTestSupport.h"
 #include "app/MenuData.h"
 #include "app/SceneData.h"
@@ -70,6 +72,7 @@ struct MenuCase {
     const char* button;
     Menu choice;
     Scene scene;
+    friend void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const MenuCase kMenuCases[] = {

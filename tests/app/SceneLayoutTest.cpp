@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <set>
 #include <string>
 #include <vector>
@@ -28,6 +30,10 @@ struct LayoutCase {
     Scene scene;
     Phone phone;
     engine::ScreenOrientation orientation;
+    friend void PrintTo(const LayoutCase& c, std::ostream* os) {
+        *os << SceneName(c.scene) << " on " << c.phone.name << " "
+            << engine::ScreenOrientationName(c.orientation);
+    }
 };
 
 std::vector<LayoutCase> AllCases() {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/ui/AspectRatioFitter.h"
 #include "ui/UiTestScene.h"
 
@@ -23,6 +25,7 @@ struct LayoutCase {
     float scale;  // editor pixels to screen pixels
     Vector2 anchorMin, anchorMax, offsetMin, offsetMax;
     Rect expected;
+    friend void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const LayoutCase kLayoutCases[] = {
@@ -214,6 +217,7 @@ struct FitCase {
     float ratio;
     Vector2 anchorMin, anchorMax, offsetMin, offsetMax;
     Rect expected;  // inside a 1000 x 2000 screen
+    friend void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const FitCase kFitCases[] = {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 
 #include "engine/ui/TextLabel.h"
@@ -37,6 +39,7 @@ struct TapCase {
     Vector2 press;
     Vector2 release;
     const char* clicks;
+    friend void PrintTo(const TapCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const TapCase kTapCases[] = {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -18,6 +20,7 @@ struct CombineCase {
     // Groups from the outermost object down to the element; several on one level combine too.
     std::vector<std::vector<GroupValues>> levels;
     engine::UiGroupState expected;
+    friend void PrintTo(const CombineCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const CombineCase kCombineCases[] = {
