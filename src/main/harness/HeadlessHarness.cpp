@@ -5,6 +5,7 @@
 #include "app/AppStatics.h"
 #include "engine/BuildInfo.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiInputSystem.h"
 #include "scenes/SceneCatalogue.h"
 
 namespace fs = std::filesystem;
@@ -108,6 +109,15 @@ bool HeadlessHarness::TapObject(std::string_view name) {
     }
     Tap(rect->ScreenRect().Center());
     return true;
+}
+
+engine::SceneObject* HeadlessHarness::ObjectAt(engine::Vector2 position) {
+    auto* ui = _engine->GetSystem<engine::UiInputSystem>();
+    if (!ui) {
+        return nullptr;
+    }
+    engine::RectTransform* element = ui->HitTest(*_engine, position).element.Get();
+    return element ? &element->Object() : nullptr;
 }
 
 void HeadlessHarness::PressBack() {

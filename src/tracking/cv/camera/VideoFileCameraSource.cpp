@@ -21,10 +21,11 @@ bool VideoFileCameraSource::Open(std::string& error) {
         return false;
     }
     try {
-        // FFmpeg first: it reads nearly everything; then whatever else OpenCV has.
+        // FFmpeg first: it reads nearly everything; then GStreamer. Not CAP_ANY: that also tries
+        // camera-over-USB backends, which have no business with a file (and leak when they fail).
         _capture.open(_path, ::cv::CAP_FFMPEG);
         if (!_capture.isOpened()) {
-            _capture.open(_path, ::cv::CAP_ANY);
+            _capture.open(_path, ::cv::CAP_GSTREAMER);
         }
         if (_capture.isOpened()) {
             _capture.read(_pending);

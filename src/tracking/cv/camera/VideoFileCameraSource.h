@@ -9,8 +9,8 @@
 
 namespace tracking::cv {
 
-// The frames of a video file, through OpenCV's decoders. Source time comes from the file's frame
-// rate (30 per second when it gives none). Zoom is digital.
+// The frames of a video file, decoded through OpenCV by FFmpeg (or GStreamer where FFmpeg fails).
+// Source time comes from the file's frame rate (30 per second when it gives none). Zoom is digital.
 class VideoFileCameraSource : public CameraSource {
 public:
     // `calibrationFile` empty: a 60 degree horizontal field of view.
