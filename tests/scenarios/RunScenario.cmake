@@ -1,0 +1,47 @@
+# Runs one scenario and checks how it ends, as its comment lines say:
+#   "# exit: N"          the exit code it must end with (default 0);
+#   "# output: TEXT"     a text the runner's output must contain (any number of them);
+#   "# options: ..."     more options for morvanta, separated by blanks; @DATA@ stands for a fresh
+#                        copy of tests/scenarios/data made for this run.
+# Texts and options cannot hold a semicolon.
+# cmake -DMORVANTA=morvanta -DSCRIPT=file.scenario -DDATA=dir -DWORK=dir -P RunScenario.cmake
+file(STRINGS ${SCRIPT} _exit_lines REGEX "^# exit: ")
+file(STRINGS ${SCRIPT} _output_lines REGEX "^# output: ")
+file(STRINGS ${SCRIPT} _option_lines REGEX "^# options: ")
+set(_expected_exit 0)
+if(_exit_lines)
+    list(LENGTH _exit_lines _count)
+    if(NOT _count EQUAL 1)
+        message(FATAL_ERROR "${SCRIPT}: has more than one '# exit: N' line")
+    endif()
+    string(REGEX REPLACE "^# exit: *" "" _expected_exit "${_exit_lines}")
+endif()
+
+set(_options)
+if(_option_lines)
+    file(REMOVE_RECURSE ${WORK})
+    file(MAKE_DIRECTORY ${WORK})
+    file(COPY ${DATA} DESTINATION ${WORK})
+    get_filename_component(_data_name ${DATA} NAME)
+    foreach(_line IN LISTS _option_lines)
+        string(REGEX REPLACE "^# options: *" "" _line "${_line}")
+        string(REPLACE "@DATA@" "${WORK}/${_data_name}" _line "${_line}")
+        separate_arguments(_words UNIX_COMMAND "${_line}")
+        list(APPEND _options ${_words})
+    endforeach()
+endif()
+
+execute_process(COMMAND ${MORVANTA} --headless --script ${SCRIPT} ${_options}
+                RESULT_VARIABLE _exit OUTPUT_VARIABLE _out ERROR_VARIABLE _err)
+set(_all "${_out}${_err}")
+if(NOT _exit STREQUAL _expected_exit)
+    message(FATAL_ERROR "${SCRIPT}: exit ${_exit}, expected ${_expected_exit}; output:\n${_all}")
+endif()
+foreach(_line IN LISTS _output_lines)
+    string(REGEX REPLACE "^# output: " "" _text "${_line}")
+    string(FIND "${_all}" "${_text}" _at)
+    if(_at EQUAL -1)
+        message(FATAL_ERROR "${SCRIPT}: the output lacks '${_text}'; output:\n${_all}")
+    endif()
+endforeach()
+message(STATUS "${SCRIPT}: exit ${_exit} as expected\n${_all}")
