@@ -5,6 +5,7 @@
 #                        copy of tests/scenarios/data made for this run.
 # Texts and options cannot hold a semicolon.
 # cmake -DMORVANTA=morvanta -DSCRIPT=file.scenario -DDATA=dir -DWORK=dir -P RunScenario.cmake
+cmake_minimum_required(VERSION 3.25)
 file(STRINGS ${SCRIPT} _exit_lines REGEX "^# exit: ")
 file(STRINGS ${SCRIPT} _output_lines REGEX "^# output: ")
 file(STRINGS ${SCRIPT} _option_lines REGEX "^# options: ")
