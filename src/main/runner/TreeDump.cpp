@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/MenuData.h"
+#include "app/SceneData.h"
 #include "engine/Engine.h"
 
 namespace {
@@ -114,6 +116,9 @@ json TreeDump::App(engine::Engine& engine) {
         {"paused", engine.IsPaused()},
         {"quitRequested", engine.GetApplication().QuitRequested()},
         {"version", engine.GetApplication().Version()},
+        // The app's own records: the scene of the controller created last, the menu choice.
+        {"currentScene", SceneName(SceneData::currentScene)},
+        {"menuItem", MenuName(MenuData::currentItem)},
         {"preferences", engine.GetPreferences().Size()},
     };
 }
