@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/animation/AnimationSystem.h"
+#include "engine/audio/AudioMixer.h"
 
 void SetUpApp(engine::Engine& engine) {
     engine::SceneManager& scenes = engine.GetScenes();
@@ -12,4 +13,5 @@ void SetUpApp(engine::Engine& engine) {
     scenes.Register("Tutorial", BuildTutorialScene);
     scenes.Register("FamiliesPrivacyPolicy", BuildFamiliesPrivacyPolicyScene);
     engine.AddSystem(std::make_unique<engine::AnimationSystem>());
+    engine.AddSystem(std::make_unique<engine::AudioMixer>());
 }
