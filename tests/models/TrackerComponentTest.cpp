@@ -37,17 +37,17 @@ TYPED_TEST_SUITE(ModelComponentTest, Species);
 
 TYPED_TEST(ModelComponentTest, EachRequestSetsItsTriggerAndTheControllerPlaysIt) {
     struct Case {
-        void (TypeParam::*request)();
+        void (*request)(TypeParam&);
         const char* trigger;
         const char* state;
     };
     const Case cases[] = {
-        {&TypeParam::OnAnimationWalk, "TRIGGER_WALK", "Walk"},
-        {&TypeParam::OnAnimationGrowl, "TRIGGER_GROWL", "Growl"},
-        {&TypeParam::OnAnimationRun, "TRIGGER_RUN", "Run"},
+        {[](TypeParam& m) { m.OnAnimationWalk(); }, "TRIGGER_WALK", "Walk"},
+        {[](TypeParam& m) { m.OnAnimationGrowl(); }, "TRIGGER_GROWL", "Growl"},
+        {[](TypeParam& m) { m.OnAnimationRun(); }, "TRIGGER_RUN", "Run"},
     };
     for (const Case& c : cases) {
-        (this->_model->*c.request)();
+        c.request(*this->_model);
         EXPECT_EQ(this->_animator->SetTriggers(), Triggers{c.trigger});
         this->Step();
         EXPECT_EQ(this->_animator->CurrentStateName(), c.state);
