@@ -63,6 +63,17 @@ void Ruler(cairo_t* cr, double x, double y, double lengthMm) {
     }
 }
 
+// "TYRANNOSAURUS" -> "Tyrannosaurus".
+std::string Capitalised(const std::string& title) {
+    std::string out = title;
+    for (size_t i = 1; i < out.size(); ++i) {
+        if (out[i] >= 'A' && out[i] <= 'Z') {
+            out[i] = static_cast<char>(out[i] - 'A' + 'a');
+        }
+    }
+    return out;
+}
+
 std::string SizeText(double mm) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%g", mm);
@@ -99,6 +110,8 @@ bool CardFiles::WritePdf(const std::string& path, const std::vector<CardDesign>&
                                                         A4_HEIGHT_MM * POINTS_PER_MM);
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE,
                                    "Morvanta Dino AR - printable cards");
+    // A fixed date keeps the file the same from run to run, like the images.
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, "2026-01-01T00:00:00Z");
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, POINTS_PER_MM, POINTS_PER_MM);  // page coordinates in millimetres
 
@@ -120,7 +133,7 @@ bool CardFiles::WritePdf(const std::string& path, const std::vector<CardDesign>&
         CutMarks(cr, x, y, d.widthMm, d.heightMm);
         cairo_set_source_rgb(cr, 0, 0, 0);
         Text(cr, A4_WIDTH_MM / 2, y + d.heightMm + 12, 3.5, false,
-             d.title + " card \xC2\xB7 " + SizeText(d.widthMm) + " \xC3\x97 " +
+             Capitalised(d.title) + " card \xC2\xB7 " + SizeText(d.widthMm) + " \xC3\x97 " +
                  SizeText(d.heightMm) + " mm \xC2\xB7 target \"" + d.target + "\"",
              true);
         y += d.heightMm + 26;

@@ -33,6 +33,7 @@ const Rgb LEAF_COLOURS_ON_DARK[] = {GREEN_LIGHT, GREEN_PALE, SAND_LIGHT};
 const Rgb STONE_COLOURS[] = {SAND_DARK, ORANGE, SAND_LIGHT, GREEN_PALE, ORANGE_DEEP};
 
 constexpr double PI = 3.14159265358979323846;
+constexpr int SPECKS = 160;
 
 void Set(cairo_t* cr, const Rgb& c) {
     cairo_set_source_rgb(cr, c.r, c.g, c.b);
@@ -44,6 +45,47 @@ void FillStroke(cairo_t* cr, const Rgb& fill, const Rgb& line, double width) {
     Set(cr, line);
     cairo_set_line_width(cr, width);
     cairo_stroke(cr);
+}
+
+// An irregular rounded blob about the origin: no two are alike, and none is round (round spots
+// look the same from every side and make features that match each other).
+void Blob(cairo_t* cr, CardRandom& rng, double radius) {
+    const int n = 5 + rng.Index(4);
+    double px[8], py[8];
+    const double start = rng.Range(0, 2 * PI);
+    const double stretch = rng.Range(0.45, 1.0);
+    for (int i = 0; i < n; ++i) {
+        const double a = start + 2 * PI * (i + rng.Range(-0.3, 0.3)) / n;
+        const double r = radius * rng.Range(0.5, 1.1);
+        px[i] = r * std::cos(a);
+        py[i] = r * std::sin(a) * stretch;
+    }
+    // Closed curve through the midpoints, with the points as controls.
+    cairo_new_path(cr);
+    cairo_move_to(cr, 0.5 * (px[n - 1] + px[0]), 0.5 * (py[n - 1] + py[0]));
+    for (int i = 0; i < n; ++i) {
+        const int j = (i + 1) % n;
+        const double mx = 0.5 * (px[i] + px[j]), my = 0.5 * (py[i] + py[j]);
+        cairo_curve_to(cr, px[i], py[i], px[i], py[i], mx, my);
+    }
+    cairo_close_path(cr);
+}
+
+// A small sharp-cornered shard (3 to 5 corners at random angles).
+void Shard(cairo_t* cr, CardRandom& rng, double radius) {
+    const int n = 3 + rng.Index(3);
+    const double start = rng.Range(0, 2 * PI);
+    cairo_new_path(cr);
+    for (int i = 0; i < n; ++i) {
+        const double a = start + 2 * PI * (i + rng.Range(-0.35, 0.35)) / n;
+        const double r = radius * rng.Range(0.45, 1.0);
+        if (i == 0) {
+            cairo_move_to(cr, r * std::cos(a), r * std::sin(a));
+        } else {
+            cairo_line_to(cr, r * std::cos(a), r * std::sin(a));
+        }
+    }
+    cairo_close_path(cr);
 }
 
 // [SECTION] jungle pieces, each drawn about its own origin
@@ -239,10 +281,7 @@ void Dino(cairo_t* cr, CardRandom& rng, const CardDesign& d) {
         const double r = body ? rng.Range(0.9, 3.4) : rng.Range(0.6, 1.6);
         cairo_save(cr);
         cairo_translate(cr, x, y);
-        cairo_rotate(cr, rng.Range(0, PI));
-        cairo_scale(cr, 1.0, rng.Range(0.45, 0.9));
-        cairo_new_path(cr);
-        cairo_arc(cr, 0, 0, r, 0, 2 * PI);
+        Blob(cr, rng, r * 1.2);
         cairo_restore(cr);
         Set(cr, rng.Chance(0.7) ? ORANGE : SAND);
         cairo_fill(cr);
@@ -302,10 +341,29 @@ void Banner(cairo_t* cr, CardRandom& rng, const CardDesign& d) {
     cairo_arc(cr, x + r, y + r, r, PI, 3 * PI / 2);
     cairo_close_path(cr);
     FillStroke(cr, NEAR_BLACK, ORANGE, 6);
-    Set(cr, SAND_LIGHT);
-    cairo_move_to(cr, x + (w - ext.width) / 2 - ext.x_bearing,
-                  y + h / 2 - ext.y_bearing - ext.height / 2);
-    cairo_show_text(cr, d.title.c_str());
+    // Bouncy letters: each with its own tilt, lean, width and colour, so that repeated letters
+    // (the two S, R, U of TYRANNOSAURUS) do not look alike to a feature detector.
+    const Rgb letterColours[3] = {SAND_LIGHT, ORANGE, GREEN_PALE};
+    double pen = x + (w - ext.width) / 2 - ext.x_bearing;
+    const double baseline = y + h / 2 - ext.y_bearing - ext.height / 2;
+    int colour = rng.Index(3);
+    for (char c : d.title) {
+        const char glyph[2] = {c, '\0'};
+        cairo_text_extents_t g;
+        cairo_text_extents(cr, glyph, &g);
+        cairo_save(cr);
+        cairo_translate(cr, pen + g.x_advance / 2, baseline + rng.Range(-5, 5));
+        cairo_rotate(cr, rng.Range(-0.14, 0.14));
+        const cairo_matrix_t lean = {rng.Range(0.88, 1.1), 0, rng.Range(-0.25, 0.25), 1, 0, 0};
+        cairo_transform(cr, &lean);
+        cairo_move_to(cr, -g.x_advance / 2, 0);
+        cairo_text_path(cr, glyph);
+        colour = (colour + 1 + rng.Index(2)) % 3;
+        Set(cr, letterColours[colour]);
+        cairo_fill(cr);
+        cairo_restore(cr);
+        pen += g.x_advance;
+    }
     // Orange footprints at both ends of the banner, turned differently.
     cairo_save(cr);
     cairo_translate(cr, x + padX / 2, y + h / 2 + 8);
@@ -331,17 +389,28 @@ void Border(cairo_t* cr, CardRandom& rng) {
     // Notches of uneven spacing and length from the inner edge: corners near the card's rim, and a
     // rim that reads differently on every side.
     Set(cr, NEAR_BLACK);
-    auto notches = [&](double length, auto place) {
+    // Each notch is a trapezoid of its own width, depth and slant; (u, v) = (along, inwards).
+    auto notches = [&](double length, auto toCard) {
         double t = rng.Range(20, 60);
         while (t < length - 40) {
-            place(t, rng.Range(4, 9), rng.Range(8, 22));
-            t += rng.Range(28, 95);
+            const double w = rng.Range(4, 14), depth = rng.Range(8, 24);
+            const double slant = rng.Range(-8, 8), narrow = rng.Range(0.2, 0.9);
+            const double u[4] = {t, t + w, t + w * (0.5 + 0.5 * narrow) + slant,
+                                 t + w * (0.5 - 0.5 * narrow) + slant};
+            const double v[4] = {-1, -1, depth, depth};
+            for (int k = 0; k < 4; ++k) {
+                double x, y;
+                toCard(u[k], v[k], x, y);
+                k == 0 ? cairo_move_to(cr, x, y) : cairo_line_to(cr, x, y);
+            }
+            cairo_close_path(cr);
+            t += w + rng.Range(24, 90);
         }
     };
-    notches(W, [&](double t, double w, double d) { cairo_rectangle(cr, t, b, w, d); });
-    notches(W, [&](double t, double w, double d) { cairo_rectangle(cr, t, H - b - d, w, d); });
-    notches(H, [&](double t, double w, double d) { cairo_rectangle(cr, b, t, d, w); });
-    notches(H, [&](double t, double w, double d) { cairo_rectangle(cr, W - b - d, t, d, w); });
+    notches(W, [&](double u, double v, double& x, double& y) { x = u, y = b + v; });
+    notches(W, [&](double u, double v, double& x, double& y) { x = u, y = H - b - v; });
+    notches(H, [&](double u, double v, double& x, double& y) { x = b + v, y = u; });
+    notches(H, [&](double u, double v, double& x, double& y) { x = W - b - v, y = u; });
     cairo_fill(cr);
 }
 
@@ -352,7 +421,7 @@ CardDesign CardPainter::TRexDesign() {
     d.target = "trex";
     d.title = "TYRANNOSAURUS";
     d.kind = DinoSilhouette::Kind::TRex;
-    d.seed = 0x7e3a11;
+    d.seed = 0x7e3a31;
     d.facesLeft = false;
     d.dinoX = 60;
     d.dinoY = 120;
@@ -369,7 +438,7 @@ CardDesign CardPainter::SpinosaurusDesign() {
     d.target = "spinosaurus";
     d.title = "SPINOSAURUS";
     d.kind = DinoSilhouette::Kind::Spinosaurus;
-    d.seed = 0x5b1905;
+    d.seed = 0x5b1105;
     d.facesLeft = true;
     d.dinoX = 300;
     d.dinoY = 150;
@@ -382,7 +451,9 @@ CardDesign CardPainter::SpinosaurusDesign() {
 }
 
 void CardPainter::Paint(cairo_t* cr, const CardDesign& d) const {
-    CardRandom rng(d.seed);
+    // One random stream per layer, so that changing one layer leaves the others as they were.
+    auto stream = [&](uint64_t layer) { return CardRandom(d.seed * 0x100000001B3ull + layer); };
+    CardRandom rng = stream(1);
     cairo_save(cr);
     cairo_rectangle(cr, 0, 0, WIDTH, HEIGHT);
     cairo_clip(cr);
@@ -392,7 +463,8 @@ void CardPainter::Paint(cairo_t* cr, const CardDesign& d) const {
     Set(cr, SAND);
     cairo_paint(cr);
     const double hillsTop = d.bannerOnTop ? 430 : 380;
-    Hills(cr, rng, hillsTop);
+    CardRandom hills = stream(2);
+    Hills(cr, hills, hillsTop);
 
     // Jungle: one piece per cell of a jittered grid, in three sizes, so that the whole card is
     // covered without a pattern.
@@ -422,17 +494,21 @@ void CardPainter::Paint(cairo_t* cr, const CardDesign& d) const {
         }
     }
     // Fine seeds and specks between the pieces.
-    for (int i = 0; i < 160; ++i) {
-        cairo_new_path(cr);
-        cairo_arc(cr, rng.Range(0, WIDTH), rng.Range(0, HEIGHT), rng.Range(2.5, 6.5), 0, 2 * PI);
-        Set(cr, rng.Chance(0.5) ? NEAR_BLACK : (rng.Chance(0.5) ? ORANGE_DEEP : SAND_LIGHT));
+    CardRandom specks = stream(3);
+    for (int i = 0; i < SPECKS; ++i) {
+        cairo_save(cr);
+        cairo_translate(cr, specks.Range(0, WIDTH), specks.Range(0, HEIGHT));
+        Shard(cr, specks, specks.Range(3.5, 9.0));
+        cairo_restore(cr);
+        Set(cr, specks.Chance(0.5) ? NEAR_BLACK : (specks.Chance(0.5) ? ORANGE_DEEP : SAND_LIGHT));
         cairo_fill(cr);
     }
 
-    Sun(cr, rng, d.sunX, d.sunY, d.sunRadius);
-    Dino(cr, rng, d);
-    Banner(cr, rng, d);
-    Border(cr, rng);
+    CardRandom sun = stream(4), dino = stream(5), banner = stream(6), border = stream(7);
+    Sun(cr, sun, d.sunX, d.sunY, d.sunRadius);
+    Dino(cr, dino, d);
+    Banner(cr, banner, d);
+    Border(cr, border);
     cairo_restore(cr);
 }
 

@@ -155,10 +155,17 @@ bool VirtualCameraSource::LoadCards(std::string& error) {
             return false;
         }
         const std::string path = folder + "/" + name + "_card.png";
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) {
+            error = "virtual camera: there is no card image " + path +
+                    "; check the card name (trex, spinosaurus) and the cards folder";
+            _cardImages.clear();
+            return false;
+        }
         ::cv::Mat image = ::cv::imread(path, ::cv::IMREAD_COLOR);
         if (image.empty()) {
             error = "virtual camera: cannot read the card image " + path +
-                    "; check the card name (trex, spinosaurus) and the cards folder";
+                    " as a picture; draw the cards again with morvanta-cards";
             _cardImages.clear();
             return false;
         }
