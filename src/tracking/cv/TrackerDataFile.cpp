@@ -240,8 +240,8 @@ bool TrackerDataFile::Decode(const std::vector<uint8_t>& bytes, const std::strin
     };
     const std::string rebuild = "; rebuild it with morvanta-target build";
     if (bytes.size() < 8 || std::memcmp(bytes.data(), MAGIC, 8) != 0) {
-        if (bytes.size() < 8 && std::memcmp(bytes.data(), MAGIC, bytes.size()) == 0 &&
-            !bytes.empty()) {
+        if (!bytes.empty() && bytes.size() < 8 &&
+            std::memcmp(bytes.data(), MAGIC, bytes.size()) == 0) {
             return fail("truncated: the file ends inside its header" + rebuild);
         }
         return fail("not a tracker data file (no MVTARGET signature)");
