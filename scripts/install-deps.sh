@@ -10,7 +10,7 @@ PACKAGES=(
     nlohmann-json3-dev libglm-dev libtinygltf-dev libstb-dev
     libsndfile1-dev libsdl2-dev libegl-dev libgles-dev
     libopencv-dev opencv-doc libturbojpeg0-dev libpng-dev libglib2.0-dev
-    fonts-dejavu-core
+    libcairo2-dev fonts-dejavu-core
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -5,6 +5,8 @@
 
 namespace uibuild {
 
+// [SECTION] placing
+
 engine::SceneObject& Canvas(engine::Scene& scene, std::string name) {
     engine::SceneObject& canvas = scene.CreateObject(std::move(name));
     canvas.AddComponent<engine::RectTransform>().SetStretched({0, 0}, {1, 1});
@@ -27,10 +29,31 @@ engine::SceneObject& Box(engine::SceneObject& parent, std::string name, engine::
     return child;
 }
 
+engine::SceneObject& Band(engine::SceneObject& parent, std::string name, float bottom, float top,
+                          float sideMargin) {
+    return Stretched(parent, std::move(name), {0.0f, bottom}, {1.0f, top},
+                     {sideMargin, 0.0f, sideMargin, 0.0f});
+}
+
+// [SECTION] what an object shows
+
 engine::ImageWidget& Image(engine::SceneObject& object, engine::Color color, std::string sprite) {
     auto& image = object.AddComponent<engine::ImageWidget>();
     image.SetColor(color);
     image.SetSprite(std::move(sprite));
+    return image;
+}
+
+engine::ImageWidget& Decoration(engine::SceneObject& object, engine::Color color,
+                                std::string sprite) {
+    auto& image = Image(object, color, std::move(sprite));
+    image.SetRaycastTarget(false);
+    return image;
+}
+
+engine::ImageWidget& Panel(engine::SceneObject& object, engine::Color color, float cornerRadius) {
+    auto& image = Image(object, color);
+    image.SetCornerRadius(cornerRadius);
     return image;
 }
 
@@ -42,6 +65,57 @@ engine::TextLabel& Text(engine::SceneObject& object, std::string text, float siz
     label.SetColor(color);
     label.SetAlign(align);
     return label;
+}
+
+engine::UiGroup& Group(engine::SceneObject& object, float opacity, bool interactable,
+                       bool blocksInput) {
+    auto& group = object.AddComponent<engine::UiGroup>();
+    group.SetOpacity(opacity);
+    group.SetInteractable(interactable);
+    group.SetBlocksInput(blocksInput);
+    return group;
+}
+
+// [SECTION] buttons
+
+engine::Button& MakeButton(engine::SceneObject& object, std::string label, ButtonStyle style,
+                           std::string icon) {
+    engine::Color fill = theme::WARM_ORANGE;
+    engine::Color ink = theme::NEAR_BLACK;
+    switch (style) {
+        case ButtonStyle::Primary:
+            break;
+        case ButtonStyle::Secondary:
+            fill = theme::SAND_LIGHT;
+            ink = theme::JUNGLE_GREEN_DARK;
+            break;
+        case ButtonStyle::Quiet:
+            fill = theme::CLEAR;
+            ink = theme::SAND_LIGHT;
+            break;
+        case ButtonStyle::Dot:
+            fill = theme::DOT_INACTIVE;
+            break;
+    }
+    Panel(object, fill,
+          style == ButtonStyle::Dot ? theme::MIN_TOUCH_TARGET * 0.5f : theme::BUTTON_RADIUS);
+    auto& button = object.AddComponent<engine::Button>();
+    if (style == ButtonStyle::Dot) {
+        return button;
+    }
+    float textLeft = theme::MARGIN;
+    if (!icon.empty()) {
+        Decoration(Box(object, object.Name() + "Icon", {0.0f, 0.5f},
+                       {theme::MARGIN + theme::ICON_SIZE * 0.5f, 0.0f},
+                       {theme::ICON_SIZE, theme::ICON_SIZE}),
+                   ink, std::move(icon));
+        textLeft = theme::MARGIN + theme::ICON_SIZE + 8.0f;
+    }
+    auto& text = Text(Stretched(object, object.Name() + "Label", {0, 0}, {1, 1},
+                                {textLeft, 4.0f, theme::MARGIN, 4.0f}),
+                      std::move(label), theme::TEXT_BUTTON, ink);
+    text.SetBold(true);
+    return button;
 }
 
 }  // namespace uibuild

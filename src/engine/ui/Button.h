@@ -5,15 +5,20 @@
 
 namespace engine {
 
-// A tappable UI element: a press and a release on its rectangle click it, when it and every UI
-// group above it are interactable (the UI input system decides; see UiInputSystem).
+// A tappable UI element: a press and a release on it (or on anything drawn in front of it inside
+// it, such as its icon and label) click it, when it and every UI group above it are interactable.
+// UiInputSystem delivers the taps. A button is a raycast target: it catches taps that reach it,
+// interactable or not.
 class Button : public Component {
 public:
     void Inspect(nlohmann::json& properties) const override;
     ClickEvent& OnClick() { return _onClick; }
     const ClickEvent& OnClick() const { return _onClick; }
+    // The button's own flag.
     bool Interactable() const { return _interactable; }
     void SetInteractable(bool interactable) { _interactable = interactable; }
+    // Its own flag, its object active, and every UI group on its object and above interactable.
+    bool AcceptsTaps() const;
 
 private:
     ClickEvent _onClick;

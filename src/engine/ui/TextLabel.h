@@ -8,8 +8,13 @@
 namespace engine {
 
 enum class TextAlign { Left, Center, Right };
+enum class TextVerticalAlign { Top, Middle, Bottom };
 
-// A line or paragraph of UTF-8 text inside its rectangle transform.
+const char* TextAlignName(TextAlign align);
+const char* TextVerticalAlignName(TextVerticalAlign align);
+
+// A line or paragraph of UTF-8 text inside its rectangle transform ("\n" breaks a line; the
+// renderer wraps long lines at the rectangle's width). Text labels do not catch taps.
 class TextLabel : public Component {
 public:
     void Inspect(nlohmann::json& properties) const override;
@@ -21,6 +26,8 @@ public:
     void SetColor(Color c) { _color = c; }
     TextAlign Align() const { return _align; }
     void SetAlign(TextAlign a) { _align = a; }
+    TextVerticalAlign VerticalAlign() const { return _verticalAlign; }
+    void SetVerticalAlign(TextVerticalAlign a) { _verticalAlign = a; }
     bool Bold() const { return _bold; }
     void SetBold(bool b) { _bold = b; }
 
@@ -29,6 +36,7 @@ private:
     float _fontSize = 18.0f;
     Color _color{0.11f, 0.11f, 0.10f, 1.0f};
     TextAlign _align = TextAlign::Center;
+    TextVerticalAlign _verticalAlign = TextVerticalAlign::Middle;
     bool _bold = false;
 };
 

@@ -5,6 +5,7 @@
 #include "app/AppStatics.h"
 #include "engine/BuildInfo.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UiInputSystem.h"
 #include "scenes/SceneCatalogue.h"
 
 namespace fs = std::filesystem;
@@ -52,7 +53,7 @@ void HeadlessHarness::Launch() {
     _engine.reset();
     ResetAppStatics();
     engine::EngineConfig config;
-    config.app.version = _options.version.empty() ? engine::build::VERSION : _options.version;
+    config.app.version = _options.version.value_or(engine::build::VERSION);
     config.app.persistentDataPath = _options.paths.dataDir;
     config.app.rawFilesPath = _options.paths.rawFilesDir;
     config.app.platform = engine::Platform::LinuxHeadless;
@@ -108,6 +109,15 @@ bool HeadlessHarness::TapObject(std::string_view name) {
     }
     Tap(rect->ScreenRect().Center());
     return true;
+}
+
+engine::SceneObject* HeadlessHarness::ObjectAt(engine::Vector2 position) {
+    auto* ui = _engine->GetSystem<engine::UiInputSystem>();
+    if (!ui) {
+        return nullptr;
+    }
+    engine::RectTransform* element = ui->HitTest(*_engine, position).element.Get();
+    return element ? &element->Object() : nullptr;
 }
 
 void HeadlessHarness::PressBack() {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,7 +22,7 @@ public:
         double frameTime = 1.0 / 60.0;
         bool echoLog = false;
         int loadDelayFrames = 1;
-        std::string version;  // empty: the build's version
+        std::optional<std::string> version;  // unset: the build's version
     };
 
     HeadlessHarness();
@@ -50,8 +51,12 @@ public:
     // A press in one frame and a release in the next, at a screen position (pixels from the
     // top-left corner).
     void Tap(engine::Vector2 position);
-    // Taps the centre of the named object's rectangle; false if it has none.
+    // Taps the centre of the named object's rectangle, as a finger would: the touches go through
+    // the UI's hit testing, so whatever lies in front there takes the tap. False if the object
+    // has no rectangle.
     bool TapObject(std::string_view name);
+    // The object whose UI element would catch a finger at this position; null if none would.
+    engine::SceneObject* ObjectAt(engine::Vector2 position);
     void PressBack();  // down in one frame, up in the next
     void BackDown();
     void BackUp();

@@ -18,9 +18,9 @@ struct CameraIntrinsics {
 
 // Where a card really is in a frame; only sources that draw their own frames know it.
 struct GroundTruth {
-    std::string target;                   // target name, e.g. "trex"
+    std::string target;                    // target name, e.g. "trex"
     std::array<::cv::Point2f, 4> corners;  // top-left, top-right, bottom-right, bottom-left
-    bool visible = true;                  // false while occluded or out of frame
+    bool visible = true;                   // false while occluded or out of frame
 };
 
 struct CameraFrame {

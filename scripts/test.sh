@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds and runs every test. Exits non-zero on any failure.
+#   scripts/test.sh            the normal build (build/)
+#   scripts/test.sh --sanitize the same tests under AddressSanitizer + UndefinedBehaviorSanitizer
+set -euo pipefail
+cd "$(dirname "$0")/.."
+"scripts/install-deps.sh"
+
+BUILD_DIR=build
+EXTRA=()
+if [ "${1:-}" = "--sanitize" ]; then
+    BUILD_DIR=build-asan
+    EXTRA=(-DMORVANTA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DMORVANTA_BUILD_BENCH=OFF)
+fi
+JOBS="$(nproc)"
+cmake -S . -B "$BUILD_DIR" -G Ninja "${EXTRA[@]}"
+cmake --build "$BUILD_DIR" -j "$JOBS"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 300

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+namespace tracking {
+
+// Result codes of CameraDevice::Start. Only CAMERA_START_SUCCESS means the camera runs.
+inline constexpr int CAMERA_START_SUCCESS = 0;
+inline constexpr int CAMERA_START_NO_SOURCE = 1;    // no camera source is configured
+inline constexpr int CAMERA_START_OPEN_FAILED = 2;  // the device or file could not be opened
+
+// The one camera of the tracking system, shared by the tracking driver (start, stop) and the
+// pinch zoom (zoom).
+//
+// Zoom values are steps: 0 is no magnification, MaxZoom() is the most the camera offers. The
+// camera applies any value in [0, MaxZoom()]; values outside are clamped.
+class CameraDevice {
+public:
+    virtual ~CameraDevice() = default;
+
+    // [SECTION] running
+    // Opens the camera and starts delivering frames. Returns CAMERA_START_SUCCESS (0), or another
+    // CAMERA_START_* code with LastError() telling what went wrong. Starting a running camera
+    // returns success and changes nothing.
+    virtual int Start() = 0;
+    // Releases the camera. Harmless when it is not running.
+    virtual void Stop() = 0;
+    virtual bool IsStarted() const = 0;
+    // A sentence naming the device and what to do, for the last failed Start(); empty otherwise.
+    virtual std::string LastError() const = 0;
+
+    // [SECTION] zoom
+    virtual float MaxZoom() const = 0;
+    // Sets the zoom (clamped to [0, MaxZoom()]); false when the camera cannot zoom at all.
+    virtual bool SetZoom(float zoom) = 0;
+    virtual float Zoom() const = 0;
+};
+
+}  // namespace tracking

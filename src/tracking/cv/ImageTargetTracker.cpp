@@ -1,0 +1,289 @@
+#include "tracking/cv/ImageTargetTracker.h"
+
+#include <algorithm>
+
+#include <opencv2/calib3d.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/video/tracking.hpp>
+
+#include "tracking/cv/HomographyRefiner.h"
+#include "tracking/cv/PlanarPose.h"
+
+namespace tracking::cv {
+
+namespace {
+
+constexpr int FLOW_WINDOW = 21;
+constexpr int FLOW_LEVELS = 3;  // pyramid levels above the frame: follows about 60 px per frame
+
+double Milliseconds(int64_t from, int64_t to) {
+    return static_cast<double>(to - from) * 1000.0 / ::cv::getTickFrequency();
+}
+
+}  // namespace
+
+ImageTargetTracker::ImageTargetTracker() : ImageTargetTracker(Settings{}) {}
+
+ImageTargetTracker::ImageTargetTracker(const Settings& settings)
+    : _settings(settings), _detector(settings.detection) {}
+
+void ImageTargetTracker::SetTargets(std::vector<std::shared_ptr<const TargetModel>> targets) {
+    _targets = std::move(targets);
+    Reset();
+}
+
+void ImageTargetTracker::SetOption(TrackingOption option) {
+    if (option == TrackingOption::JitterReduction) {
+        _smooth = true;
+        return;
+    }
+    _mode = option;
+    // Leaving multi-target mode keeps only the first tracked target.
+    if (static_cast<int>(_tracks.size()) > Capacity()) {
+        _tracks.resize(static_cast<size_t>(Capacity()));
+    }
+}
+
+void ImageTargetTracker::Reset() {
+    _tracks.clear();
+    _previousPyramid.clear();
+    _lastDetection = -1000;
+}
+
+// [SECTION] following one target
+
+bool ImageTargetTracker::Follow(Track& track, const ::cv::Mat& grey) const {
+    const TargetModel& model = *_targets[track.target];
+    const ::cv::Size reference = model.ReferenceSize();
+    const ::cv::Point2f centre(reference.width * 0.5f, reference.height * 0.5f);
+    ::cv::Matx33d predicted = track.homography;
+
+    // Frame to frame: move the level's points with the optical flow and refit the homography.
+    if (!_previousPyramid.empty()) {
+        const TargetModel::ReferenceLevel& level =
+            model.LevelFor(HomographyRefiner::ScaleAt(track.homography, centre));
+        std::vector<::cv::Point2f> referencePoints, previous;
+        const float toReference = static_cast<float>(1.0 / level.scale);
+        for (const ::cv::Point2f& p : level.points) {
+            const ::cv::Point2f r = p * toReference;
+            const ::cv::Point2f q = Project(track.homography, r);
+            if (q.x >= 0 && q.y >= 0 && q.x < grey.cols && q.y < grey.rows) {
+                referencePoints.push_back(r);
+                previous.push_back(q);
+            }
+        }
+        if (previous.size() >= 8) {
+            std::vector<::cv::Point2f> next;
+            std::vector<uint8_t> status;
+            std::vector<float> error;
+            std::vector<::cv::Mat> current;
+            ::cv::calcOpticalFlowPyrLK(
+                _previousPyramid, grey, previous, next, status, error,
+                ::cv::Size(FLOW_WINDOW, FLOW_WINDOW), FLOW_LEVELS,
+                ::cv::TermCriteria(::cv::TermCriteria::COUNT | ::cv::TermCriteria::EPS, 20, 0.03));
+            std::vector<::cv::Point2f> from, to;
+            for (size_t i = 0; i < next.size(); ++i) {
+                if (status[i]) {
+                    from.push_back(referencePoints[i]);
+                    to.push_back(next[i]);
+                }
+            }
+            if (from.size() >= 8) {
+                ::cv::Mat fitted =
+                    ::cv::findHomography(from, to, ::cv::RANSAC, 3.0, ::cv::noArray(), 500, 0.99);
+                if (!fitted.empty()) {
+                    predicted = ::cv::Matx33d(fitted);
+                }
+            }
+        }
+    }
+
+    // Against the reference: sub-pixel alignment, which is also the drift check.
+    HomographyRefiner::Result refined = HomographyRefiner::Refine(grey, model, predicted, 2, 2);
+    if (!refined.ok || refined.similarity < _settings.minTrackingSimilarity) {
+        // One wider attempt from the prediction before giving up.
+        refined =
+            HomographyRefiner::Refine(grey, model, predicted, 3, TargetModel::ALIGN_PYRAMID_LEVELS);
+        if (!refined.ok || refined.similarity < _settings.minTrackingSimilarity) {
+            return false;
+        }
+    }
+    std::array<::cv::Point2f, 4> corners;
+    for (size_t i = 0; i < 4; ++i) {
+        corners[i] = Project(refined.homography, model.Corners()[i]);
+    }
+    if (!TargetDetector::PlausibleOutline(corners, grey.size())) {
+        return false;
+    }
+    track.homography = refined.homography;
+    return true;
+}
+
+// [SECTION] detection of lost and new targets
+
+void ImageTargetTracker::Detect(const ::cv::Mat& grey, double seconds, Report& report) {
+    int active = 0;
+    std::vector<bool> busy(_targets.size(), false);
+    for (const Track& track : _tracks) {
+        if (!track.lost) {
+            ++active;
+            busy[track.target] = true;
+        }
+    }
+    if (active >= Capacity()) {
+        return;
+    }
+    const bool due = active == 0 || _frame - _lastDetection >= _settings.redetectInterval;
+    if (!due) {
+        return;
+    }
+    std::vector<const TargetModel*> candidates(_targets.size(), nullptr);
+    bool any = false;
+    for (size_t i = 0; i < _targets.size(); ++i) {
+        if (!busy[i]) {
+            candidates[i] = _targets[i].get();
+            any = true;
+        }
+    }
+    if (!any) {
+        return;
+    }
+    ::cv::Mat mask;
+    if (active > 0) {
+        mask = ::cv::Mat(grey.size(), CV_8UC1, ::cv::Scalar(255));
+        for (const Track& track : _tracks) {
+            if (track.lost) {
+                continue;
+            }
+            std::vector<::cv::Point> outline;
+            for (const ::cv::Point2f& corner : _targets[track.target]->Corners()) {
+                outline.push_back(Project(track.homography, corner));
+            }
+            ::cv::fillConvexPoly(mask, outline, ::cv::Scalar(0));
+        }
+    }
+    const int64_t start = ::cv::getTickCount();
+    std::vector<TargetDetector::Detection> found = _detector.Detect(grey, candidates, mask);
+    report.detectMs += Milliseconds(start, ::cv::getTickCount());
+    report.detectionRan = true;
+    _lastDetection = _frame;
+    std::sort(found.begin(), found.end(),
+              [](const auto& a, const auto& b) { return a.inliers > b.inliers; });
+    for (const TargetDetector::Detection& detection : found) {
+        if (active >= Capacity()) {
+            break;
+        }
+        // A lost target seen again takes its old place; in the one-target modes a new target
+        // replaces whatever is still held.
+        auto existing = std::find_if(_tracks.begin(), _tracks.end(), [&](const Track& track) {
+            return track.target == detection.target;
+        });
+        Track* track = nullptr;
+        if (existing != _tracks.end()) {
+            track = &*existing;
+        } else {
+            if (Capacity() == 1) {
+                _tracks.clear();
+            }
+            _tracks.emplace_back();
+            track = &_tracks.back();
+            track->target = detection.target;
+        }
+        const bool wasHeld = track->lost;
+        track->homography = detection.homography;
+        track->lost = false;
+        for (OneEuroFilter& filter : track->filters) {
+            filter = OneEuroFilter(_settings.smoothing);
+        }
+        if (!wasHeld) {
+            track->pose.reset();
+        }
+        Publish(*track, seconds, grey.size());
+        ++active;
+    }
+}
+
+// [SECTION] corners and pose
+
+void ImageTargetTracker::Publish(Track& track, double seconds, ::cv::Size frame) {
+    const TargetModel& model = *_targets[track.target];
+    for (size_t i = 0; i < 4; ++i) {
+        ::cv::Point2f corner = Project(track.homography, model.Corners()[i]);
+        if (_smooth) {
+            corner.x = static_cast<float>(track.filters[2 * i].Filter(corner.x, seconds));
+            corner.y = static_cast<float>(track.filters[2 * i + 1].Filter(corner.y, seconds));
+        }
+        track.corners[i] = corner;
+    }
+    const CameraIntrinsics intrinsics =
+        _intrinsics.fx > 0.0 ? _intrinsics : PlanarPose::DefaultIntrinsics(frame);
+    const double width = model.Data().widthMm / 1000.0;
+    const double height = width * model.ReferenceSize().height / model.ReferenceSize().width;
+    if (std::optional<glm::mat4> pose =
+            PlanarPose(intrinsics).Estimate(track.corners, width, height, track.pose)) {
+        track.pose = pose;
+    }
+}
+
+// [SECTION] per frame
+
+ImageTargetTracker::Report ImageTargetTracker::Process(const ::cv::Mat& image, double seconds) {
+    Report report;
+    const int64_t start = ::cv::getTickCount();
+    ::cv::Mat grey;
+    if (image.channels() == 3) {
+        ::cv::cvtColor(image, grey, ::cv::COLOR_BGR2GRAY);
+    } else if (image.channels() == 4) {
+        ::cv::cvtColor(image, grey, ::cv::COLOR_BGRA2GRAY);
+    } else {
+        grey = image.clone();  // kept as the previous frame: must not share the caller's pixels
+    }
+    if (!_previousPyramid.empty() && _previousPyramid[0].size() != grey.size()) {
+        Reset();
+    }
+
+    const int64_t trackStart = ::cv::getTickCount();
+    for (Track& track : _tracks) {
+        if (track.lost) {
+            continue;
+        }
+        if (Follow(track, grey)) {
+            Publish(track, seconds, grey.size());
+        } else {
+            track.lost = true;
+            track.lostSince = seconds;
+        }
+    }
+    const double holdFor = _mode == TrackingOption::Extended ? _settings.extendedHoldSeconds : 0.0;
+    std::erase_if(_tracks, [&](const Track& track) {
+        return track.lost && !(seconds - track.lostSince < holdFor);
+    });
+    report.trackMs = Milliseconds(trackStart, ::cv::getTickCount());
+
+    Detect(grey, seconds, report);
+
+    // The pyramid of this frame is the start of the next frame's optical flow.
+    if (!_tracks.empty()) {
+        ::cv::buildOpticalFlowPyramid(grey, _previousPyramid, ::cv::Size(FLOW_WINDOW, FLOW_WINDOW),
+                                      FLOW_LEVELS, true);
+    } else {
+        _previousPyramid.clear();
+    }
+    for (const Track& track : _tracks) {
+        if (!track.pose) {
+            continue;
+        }
+        Target target;
+        target.target = track.target;
+        target.homography = track.homography;
+        target.corners = track.corners;
+        target.pose = *track.pose;
+        target.held = track.lost;
+        report.targets.push_back(target);
+    }
+    ++_frame;
+    report.totalMs = Milliseconds(start, ::cv::getTickCount());
+    return report;
+}
+
+}  // namespace tracking::cv

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+#include <opencv2/core.hpp>
+
+#include "tracking/TrackingOption.h"
+#include "tracking/cv/CameraSource.h"
+#include "tracking/cv/OneEuroFilter.h"
+#include "tracking/cv/TargetDetector.h"
+#include "tracking/cv/TargetModel.h"
+
+namespace tracking::cv {
+
+// Finds and follows image targets through a sequence of frames.
+//
+// Per frame: every tracked target is followed from the previous frame by pyramidal optical flow
+// (homography refit from the moved points), then aligned on its reference image to sub-pixel
+// accuracy (HomographyRefiner); a target whose alignment fails or whose picture no longer looks
+// like the reference is lost. Lost and new targets are searched for by the detector: in every
+// frame while nothing is tracked, otherwise once every `redetectInterval` frames, with the areas
+// of tracked targets masked out. Poses come from the (optionally smoothed) corners by planar PnP.
+class ImageTargetTracker {
+public:
+    struct Settings {
+        int maxTargets = 8;        // tracked at once in multi-target mode
+        int redetectInterval = 5;  // frames between searches while some target is tracked
+        double extendedHoldSeconds = 0.5;
+        double minTrackingSimilarity = 0.3;
+        OneEuroFilter::Settings smoothing{1.0, 0.5, 1.0};
+        TargetDetector::Settings detection{};
+    };
+
+    struct Target {
+        size_t target = 0;                     // index into the targets given to SetTargets
+        ::cv::Matx33d homography;              // reference pixels to frame pixels (unsmoothed)
+        std::array<::cv::Point2f, 4> corners;  // reported corners (smoothed when asked)
+        glm::mat4 pose{1.0f};
+        bool held = false;  // lost, shown at its last pose (extended mode)
+    };
+
+    struct Report {
+        std::vector<Target> targets;  // in the order they were first found
+        bool detectionRan = false;
+        double detectMs = 0.0;
+        double trackMs = 0.0;  // following and aligning the tracked targets
+        double totalMs = 0.0;
+    };
+
+    ImageTargetTracker();
+    explicit ImageTargetTracker(const Settings& settings);
+
+    // [SECTION] set-up
+    void SetTargets(std::vector<std::shared_ptr<const TargetModel>> targets);
+    const std::vector<std::shared_ptr<const TargetModel>>& Targets() const { return _targets; }
+    // Normal, Extended or MultiTarget; JitterReduction switches smoothing on.
+    void SetOption(TrackingOption option);
+    void SetJitterReduction(bool on) { _smooth = on; }
+    TrackingOption Mode() const { return _mode; }
+    // Intrinsics of the frames that follow; fx = 0 means the default field of view.
+    void SetIntrinsics(const CameraIntrinsics& intrinsics) { _intrinsics = intrinsics; }
+    // Forgets every tracked target and the previous frame.
+    void Reset();
+
+    // [SECTION] per frame
+    // `image`: 8-bit grey or BGR; `seconds`: the frame's time on the camera's clock.
+    Report Process(const ::cv::Mat& image, double seconds);
+
+private:
+    struct Track {
+        size_t target = 0;
+        ::cv::Matx33d homography;
+        std::array<OneEuroFilter, 8> filters;
+        std::array<::cv::Point2f, 4> corners;
+        std::optional<glm::mat4> pose;
+        bool lost = false;
+        double lostSince = 0.0;
+    };
+
+    bool Follow(Track& track, const ::cv::Mat& grey) const;
+    void Detect(const ::cv::Mat& grey, double seconds, Report& report);
+    void Publish(Track& track, double seconds, ::cv::Size frame);
+    int Capacity() const { return _mode == TrackingOption::MultiTarget ? _settings.maxTargets : 1; }
+
+    Settings _settings;
+    TargetDetector _detector;
+    std::vector<std::shared_ptr<const TargetModel>> _targets;
+    TrackingOption _mode = TrackingOption::Normal;
+    bool _smooth = false;
+    CameraIntrinsics _intrinsics;
+    std::vector<Track> _tracks;
+    std::vector<::cv::Mat> _previousPyramid;
+    int64_t _frame = 0;
+    int64_t _lastDetection = -1000;
+};
+
+}  // namespace tracking::cv

@@ -1,0 +1,158 @@
+#include "tracking/cv/camera/CameraSpec.h"
+
+#include <filesystem>
+#include <set>
+#include <vector>
+
+namespace tracking::cv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* HINT = "use a folder of images, a video file, /dev/videoN, webcam:N or virtual";
+
+bool AllDigits(const std::string& s) {
+    if (s.empty() || s.size() > 4) {
+        return false;
+    }
+    for (char c : s) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+const std::set<std::string>& KeysOf(CameraSpec::Kind kind) {
+    static const std::set<std::string> folder = {"calibration", "fps"};
+    static const std::set<std::string> video = {"calibration"};
+    static const std::set<std::string> webcam = {"calibration", "size"};
+    static const std::set<std::string> virtualKeys = {
+        "size",  "seed", "cards", "assets",    "motion", "speed",  "desk",
+        "noise", "blur", "light", "occlusion", "fps",    "frames", "fov"};
+    switch (kind) {
+        case CameraSpec::Kind::Folder:
+            return folder;
+        case CameraSpec::Kind::VideoFile:
+            return video;
+        case CameraSpec::Kind::Webcam:
+            return webcam;
+        case CameraSpec::Kind::Virtual:
+            return virtualKeys;
+    }
+    return virtualKeys;
+}
+
+const char* KindName(CameraSpec::Kind kind) {
+    switch (kind) {
+        case CameraSpec::Kind::Folder:
+            return "an image folder";
+        case CameraSpec::Kind::VideoFile:
+            return "a video file";
+        case CameraSpec::Kind::Webcam:
+            return "a webcam";
+        case CameraSpec::Kind::Virtual:
+            return "the virtual camera";
+    }
+    return "";
+}
+
+}  // namespace
+
+bool CameraSpec::Parse(const std::string& text, CameraSpec& spec, std::string& error) {
+    spec = CameraSpec();
+    spec.text = text;
+    const std::string quoted = "camera source \"" + text + "\"";
+    if (text.empty()) {
+        error = std::string("no camera source given; ") + HINT;
+        return false;
+    }
+    std::error_code ec;
+    std::string base = text, query;
+    if (!fs::exists(text, ec)) {
+        const size_t q = text.find('?');
+        if (q != std::string::npos) {
+            base = text.substr(0, q);
+            query = text.substr(q + 1);
+            if (query.empty()) {
+                error =
+                    quoted + " ends in \"?\" without parameters; add key=value pairs or drop it";
+                return false;
+            }
+        }
+    }
+
+    if (base == "virtual") {
+        spec.kind = Kind::Virtual;
+    } else if (base.rfind("webcam:", 0) == 0) {
+        const std::string n = base.substr(7);
+        if (!AllDigits(n)) {
+            error =
+                quoted + ": \"" + n + "\" is not a device number; write webcam:0 for /dev/video0";
+            return false;
+        }
+        spec.kind = Kind::Webcam;
+        spec.deviceIndex = std::stoi(n);
+        spec.path = "/dev/video" + std::to_string(spec.deviceIndex);
+    } else if (base.rfind("/dev/", 0) == 0) {
+        // Any device node; whether it exists is told on opening, as cameras come and go.
+        spec.kind = Kind::Webcam;
+        spec.path = base;
+        const std::string prefix = "/dev/video";
+        if (base.rfind(prefix, 0) == 0) {
+            const std::string n = base.substr(prefix.size());
+            if (!AllDigits(n)) {
+                error = quoted + " is not a video device; write /dev/videoN, e.g. /dev/video0";
+                return false;
+            }
+            spec.deviceIndex = std::stoi(n);
+        }
+    } else if (fs::is_directory(base, ec)) {
+        spec.kind = Kind::Folder;
+        spec.path = base;
+    } else if (fs::is_regular_file(base, ec)) {
+        spec.kind = Kind::VideoFile;
+        spec.path = base;
+    } else if (fs::exists(base, ec)) {
+        error = quoted + " is neither a folder nor a regular file; " + HINT;
+        return false;
+    } else {
+        error = quoted + ": no such file or folder (" + base + "); " + HINT;
+        return false;
+    }
+
+    // key=value pairs separated by commas.
+    size_t start = 0;
+    while (!query.empty() && start <= query.size()) {
+        size_t end = query.find(',', start);
+        if (end == std::string::npos) {
+            end = query.size();
+        }
+        const std::string pair = query.substr(start, end - start);
+        const size_t eq = pair.find('=');
+        if (eq == std::string::npos || eq == 0 || eq + 1 == pair.size()) {
+            error = quoted + ": \"" + pair + "\" is not key=value";
+            return false;
+        }
+        const std::string key = pair.substr(0, eq);
+        const std::set<std::string>& keys = KeysOf(spec.kind);
+        if (keys.count(key) == 0) {
+            std::string known;
+            for (const std::string& k : keys) {
+                known += (known.empty() ? "" : ", ") + k;
+            }
+            error = quoted + ": " + KindName(spec.kind) + " takes no \"" + key + "\" (it takes " +
+                    known + ")";
+            return false;
+        }
+        if (!spec.parameters.emplace(key, pair.substr(eq + 1)).second) {
+            error = quoted + ": \"" + key + "\" is given twice";
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace tracking::cv

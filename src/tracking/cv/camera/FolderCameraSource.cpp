@@ -1,0 +1,166 @@
+#include "tracking/cv/camera/FolderCameraSource.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "tracking/cv/camera/SourceIntrinsics.h"
+
+namespace tracking::cv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsImageName(const fs::path& p) {
+    std::string ext = p.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".bmp";
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+bool FolderCameraSource::NameLess(const std::string& a, const std::string& b) {
+    size_t i = 0, j = 0;
+    int zerosTie = 0;  // fewer leading zeros first, if all else is equal
+    while (i < a.size() && j < b.size()) {
+        if (IsDigit(a[i]) && IsDigit(b[j])) {
+            // Compare digit runs by value: skip leading zeros, then the longer run is larger.
+            const size_t i0 = i, j0 = j;
+            while (i < a.size() && IsDigit(a[i]))
+                ++i;
+            while (j < b.size() && IsDigit(b[j]))
+                ++j;
+            size_t ai = i0, bj = j0;
+            while (ai + 1 < i && a[ai] == '0')
+                ++ai;
+            while (bj + 1 < j && b[bj] == '0')
+                ++bj;
+            if (i - ai != j - bj) {
+                return i - ai < j - bj;
+            }
+            const int c = a.compare(ai, i - ai, b, bj, j - bj);
+            if (c != 0) {
+                return c < 0;
+            }
+            if (zerosTie == 0 && i - i0 != j - j0) {
+                zerosTie = (i - i0 < j - j0) ? -1 : 1;
+            }
+            continue;
+        }
+        if (a[i] != b[j]) {
+            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
+        }
+        ++i;
+        ++j;
+    }
+    if (a.size() - i != b.size() - j) {
+        return a.size() - i < b.size() - j;
+    }
+    return zerosTie < 0;
+}
+
+FolderCameraSource::FolderCameraSource(std::string folder, double fps, std::string calibrationFile)
+    : _folder(std::move(folder)), _calibrationFile(std::move(calibrationFile)), _fps(fps) {}
+
+bool FolderCameraSource::Open(std::string& error) {
+    Close();
+    const std::string what = "image folder " + _folder;
+    if (!(_fps > 0.0 && _fps <= 1000.0)) {
+        error = what + ": a frame rate of " + std::to_string(_fps) +
+                " is not usable; choose more than 0 and at most 1000";
+        return false;
+    }
+    std::error_code ec;
+    if (!fs::is_directory(_folder, ec)) {
+        error = what +
+                " does not exist or is not a folder; give a folder that holds the frames "
+                "as PNG, JPEG or BMP images";
+        return false;
+    }
+    std::vector<std::string> names;
+    for (fs::directory_iterator it(_folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (it->is_regular_file(typeError) && IsImageName(it->path())) {
+            names.push_back(it->path().filename().string());
+        }
+    }
+    if (ec) {
+        error = what + " cannot be listed (" + ec.message() + "); check its permissions";
+        return false;
+    }
+    std::sort(names.begin(), names.end(), NameLess);
+    for (const std::string& n : names) {
+        _files.push_back((fs::path(_folder) / n).string());
+    }
+    // The first readable image sets the frame size.
+    ::cv::Mat first;
+    for (const std::string& f : _files) {
+        first = ::cv::imread(f, ::cv::IMREAD_COLOR);
+        if (!first.empty()) {
+            break;
+        }
+    }
+    if (first.empty()) {
+        error = _files.empty() ? what +
+                                     " holds no PNG, JPEG or BMP images; put the frames there "
+                                     "(read in name order)"
+                               : what + " holds " + std::to_string(_files.size()) +
+                                     " image files but none can be read; check that they are "
+                                     "valid PNG, JPEG or BMP";
+        _files.clear();
+        return false;
+    }
+    _size = first.size();
+    if (_calibrationFile.empty()) {
+        _intrinsics = SourceIntrinsics::FromFieldOfView(_size);
+    } else if (!SourceIntrinsics::FromCalibrationFile(_calibrationFile, _size, _intrinsics,
+                                                      error)) {
+        _files.clear();
+        return false;
+    }
+    _open = true;
+    return true;
+}
+
+void FolderCameraSource::Close() {
+    _open = false;
+    _files.clear();
+    _skipped.clear();
+    _next = 0;
+    _index = 0;
+}
+
+bool FolderCameraSource::Read(CameraFrame& frame) {
+    if (!_open) {
+        return false;
+    }
+    while (_next < _files.size()) {
+        const std::string& path = _files[_next++];
+        ::cv::Mat image = ::cv::imread(path, ::cv::IMREAD_COLOR);
+        if (image.empty()) {
+            _skipped.push_back(path);
+            continue;
+        }
+        if (image.size() != _size) {
+            ::cv::resize(image, image, _size, 0, 0, ::cv::INTER_AREA);
+        }
+        _zoom.Apply(image, frame.image);
+        frame.index = _index;
+        frame.seconds = _index / _fps;
+        frame.truth.clear();
+        ++_index;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace tracking::cv

@@ -1,0 +1,232 @@
+#include "tracking/cv/camera/WebcamCameraSource.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <set>
+
+#include <opencv2/core/utility.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "tracking/cv/camera/SourceIntrinsics.h"
+
+#if __has_include(<linux/videodev2.h>)
+#include <linux/videodev2.h>
+#define MORVANTA_HAS_V4L2_HEADER 1
+#endif
+
+namespace tracking::cv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string VideoDevicesPresent() {
+    std::set<std::string> found;
+    std::error_code ec;
+    for (fs::directory_iterator it("/dev", ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind("video", 0) == 0) {
+            found.insert(it->path().string());
+        }
+    }
+    std::string out;
+    for (const std::string& f : found) {
+        out += (out.empty() ? "" : ", ") + f;
+    }
+    return out;
+}
+
+}  // namespace
+
+WebcamCameraSource::WebcamCameraSource(std::string device, int index, ::cv::Size requested,
+                                       std::string calibrationFile)
+    : _device(std::move(device)),
+      _calibrationFile(std::move(calibrationFile)),
+      _index(index),
+      _requested(requested) {}
+
+bool WebcamCameraSource::Open(std::string& error) {
+    Close();
+    const std::string what = "webcam " + _device;
+    std::error_code ec;
+    if (!fs::exists(_device, ec)) {
+        const std::string present = VideoDevicesPresent();
+        error = what + " does not exist; " +
+                (present.empty() ? "no camera is connected (no /dev/video* devices): plug one in "
+                                   "or use the virtual camera"
+                                 : "plug it in, or choose one of " + present);
+        return false;
+    }
+    if (::access(_device.c_str(), R_OK | W_OK) != 0) {
+        error = what +
+                " may not be opened by this user; add the user to the \"video\" group "
+                "and log in again";
+        return false;
+    }
+    try {
+        if (_index >= 0) {
+            _capture.open(_index, ::cv::CAP_V4L2);
+        } else {
+            _capture.open(_device, ::cv::CAP_V4L2);
+        }
+        if (_capture.isOpened()) {
+            if (_requested.width > 0 && _requested.height > 0) {
+                _capture.set(::cv::CAP_PROP_FRAME_WIDTH, _requested.width);
+                _capture.set(::cv::CAP_PROP_FRAME_HEIGHT, _requested.height);
+            }
+            _capture.read(_pending);
+        }
+    } catch (const ::cv::Exception& e) {
+        _capture.release();
+        error = what + " failed to start (" + e.err + "); unplug and replug it, or try another";
+        return false;
+    }
+    if (!_capture.isOpened()) {
+        error = what +
+                " cannot be opened; close any other program that uses it, or choose "
+                "another device";
+        return false;
+    }
+    if (_pending.empty()) {
+        _capture.release();
+        error = what +
+                " opened but delivers no frames; it may be a metadata node (try the "
+                "device numbered one lower) or in use by another program";
+        return false;
+    }
+    if (_pending.type() != CV_8UC3) {
+        ::cv::cvtColor(_pending, _pending,
+                       _pending.channels() == 1 ? ::cv::COLOR_GRAY2BGR : ::cv::COLOR_BGRA2BGR);
+    }
+    _size = _pending.size();
+    if (_calibrationFile.empty()) {
+        _intrinsics = SourceIntrinsics::FromFieldOfView(_size);
+    } else if (!SourceIntrinsics::FromCalibrationFile(_calibrationFile, _size, _intrinsics,
+                                                      error)) {
+        Close();
+        return false;
+    }
+    _startTicks = static_cast<double>(::cv::getTickCount());
+    _open = true;
+    QueryZoomRange();
+    if (HasDeviceZoom() && !SetZoom(_deviceZoom)) {
+        _deviceZoom = 1.0f;
+    }
+    return true;
+}
+
+// OpenCV sets and reads the zoom control but does not tell its range; V4L2 does.
+bool WebcamCameraSource::QueryZoomRange() {
+    _zoomMin = _zoomMax = 0;
+#ifdef MORVANTA_HAS_V4L2_HEADER
+    const int fd = ::open(_device.c_str(), O_RDWR | O_NONBLOCK);
+    if (fd < 0) {
+        return false;
+    }
+    v4l2_queryctrl query{};
+    query.id = V4L2_CID_ZOOM_ABSOLUTE;
+    const bool ok =
+        ::ioctl(fd, VIDIOC_QUERYCTRL, &query) == 0 && (query.flags & V4L2_CTRL_FLAG_DISABLED) == 0;
+    ::close(fd);
+    if (ok) {
+        _zoomMin = query.minimum;
+        _zoomMax = query.maximum;
+    }
+    return ok;
+#else
+    return false;
+#endif
+}
+
+void WebcamCameraSource::Close() {
+    _open = false;
+    _capture.release();
+    _pending.release();
+    _index0 = 0;
+}
+
+bool WebcamCameraSource::Read(CameraFrame& frame) {
+    if (!_open) {
+        return false;
+    }
+    ::cv::Mat image;
+    if (!_pending.empty()) {
+        image = _pending;
+        _pending.release();
+    } else {
+        bool ok = false;
+        try {
+            ok = _capture.read(image) && !image.empty();
+        } catch (const ::cv::Exception&) {
+            ok = false;
+        }
+        if (!ok) {
+            // The device is gone (unplugged, or taken away): stop here.
+            Close();
+            return false;
+        }
+        if (image.type() != CV_8UC3) {
+            ::cv::cvtColor(image, image,
+                           image.channels() == 1 ? ::cv::COLOR_GRAY2BGR : ::cv::COLOR_BGRA2BGR);
+        }
+        if (image.size() != _size) {
+            ::cv::resize(image, image, _size, 0, 0, ::cv::INTER_AREA);
+        }
+    }
+    _digital.Apply(image, frame.image);
+    frame.index = _index0++;
+    frame.seconds =
+        (static_cast<double>(::cv::getTickCount()) - _startTicks) / ::cv::getTickFrequency();
+    frame.truth.clear();
+    return true;
+}
+
+CameraIntrinsics WebcamCameraSource::Intrinsics() const {
+    if (HasDeviceZoom()) {
+        // A zoom lens lengthens the focal length by the zoom factor about the principal point.
+        CameraIntrinsics k = _intrinsics;
+        k.fx *= _deviceZoom;
+        k.fy *= _deviceZoom;
+        return k;
+    }
+    return _digital.Apply(_intrinsics, _size);
+}
+
+float WebcamCameraSource::MaxZoom() const {
+    if (HasDeviceZoom()) {
+        return std::min(DigitalZoom::MAX_ZOOM, static_cast<float>(_zoomMax) / _zoomMin);
+    }
+    return DigitalZoom::MAX_ZOOM;
+}
+
+bool WebcamCameraSource::SetZoom(float zoom) {
+    if (std::isnan(zoom)) {
+        return false;
+    }
+    if (!HasDeviceZoom()) {
+        return _digital.Set(zoom);
+    }
+    if (!_open) {
+        return false;
+    }
+    const float z = std::clamp(zoom, 1.0f, MaxZoom());
+    // The control's units are proportional to the focal length.
+    const double raw = std::clamp(std::round(_zoomMin * static_cast<double>(z)),
+                                  static_cast<double>(_zoomMin), static_cast<double>(_zoomMax));
+    if (!_capture.set(::cv::CAP_PROP_ZOOM, raw)) {
+        return false;
+    }
+    _deviceZoom = static_cast<float>(raw / _zoomMin);
+    return true;
+}
+
+float WebcamCameraSource::Zoom() const {
+    return HasDeviceZoom() ? _deviceZoom : _digital.Get();
+}
+
+}  // namespace tracking::cv

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/Engine.h"
+#include "support/TestEngine.h"
+
+namespace {
+
+// Writes every call it gets into one shared string.
+struct Recorder : engine::Component {
+    Recorder() = default;
+    explicit Recorder(std::string* o) : out(o) {}
+    std::string* out = nullptr;
+    std::string tag;
+    void Note(const std::string& what) { *out += tag + what + ";"; }
+    void OnCreate() override { Note("create"); }
+    void OnStart() override {
+        Note("start");
+        StartRoutine(EndOfFrame());
+    }
+    void OnFrame() override { Note("frame"); }
+    void OnPause(bool paused) override { Note(paused ? "pause" : "resume"); }
+    void OnGui(engine::Gui&) override { Note("gui"); }
+    void OnDestroyed() override { Note("destroy"); }
+    engine::Routine EndOfFrame() {
+        co_await engine::WaitEndOfFrame{};
+        Note("endOfFrame");
+    }
+};
+
+TEST(Lifecycle, CallsComeInTheDocumentedOrder) {
+    std::string calls;  // outlives the engine, whose teardown still records
+    TestEngine t;
+    t->GetScenes().Register("Only", [&](engine::Scene& scene) {
+        auto& a = scene.CreateObject("A").AddComponent<Recorder>();
+        a.out = &calls;
+        a.tag = "a.";
+        auto& b = scene.CreateObject("B").AddComponent<Recorder>();
+        b.out = &calls;
+        b.tag = "b.";
+        // Built while the scene is not live: nothing may have been called yet.
+        calls += "built;";
+    });
+    t->Boot();
+    t.Step();
+    EXPECT_EQ(calls,
+              "built;a.create;b.create;a.start;b.start;a.frame;b.frame;a.gui;b.gui;"
+              "a.endOfFrame;b.endOfFrame;");
+    calls.clear();
+    t->SetPaused(true);
+    t.Step();  // paused: no frame runs
+    t->SetPaused(false);
+    t.Step();
+    t->Destroy(*t->FindObject("A"));
+    EXPECT_EQ(calls, "a.pause;b.pause;a.resume;b.resume;a.frame;b.frame;a.gui;b.gui;");
+    calls.clear();
+    t.Step();
+    EXPECT_EQ(calls, "a.frame;b.frame;a.gui;b.gui;a.destroy;");
+    EXPECT_EQ(t->FindObject("A"), nullptr);
+}
+
+TEST(Lifecycle, ComponentAddedLaterIsCreatedAtOnceAndStartsNextFrame) {
+    std::string calls;  // outlives the engine, whose teardown still records
+    TestEngine t;
+    t->GetScenes().Register("Only", [](engine::Scene& scene) { scene.CreateObject("Holder"); });
+    t->Boot();
+    t.Step();
+    t->FindObject("Holder")->AddComponent<Recorder>(&calls);
+    EXPECT_EQ(calls, "create;");
+    t.Step();
+    EXPECT_EQ(calls, "create;start;frame;gui;endOfFrame;");
+}
+
+TEST(Lifecycle, InactiveObjectsWaitForActivationAndGetNoFrames) {
+    std::string calls;  // outlives the engine, whose teardown still records
+    TestEngine t;
+    t->GetScenes().Register("Only", [&](engine::Scene& scene) {
+        auto& o = scene.CreateObject("Sleeper");
+        o.SetActive(false);
+        o.AddComponent<Recorder>().out = &calls;
+    });
+    t->Boot();
+    t.Step(2);
+    EXPECT_EQ(calls, "");
+    t->FindObject("Sleeper")->SetActive(true);
+    EXPECT_EQ(calls, "create;");
+    t.Step();
+    EXPECT_EQ(calls, "create;start;frame;gui;endOfFrame;");
+}
+
+TEST(Lifecycle, AnExceptionInACallIsLoggedAndTheFrameGoesOn) {
+    struct Thrower : engine::Component {
+        void OnFrame() override { throw std::runtime_error("boom"); }
+    };
+    std::string calls;  // outlives the engine, whose teardown still records
+    TestEngine t;
+    t->GetScenes().Register("Only", [&](engine::Scene& scene) {
+        scene.CreateObject("Bad").AddComponent<Thrower>();
+        scene.CreateObject("Good").AddComponent<Recorder>().out = &calls;
+    });
+    t->Boot();
+    t.Step();
+    EXPECT_TRUE(t->GetLog().Contains("per-frame call of Bad (Thrower) failed: boom"));
+    EXPECT_NE(calls.find("frame;"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// SOURCE strings: what each names, and the clear refusal of those that name nothing usable.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "CameraTestFolder.h"
+#include "tracking/cv/CameraSource.h"
+#include "tracking/cv/camera/CameraSpec.h"
+#include "tracking/cv/camera/VirtualCameraSource.h"
+
+namespace tracking::cv {
+namespace {
+
+using testing::CameraTestFolder;
+
+class CameraSpecTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::ofstream(_folder.File("clip.avi")) << "not really a video";
+        std::filesystem::create_directory(_folder.File("frames"));
+    }
+    // "@" in a case stands for the test folder.
+    std::string Expand(const std::string& s) const {
+        std::string out = s;
+        const size_t at = out.find('@');
+        if (at != std::string::npos) {
+            out.replace(at, 1, _folder.Path());
+        }
+        return out;
+    }
+    CameraTestFolder _folder;
+};
+
+struct GoodCase {
+    const char* name;
+    const char* text;
+    CameraSpec::Kind kind;
+    const char* path;
+    int index;
+    size_t parameters;
+};
+
+const GoodCase GOOD[] = {
+    {"Virtual", "virtual", CameraSpec::Kind::Virtual, "", -1, 0},
+    {"VirtualWithOptions", "virtual?motion=tilt,seed=4,cards=trex", CameraSpec::Kind::Virtual, "",
+     -1, 3},
+    {"WebcamNumber", "webcam:2", CameraSpec::Kind::Webcam, "/dev/video2", 2, 0},
+    {"DeviceNode", "/dev/video0", CameraSpec::Kind::Webcam, "/dev/video0", 0, 0},
+    {"DeviceWithSize", "/dev/video1?size=1280x720", CameraSpec::Kind::Webcam, "/dev/video1", 1, 1},
+    {"DeviceByOtherName", "/dev/v4l/by-id/usb-cam", CameraSpec::Kind::Webcam,
+     "/dev/v4l/by-id/usb-cam", -1, 0},
+    {"Folder", "@/frames", CameraSpec::Kind::Folder, "@/frames", -1, 0},
+    {"FolderWithRate", "@/frames?fps=15", CameraSpec::Kind::Folder, "@/frames", -1, 1},
+    {"VideoFile", "@/clip.avi", CameraSpec::Kind::VideoFile, "@/clip.avi", -1, 0},
+    {"VideoWithCalibration", "@/clip.avi?calibration=cam.yml", CameraSpec::Kind::VideoFile,
+     "@/clip.avi", -1, 1},
+};
+
+class CameraSpecGoodTest : public CameraSpecTest, public ::testing::WithParamInterface<GoodCase> {};
+
+TEST_P(CameraSpecGoodTest, NamesTheRightSource) {
+    const GoodCase& c = GetParam();
+    CameraSpec spec;
+    std::string error;
+    ASSERT_TRUE(CameraSpec::Parse(Expand(c.text), spec, error)) << error;
+    EXPECT_EQ(spec.kind, c.kind);
+    EXPECT_EQ(spec.path, Expand(c.path));
+    EXPECT_EQ(spec.deviceIndex, c.index);
+    EXPECT_EQ(spec.parameters.size(), c.parameters);
+}
+
+INSTANTIATE_TEST_SUITE_P(Specs, CameraSpecGoodTest, ::testing::ValuesIn(GOOD),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct BadCase {
+    const char* name;
+    const char* text;
+    const char* expected;  // part of the error sentence
+};
+
+const BadCase BAD[] = {
+    {"Empty", "", "no camera source given"},
+    {"MissingFile", "@/nothing.mp4", "no such file or folder"},
+    {"WordThatIsNothing", "camera", "no such file or folder (camera)"},
+    {"WebcamNotANumber", "webcam:front", "\"front\" is not a device number"},
+    {"WebcamEmpty", "webcam:", "is not a device number"},
+    {"DeviceNotANumber", "/dev/videoX", "not a video device"},
+    {"UnknownKey", "virtual?colour=red", "takes no \"colour\""},
+    {"KeyOfAnotherKind", "webcam:0?motion=pan", "a webcam takes no \"motion\""},
+    {"NotKeyValue", "virtual?seed", "\"seed\" is not key=value"},
+    {"EmptyValue", "virtual?seed=", "is not key=value"},
+    {"KeyTwice", "virtual?seed=1,seed=2", "\"seed\" is given twice"},
+    {"DanglingQuestionMark", "virtual?", "without parameters"},
+    {"BadMotion", "virtual?motion=spin", "motion wants static, pan"},
+    {"BadSeed", "virtual?seed=-3", "seed wants a whole number"},
+    {"BadSize", "virtual?size=640by480", "size wants WIDTHxHEIGHT"},
+    {"TinySize", "webcam:0?size=8x8", "size wants WIDTHxHEIGHT"},
+    {"BadNoise", "virtual?noise=loud", "noise wants a number"},
+    {"BadFlag", "virtual?occlusion=maybe", "occlusion wants on or off"},
+    {"BadCards", "virtual?cards=trex++spinosaurus", "cards wants target names"},
+    {"BadDesk", "virtual?desk=glass", "desk wants wood or paper"},
+    {"BadFolderRate", "@/frames?fps=0", "fps wants a number"},
+};
+
+class CameraSpecBadTest : public CameraSpecTest, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(CameraSpecBadTest, MakeCameraSourceRefusesWithASentence) {
+    const BadCase& c = GetParam();
+    std::string error;
+    EXPECT_EQ(MakeCameraSource(Expand(c.text), error), nullptr);
+    EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Specs, CameraSpecBadTest, ::testing::ValuesIn(BAD),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CameraSpecTest, AnExistingPathIsTakenAsItIsEvenWithAQuestionMark) {
+    const std::string odd = _folder.File("what?.avi");
+    std::ofstream(odd) << "x";
+    CameraSpec spec;
+    std::string error;
+    ASSERT_TRUE(CameraSpec::Parse(odd, spec, error)) << error;
+    EXPECT_EQ(spec.kind, CameraSpec::Kind::VideoFile);
+    EXPECT_EQ(spec.path, odd);
+    EXPECT_TRUE(spec.parameters.empty());
+}
+
+TEST(CameraSpecVirtualTest, ParametersReachTheVirtualCamera) {
+    std::string error;
+    auto source = MakeCameraSource(
+        "virtual?size=320x240,seed=9,cards=spinosaurus,motion=rotate,noise=0,blur=0,"
+        "occlusion=on,frames=12,fps=24,desk=paper,speed=2,light=0.5,fov=50",
+        error);
+    ASSERT_NE(source, nullptr) << error;
+    auto* camera = dynamic_cast<VirtualCameraSource*>(source.get());
+    ASSERT_NE(camera, nullptr);
+    const VirtualCameraOptions& o = camera->Options();
+    EXPECT_EQ(o.frameSize, ::cv::Size(320, 240));
+    EXPECT_EQ(o.seed, 9u);
+    EXPECT_EQ(o.cards, std::vector<std::string>{"spinosaurus"});
+    EXPECT_EQ(o.motion, VirtualMotion::Rotate);
+    EXPECT_EQ(o.noise, 0.0);
+    EXPECT_EQ(o.blur, 0.0);
+    EXPECT_TRUE(o.occlusion);
+    EXPECT_EQ(o.frameCount, 12);
+    EXPECT_EQ(o.fps, 24.0);
+    EXPECT_EQ(o.desk, DeskKind::Paper);
+    EXPECT_EQ(o.speed, 2.0);
+    EXPECT_EQ(o.light, 0.5);
+    EXPECT_EQ(o.horizontalFovDegrees, 50.0);
+    EXPECT_EQ(source->FrameSize(), ::cv::Size(320, 240));
+}
+
+TEST(CameraSpecVirtualTest, PlainVirtualFindsTheShippedCards) {
+    // The test runs from the build tree, below the project: the cards are found by walking up.
+    std::string error;
+    auto source = MakeCameraSource("virtual?size=160x120,frames=1", error);
+    ASSERT_NE(source, nullptr) << error;
+    ASSERT_TRUE(source->Open(error)) << error;
+    CameraFrame frame;
+    ASSERT_TRUE(source->Read(frame));
+    ASSERT_EQ(frame.truth.size(), 2u);
+    EXPECT_EQ(frame.truth[0].target, "trex");
+    EXPECT_EQ(frame.truth[1].target, "spinosaurus");
+    EXPECT_FALSE(source->Read(frame));
+    EXPECT_EQ(source->Describe(), "virtual camera (tour, seed 1, 160x120)");
+}
+
+}  // namespace
+}  // namespace tracking::cv

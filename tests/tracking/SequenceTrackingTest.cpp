@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numeric>
+#include <optional>
+
+#include "support/SyntheticScene.h"
+#include "tracking/cv/ImageTargetTracker.h"
+
+namespace {
+
+using tracking::TrackingOption;
+using tracking::cv::ImageTargetTracker;
+using tracking::cv::TargetModel;
+using tracking_test::CornerError;
+using tracking_test::Corners;
+using tracking_test::Placement;
+
+constexpr double FPS = 30.0;
+const ::cv::Size kFrame(640, 480);
+
+// Two cards and a desk, shared by the tests (the models take a moment to build).
+struct Scene {
+    static Scene& Get() {
+        static Scene scene;
+        return scene;
+    }
+    ::cv::Mat cards[2] = {tracking_test::MakeCard(21), tracking_test::MakeCard(22)};
+    ::cv::Mat desk = tracking_test::MakeDesk(4);
+    std::vector<std::shared_ptr<const TargetModel>> models = {
+        std::make_shared<const TargetModel>(tracking_test::BuildTarget(cards[0], "first"),
+                                            "target-0"),
+        std::make_shared<const TargetModel>(tracking_test::BuildTarget(cards[1], "second"),
+                                            "target-1")};
+};
+
+struct Shown {
+    size_t card;
+    Placement placement;
+};
+
+class SequenceTest : public ::testing::Test {
+protected:
+    SequenceTest() { tracker.SetTargets(scene.models); }
+
+    // Renders one frame with the given cards and tracks it.
+    ImageTargetTracker::Report Step(const std::vector<Shown>& shown,
+                                    tracking_test::Look look = {}) {
+        std::vector<tracking_test::DrawnCard> drawn;
+        truth.clear();
+        for (const Shown& s : shown) {
+            const ::cv::Mat& card = scene.cards[s.card];
+            const ::cv::Matx33d h =
+                tracking_test::PlacementHomography(card.size(), kFrame, s.placement);
+            drawn.push_back({&card, h});
+            truth.push_back(Corners(h, card.size()));
+        }
+        look.seed = static_cast<uint64_t>(frame) + 100;
+        const ::cv::Mat image = tracking_test::Render(scene.desk, drawn, look);
+        return tracker.Process(image, frame++ / FPS);
+    }
+
+    const ImageTargetTracker::Target* Find(const ImageTargetTracker::Report& report, size_t card) {
+        for (const auto& target : report.targets) {
+            if (target.target == card) {
+                return &target;
+            }
+        }
+        return nullptr;
+    }
+
+    // Corner error of a found card against the truth of the shown card at `index` in this frame.
+    double Error(const ImageTargetTracker::Target& target, size_t index) const {
+        return CornerError(target.corners, truth[index]);
+    }
+
+    Scene& scene = Scene::Get();
+    ImageTargetTracker tracker;
+    int frame = 0;
+    std::vector<std::array<::cv::Point2f, 4>> truth;
+};
+
+Placement Moving(int i) {
+    return {{200.0f + 8.0f * i, 200.0f + 3.0f * i}, 260.0f - 2.0f * i, 1.5f * i, 1.0f * i, 0.0f};
+}
+
+TEST_F(SequenceTest, FollowsAMovingCardFrameToFrameWithSubPixelCorners) {
+    tracker.SetOption(TrackingOption::Normal);
+    std::vector<double> errors;
+    int detections = 0;
+    for (int i = 0; i < 24; ++i) {
+        const auto report = Step({{0, Moving(i)}}, {2.0, 0.0, 1.0 - 0.01 * i, 0.0, 0, {}});
+        detections += report.detectionRan;
+        const auto* found = Find(report, 0);
+        ASSERT_NE(found, nullptr) << "frame " << i;
+        EXPECT_FALSE(found->held);
+        errors.push_back(Error(*found, 0));
+    }
+    // Detected once, then followed: in normal mode nothing else is searched for.
+    EXPECT_EQ(detections, 1);
+    std::sort(errors.begin(), errors.end());
+    EXPECT_LT(errors[errors.size() / 2], 0.5);
+    EXPECT_LT(errors.back(), 1.0);
+}
+
+TEST_F(SequenceTest, LosesACardThatLeavesAndFindsItAgainWhenItReturns) {
+    tracker.SetOption(TrackingOption::MultiTarget);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_NE(Find(Step({{0, Moving(i)}}), 0), nullptr) << "frame " << i;
+    }
+    for (int i = 0; i < 4; ++i) {
+        const auto report = Step({});
+        EXPECT_TRUE(report.targets.empty()) << "gone in the first frame without it";
+        EXPECT_TRUE(report.detectionRan) << "nothing tracked: search every frame";
+    }
+    const Placement back{{420, 300}, 200, -40, 0, 20};
+    const auto report = Step({{0, back}});
+    const auto* found = Find(report, 0);
+    ASSERT_NE(found, nullptr) << "found again in the first frame it is back";
+    EXPECT_LT(Error(*found, 0), 1.0);
+}
+
+TEST_F(SequenceTest, TracksTwoCardsAtOnceAndPicksUpOneThatArrivesLater) {
+    tracker.SetOption(TrackingOption::MultiTarget);
+    const Placement left{{170, 240}, 220, 10, 0, 0};
+    auto right = [](int i) { return Placement{{470.0f - 2.0f * i, 240}, 200, -20, 0, 15}; };
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(Step({{0, left}}).targets.size(), 1u);
+    }
+    int firstSeen = -1;
+    for (int i = 0; i < 12; ++i) {
+        const auto report = Step({{0, left}, {1, right(i)}});
+        ASSERT_NE(Find(report, 0), nullptr) << "frame " << i;
+        if (const auto* second = Find(report, 1)) {
+            if (firstSeen < 0) {
+                firstSeen = i;
+            }
+            EXPECT_LT(Error(*second, 1), 1.0);
+        } else {
+            EXPECT_LT(firstSeen, 0) << "once found, the second card stays tracked";
+        }
+    }
+    // Searched for within the re-detection budget: once every 5 frames while a card is tracked.
+    ASSERT_GE(firstSeen, 0);
+    EXPECT_LE(firstSeen, 5);
+    EXPECT_EQ(Step({{0, left}, {1, right(12)}}).targets.size(), 2u);
+}
+
+TEST_F(SequenceTest, NormalModeReportsOneCardEvenWithBothInView) {
+    tracker.SetOption(TrackingOption::Normal);
+    for (int i = 0; i < 8; ++i) {
+        const auto report =
+            Step({{0, {{170, 240}, 220, 0, 0, 0}}, {1, {{470, 240}, 200, 0, 0, 0}}});
+        EXPECT_EQ(report.targets.size(), 1u) << "frame " << i;
+    }
+}
+
+TEST_F(SequenceTest, ExtendedModeHoldsALostCardForHalfASecond) {
+    tracker.SetOption(TrackingOption::Extended);
+    const Placement still{{320, 240}, 250, 5, 10, 0};
+    ImageTargetTracker::Target last;
+    for (int i = 0; i < 5; ++i) {
+        const auto report = Step({{0, still}});
+        ASSERT_EQ(report.targets.size(), 1u);
+        last = report.targets[0];
+    }
+    const int lostAt = frame;
+    int held = 0;
+    while (frame < lostAt + 20) {
+        const auto report = Step({});
+        if (report.targets.empty()) {
+            break;
+        }
+        EXPECT_TRUE(report.targets[0].held);
+        EXPECT_EQ(report.targets[0].corners, last.corners) << "kept at its last pose";
+        ++held;
+    }
+    // Held while less than 0.5 s of camera time has passed since the loss: 15 frames at 30 fps.
+    EXPECT_EQ(held, 15);
+    EXPECT_TRUE(Step({}).targets.empty());
+}
+
+TEST_F(SequenceTest, ExtendedModeTakesTheCardBackWhenItReturnsWhileHeld) {
+    tracker.SetOption(TrackingOption::Extended);
+    const Placement still{{320, 240}, 250, 5, 10, 0};
+    for (int i = 0; i < 3; ++i) {
+        Step({{0, still}});
+    }
+    Step({});
+    const auto report = Step({{0, {{300, 250}, 240, 10, 10, 0}}});
+    ASSERT_EQ(report.targets.size(), 1u);
+    EXPECT_FALSE(report.targets[0].held);
+    EXPECT_LT(Error(report.targets[0], 0), 1.0);
+}
+
+class JitterTest : public SequenceTest {
+protected:
+    double MeasureJitter(bool smooth) {
+        tracker.SetOption(TrackingOption::MultiTarget);
+        tracker.SetJitterReduction(smooth);
+        const Placement still{{320, 240}, 220, 12, 25, 0};
+        std::vector<::cv::Point2f> corners;
+        for (int i = 0; i < 40; ++i) {
+            const auto report = Step({{0, still}}, {3.0, 0.0, 1.0, 0.0, 0, {}});
+            EXPECT_EQ(report.targets.size(), 1u);
+            if (i >= 10 && !report.targets.empty()) {
+                corners.push_back(report.targets[0].corners[0]);
+            }
+        }
+        ::cv::Scalar mean, deviation;
+        ::cv::meanStdDev(corners, mean, deviation);
+        return std::hypot(deviation[0], deviation[1]);
+    }
+};
+
+TEST_F(JitterTest, JitterReductionSteadiesAStillCard) {
+    const double raw = MeasureJitter(false);
+    tracker.Reset();
+    const double smoothed = MeasureJitter(true);
+    EXPECT_LT(smoothed, 0.1);
+    EXPECT_LT(smoothed, raw * 0.6) << "raw " << raw;
+}
+
+TEST_F(JitterTest, JitterReductionAddsNoVisibleLagToAMovingCard) {
+    tracker.SetOption(TrackingOption::MultiTarget);
+    tracker.SetJitterReduction(true);
+    double worst = 0.0;
+    for (int i = 0; i < 20; ++i) {
+        const auto report = Step({{0, {{160.0f + 10.0f * i, 240}, 240, 0, 0, 0}}});
+        ASSERT_EQ(report.targets.size(), 1u);
+        if (i >= 5) {
+            worst = std::max(worst, Error(report.targets[0], 0));
+        }
+    }
+    // Moving 300 px/s: the smoothed corners trail by less than a pixel (about 3 px without the
+    // speed-dependent cut-off).
+    EXPECT_LT(worst, 1.0);
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "support/SyntheticScene.h"
+#include "tracking/cv/TrackerDataFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tracking::cv::TrackerData;
+using tracking::cv::TrackerDataFile;
+
+const std::string kMalformedDir = std::string(MORVANTA_TEST_DATA_DIR) + "/malformed/tracker";
+
+struct Case {
+    const char* file;
+    const char* message;
+};
+
+// Every bad tracker data file and the problem its message must name. The files are made by
+// make_malformed.py in the same folder.
+const Case kCases[] = {
+    {"empty.mtd", "not a tracker data file"},
+    {"png-image.mtd", "not a tracker data file"},
+    {"header-cut.mtd", "truncated: the file ends inside its header"},
+    {"payload-cut.mtd", "truncated: 178 bytes of data expected, 138 present"},
+    {"bad-checksum.mtd", "corrupt: checksum mismatch"},
+    {"version-2.mtd", "format version 2 is not supported (this build reads version 1)"},
+    {"trailing-bytes.mtd", "corrupt: 3 unexpected bytes after the data"},
+    {"zero-width.mtd", "physical width 0.000000 mm"},
+    {"empty-name.mtd", "target name length 0"},
+    {"control-name.mtd", "the target name holds control characters"},
+    {"huge-image.mtd", "reference image size 5000x2"},
+    {"image-cut.mtd", "the data ends early inside the reference image"},
+    {"no-levels.mtd", "0 feature levels"},
+    {"nan-scale.mtd", "feature level 0 has scale nan"},
+    {"too-many-features.mtd", "feature level 0 claims 100000 features"},
+    {"feature-outside.mtd", "feature 1 of level 0 lies outside the reference image"},
+};
+
+class MalformedTrackerData : public ::testing::TestWithParam<Case> {};
+
+TEST_P(MalformedTrackerData, FailsWithAMessageNamingTheFileAndTheProblem) {
+    const std::string path = kMalformedDir + "/" + GetParam().file;
+    ASSERT_TRUE(fs::exists(path)) << path;
+    TrackerData data;
+    data.name = "untouched";
+    std::string error;
+    EXPECT_FALSE(TrackerDataFile::Read(path, data, error));
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
+    EXPECT_EQ(data.name, "untouched") << "a failed read leaves the output alone";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MalformedTrackerData, ::testing::ValuesIn(kCases),
+                         [](const auto& info) {
+                             std::string name = info.param.file;
+                             name = name.substr(0, name.find('.'));
+                             std::erase(name, '-');
+                             return name;
+                         });
+
+TEST(MalformedTrackerDataFolder, EveryFileThereIsInTheTable) {
+    std::set<std::string> listed;
+    for (const Case& c : kCases) {
+        listed.insert(c.file);
+    }
+    for (const auto& entry : fs::directory_iterator(kMalformedDir)) {
+        if (entry.path().extension() == ".mtd") {
+            EXPECT_TRUE(listed.count(entry.path().filename().string()))
+                << entry.path() << " is not run by the table";
+        }
+    }
+}
+
+TEST(TrackerDataFile, ReadsTheHandMadeExampleOfTheDocumentedLayout) {
+    TrackerData data;
+    std::string error;
+    ASSERT_TRUE(TrackerDataFile::Read(std::string(MORVANTA_TEST_DATA_DIR) + "/tracker/tiny.mtd",
+                                      data, error))
+        << error;
+    EXPECT_EQ(data.name, "tiny");
+    EXPECT_FLOAT_EQ(data.widthMm, 50.0f);
+    EXPECT_EQ(data.reference.size(), ::cv::Size(8, 6));
+    EXPECT_EQ(data.reference.at<uint8_t>(0, 1), 48);  // (1 * 37 + 11) % 256
+    ASSERT_EQ(data.levels.size(), 1u);
+    ASSERT_EQ(data.levels[0].points.size(), 2u);
+    EXPECT_FLOAT_EQ(data.levels[0].points[1].pt.x, 5.5f);
+    EXPECT_FLOAT_EQ(data.levels[0].points[1].angle, 90.0f);
+    EXPECT_EQ(data.levels[0].descriptors.at<uint8_t>(1, 0), 7);
+}
+
+TEST(TrackerDataFile, RoundTripsABuiltTargetAndReplacesFilesWhole) {
+    const TrackerData built = tracking_test::BuildTarget(tracking_test::MakeCard(5), "trex", 86.0f);
+    const std::string path = (fs::path(::testing::TempDir()) / "roundtrip.mtd").string();
+    std::string error;
+    ASSERT_TRUE(TrackerDataFile::Write(path, built, error)) << error;
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    TrackerData read;
+    ASSERT_TRUE(TrackerDataFile::Read(path, read, error)) << error;
+    EXPECT_EQ(read.name, "trex");
+    EXPECT_FLOAT_EQ(read.widthMm, 86.0f);
+    EXPECT_EQ(::cv::norm(read.reference, built.reference, ::cv::NORM_INF), 0.0);
+    ASSERT_EQ(read.levels.size(), built.levels.size());
+    for (size_t l = 0; l < built.levels.size(); ++l) {
+        ASSERT_EQ(read.levels[l].points.size(), built.levels[l].points.size());
+        EXPECT_FLOAT_EQ(read.levels[l].scale, built.levels[l].scale);
+        EXPECT_EQ(
+            ::cv::norm(read.levels[l].descriptors, built.levels[l].descriptors, ::cv::NORM_INF),
+            0.0);
+        EXPECT_EQ(read.levels[l].points.back().pt, built.levels[l].points.back().pt);
+    }
+    EXPECT_GT(built.FeatureCount(), 600u);
+    fs::remove(path);
+}
+
+TEST(TrackerDataFile, RefusesToWriteInvalidDataOrIntoAMissingFolder) {
+    TrackerData data = tracking_test::BuildTarget(tracking_test::MakeCard(5), "trex");
+    std::string error;
+    EXPECT_FALSE(
+        TrackerDataFile::Write(::testing::TempDir() + "/no/such/folder/x.mtd", data, error));
+    EXPECT_NE(error.find("no/such/folder/x.mtd"), std::string::npos) << error;
+    data.name = std::string(65, 'a');
+    EXPECT_FALSE(TrackerDataFile::Write(::testing::TempDir() + "/x.mtd", data, error));
+    EXPECT_NE(error.find("target name"), std::string::npos) << error;
+}
+
+TEST(TrackerDataFile, MissingFileSaysWhatToDo) {
+    TrackerData data;
+    std::string error;
+    EXPECT_FALSE(TrackerDataFile::Read("/nonexistent/trex.mtd", data, error));
+    EXPECT_EQ(error,
+              "tracker data /nonexistent/trex.mtd: the file cannot be opened (check the path, or "
+              "rebuild it with morvanta-target build)");
+}
+
+TEST(TrackerDataFile, ChecksumIsTheStandardCrc32) {
+    const std::string text = "123456789";
+    EXPECT_EQ(TrackerDataFile::Crc32(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+              0xCBF43926u);
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+#include <cstdio>
+#include <string>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include "CommandLine.h"
+#include "Commands.h"
+#include "tracking/cv/TargetRating.h"
+
+namespace target_tool {
+
+namespace {
+
+constexpr const char* RATE_HELP =
+    "usage: morvanta-target rate IMAGE\n"
+    "\n"
+    "Rates how well the card image IMAGE will track, from 0 (not at all) to 5 (very well), and\n"
+    "names what costs points: too few features, features in only part of the card, a\n"
+    "repetitive pattern, low contrast. Prints the measurements behind the rating.\n"
+    "Exit code 0 when the image could be rated.\n";
+
+}  // namespace
+
+int RunRate(int argc, char** argv) {
+    CommandLine line;
+    std::string error;
+    if (!line.Parse(argc, argv, 2, {"--help", "-h"}, {}, error)) {
+        std::fprintf(stderr, "morvanta-target rate: %s\n", error.c_str());
+        return 2;
+    }
+    if (line.Has("--help") || line.Has("-h")) {
+        std::fputs(RATE_HELP, stdout);
+        return 0;
+    }
+    if (line.Positional().size() != 1) {
+        std::fprintf(stderr, "morvanta-target rate: one IMAGE is needed\n\n%s", RATE_HELP);
+        return 2;
+    }
+    const std::string path = line.Positional()[0];
+    ::cv::Mat image = ::cv::imread(path, ::cv::IMREAD_UNCHANGED);
+    if (image.empty()) {
+        std::fprintf(stderr,
+                     "morvanta-target rate: cannot read the image %s (check the path and that it "
+                     "is a PNG or JPEG file)\n",
+                     path.c_str());
+        return 1;
+    }
+    if (image.depth() != CV_8U) {
+        image.convertTo(image, CV_8U, image.depth() == CV_16U ? 1.0 / 257.0 : 1.0);
+    }
+    const tracking::cv::TargetRating rating = tracking::cv::TargetRating::Rate(image);
+    std::printf("%s: rating %d/5\n", path.c_str(), rating.score);
+    for (const std::string& reason : rating.reasons) {
+        std::printf("  - %s\n", reason.c_str());
+    }
+    std::printf("  features %d, coverage %.0f%%, contrast %.1f, repetitiveness %.0f%%\n",
+                rating.features, rating.coverage * 100.0, rating.contrast,
+                rating.repetitiveness * 100.0);
+    return 0;
+}
+
+}  // namespace target_tool
