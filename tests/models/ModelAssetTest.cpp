@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 
 #include "animation/TestKit.h"
@@ -119,6 +120,10 @@ struct BadModel {
     std::function<void(GltfFixture&)> spoil;
     const char* problem;
 };
+
+void PrintTo(const BadModel& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const BadModel kBadModels[] = {
     {"NotJson", [](GltfFixture& f) { f.doc = "not a model"; }, ": is not a readable glTF file ("},

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,10 @@ std::vector<std::function<void()>> AddModelComponent(engine::SceneObject& root,
     model._animator = &animator;
     return {[&model] { model.OnAnimationWalk(); }, [&model] { model.OnAnimationGrowl(); },
             [&model] { model.OnAnimationRun(); }};
+}
+
+void PrintTo(const DinoCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
 const DinoCase kDinos[] = {

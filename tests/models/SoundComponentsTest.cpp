@@ -75,6 +75,10 @@ struct PlayerCase {
     int bitePlayer;   // ... the bite
 };
 
+void PrintTo(const PlayerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const PlayerCase kPlayerCases[] = {
     {"OnePlayerTakesEverything", 1, 0, 0, 0},
     {"TwoPlayersSplitStepsFromGrowlsAndBites", 2, 0, 1, 1},
