@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/animation/AnimationSystem.h"
+#include "engine/audio/AudioMixer.h"
 #include "engine/ui/UiInputSystem.h"
 
 void SetUpApp(engine::Engine& engine) {
@@ -14,5 +15,6 @@ void SetUpApp(engine::Engine& engine) {
     scenes.Register("FamiliesPrivacyPolicy", BuildFamiliesPrivacyPolicyScene);
 
     engine.AddSystem(std::make_unique<engine::AnimationSystem>());
+    engine.AddSystem(std::make_unique<engine::AudioMixer>());
     engine.AddSystem(std::make_unique<engine::UiInputSystem>());
 }

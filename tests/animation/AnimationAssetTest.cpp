@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -99,6 +100,10 @@ struct MalformedCase {
     const char* file;
     const char* problem;
 };
+
+void PrintTo(const MalformedCase& c, std::ostream* os) {
+    *os << c.file;
+}
 
 const MalformedCase kMalformed[] = {
     {"clip_not_json.clip.json", "is not valid JSON"},

@@ -274,3 +274,31 @@ TEST(AnimationControllerRect, AnimatesAnchorsAndAnchoredPositionOfRectTransforms
 }
 
 }  // namespace
+
+namespace {
+
+// The menu's instructions panel starts parked: at the end pose of its default state.
+TEST(AnimationControllerRect, TheDefaultStateMayBeginAtItsEnd) {
+    testkit::TempDir dir;
+    dir.Write("up.clip.json", R"({"format": "morvanta-clip", "version": 1, "name": "up",
+        "length": 0.5, "tracks": [
+        {"path": "", "property": "anchorMin", "times": [0, 0.5], "values": [[0, 0.25], [0, 1]]}],
+        "events": [{"time": 0.25, "operation": "Halfway"}]})");
+    auto file = dir.Write("panel.controller.json", R"({"format": "morvanta-animator",
+        "version": 1, "defaultState": "GoUp", "defaultStateTime": 1.0, "crossFade": 0,
+        "states": [{"name": "GoUp", "clip": "up.clip.json"}, {"name": "GoDown",
+                    "clip": "up.clip.json"}]})");
+    auto engine = testkit::MakeAppEngine();
+    auto& panel = engine->CreateObject("Panel").AddComponent<engine::RectTransform>();
+    auto& animator = panel.Object().AddComponent<AnimationController>();
+    ASSERT_TRUE(animator.LoadController(file));
+    EXPECT_FLOAT_EQ(animator.NormalizedTime(), 1.0f);
+    engine->Step(FRAME);
+    EXPECT_EQ(panel.AnchorMin(), Vector2(0.0f, 1.0f));
+    EXPECT_FALSE(engine->GetLog().Contains("Halfway")) << "events before the start do not fire";
+    animator.Play("GoDown");  // a state entered later starts at 0
+    engine->Step(FRAME);
+    EXPECT_FLOAT_EQ(animator.NormalizedTime(), 0.25f);
+}
+
+}  // namespace

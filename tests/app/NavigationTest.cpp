@@ -18,6 +18,7 @@ const BackCase BACK_CASES[] = {
     {"Splash", true, "Splash"},
     {"Menu", true, "Menu"},
     {"FamiliesPrivacyPolicy", false, "FamiliesPrivacyPolicy"},
+    {"Tutorial", false, "Tutorial"},
 };
 
 class BackKey : public testing::TestWithParam<BackCase> {};

@@ -21,8 +21,8 @@ bool CommandLine::Parse(int argc, char** argv, int first, const std::vector<std:
         }
         const bool many = std::find(multi.begin(), multi.end(), word) != multi.end();
         auto& values = _values[word];
-        if (word == "--help" || word == "-h") {
-            continue;
+        if (word == "--help" || word == "-h" || word == "--quiet") {
+            continue;  // flags without a value
         }
         if (i + 1 >= argc) {
             error = "option " + word + " needs a value";

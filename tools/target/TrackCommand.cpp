@@ -152,13 +152,8 @@ int RunTrack(int argc, char** argv) {
     }
 
     // [SECTION] camera
-#ifdef MORVANTA_NO_CAMERA_SOURCES
-    std::unique_ptr<tracking::cv::CameraSource> source;
-    error = "this build has no camera sources";
-#else
     std::unique_ptr<tracking::cv::CameraSource> source =
         tracking::cv::MakeCameraSource(spec, error);
-#endif
     if (!source) {
         std::fprintf(stderr, "morvanta-target track: %s\n", error.c_str());
         return 1;

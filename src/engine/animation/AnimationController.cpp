@@ -53,6 +53,7 @@ void AnimationController::SetController(std::shared_ptr<const AnimationControlle
     _fading = false;
     if (_asset) {
         Enter(_asset->FindState(_asset->DefaultState()), false);
+        _time = static_cast<double>(_asset->DefaultStateTime()) * CurrentState()->clip->Length();
     }
 }
 

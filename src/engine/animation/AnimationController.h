@@ -38,8 +38,8 @@ public:
     void Inspect(nlohmann::json& properties) const override;
 
     // [SECTION] set-up (the editor's controller reference)
-    // Starts the asset's default state at time 0 (no cross-fade); the runtime state (triggers
-    // included) starts afresh. Null leaves the controller idle.
+    // Starts the asset's default state at its default-state time (no cross-fade); the runtime
+    // state (triggers included) starts afresh. Null leaves the controller idle.
     void SetController(std::shared_ptr<const AnimationControllerAsset> asset);
     // Loads and sets the controller file; on failure logs an error naming the file and the
     // problem, and returns false.

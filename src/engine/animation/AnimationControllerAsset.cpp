@@ -84,6 +84,10 @@ std::shared_ptr<const AnimationControllerAsset> AnimationControllerAsset::Load(c
             throw asset_json::Problem("'defaultState' names no state ('" + asset->_defaultState +
                                       "')");
         }
+        asset->_defaultStateTime = asset_json::NumberOr(doc, "defaultStateTime", 0.0f);
+        if (!std::isfinite(asset->_defaultStateTime) || asset->_defaultStateTime < 0.0f) {
+            throw asset_json::Problem("'defaultStateTime' must be 0 or more");
+        }
         if (doc.contains("transitions")) {
             const json& transitions = asset_json::Array(doc, "transitions");
             for (size_t i = 0; i < transitions.size(); ++i) {

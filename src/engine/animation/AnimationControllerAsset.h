@@ -42,6 +42,9 @@ public:
 
     const std::string& Source() const { return _source; }
     const std::string& DefaultState() const { return _defaultState; }
+    // Normalised time at which the default state begins when the controller starts (0 = its
+    // start, 1 = its end pose); states entered later begin at 0.
+    float DefaultStateTime() const { return _defaultStateTime; }
     float CrossFade() const { return _crossFade; }
     const std::vector<std::string>& Triggers() const { return _triggers; }
     const std::vector<State>& States() const { return _states; }
@@ -52,6 +55,7 @@ public:
 private:
     std::string _source;
     std::string _defaultState;
+    float _defaultStateTime = 0.0f;
     float _crossFade = 0.0f;
     std::vector<std::string> _triggers;
     std::vector<State> _states;

@@ -5,7 +5,7 @@
 namespace tracking::cv {
 
 FeatureExtractor::FeatureExtractor(const Settings& settings) : _settings(settings) {
-    _orb = ::cv::ORB::create(settings.maxFeatures * 4, settings.levelScale, settings.levels,
+    _orb = ::cv::ORB::create(settings.maxFeatures * 2, settings.levelScale, settings.levels,
                              /*edgeThreshold=*/19, /*firstLevel=*/0, /*WTA_K=*/2,
                              ::cv::ORB::FAST_SCORE, /*patchSize=*/31, settings.fastThreshold);
 }

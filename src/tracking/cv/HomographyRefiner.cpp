@@ -37,18 +37,39 @@ double HomographyRefiner::CornerDistance(const ::cv::Matx33d& a, const ::cv::Mat
 
 namespace {
 
-// Normalised cross-correlation of two same-size 8-bit images.
+// Normalised cross-correlation of two same-size 8-bit images, on every second pixel of every
+// second row (plenty for a yes/no on the alignment, and four times cheaper).
 double Similarity(const ::cv::Mat& a, const ::cv::Mat& b) {
-    ::cv::Scalar meanA, devA, meanB, devB;
-    ::cv::meanStdDev(a, meanA, devA);
-    ::cv::meanStdDev(b, meanB, devB);
-    if (devA[0] < 1e-3 || devB[0] < 1e-3) {
+    double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+    size_t n = 0;
+    for (int y = 0; y < a.rows; y += 2) {
+        const uint8_t* pa = a.ptr<uint8_t>(y);
+        const uint8_t* pb = b.ptr<uint8_t>(y);
+        int64_t ra = 0, rb = 0, raa = 0, rbb = 0, rab = 0;
+        for (int x = 0; x < a.cols; x += 2) {
+            const int va = pa[x], vb = pb[x];
+            ra += va;
+            rb += vb;
+            raa += va * va;
+            rbb += vb * vb;
+            rab += va * vb;
+        }
+        sa += ra;
+        sb += rb;
+        saa += raa;
+        sbb += rbb;
+        sab += rab;
+        n += static_cast<size_t>((a.cols + 1) / 2);
+    }
+    if (n == 0) {
         return 0.0;
     }
-    ::cv::Mat fa, fb;
-    a.convertTo(fa, CV_32F, 1.0, -meanA[0]);
-    b.convertTo(fb, CV_32F, 1.0, -meanB[0]);
-    return fa.dot(fb) / (devA[0] * devB[0] * static_cast<double>(a.total()));
+    const double ma = sa / n, mb = sb / n;
+    const double va = saa / n - ma * ma, vb = sbb / n - mb * mb;
+    if (va < 1e-6 || vb < 1e-6) {
+        return 0.0;
+    }
+    return (sab / n - ma * mb) / std::sqrt(va * vb);
 }
 
 }  // namespace
@@ -56,7 +77,7 @@ double Similarity(const ::cv::Mat& a, const ::cv::Mat& b) {
 HomographyRefiner::Result HomographyRefiner::Refine(const ::cv::Mat& frame,
                                                     const TargetModel& model,
                                                     const ::cv::Matx33d& start, int iterations,
-                                                    int pyramidLevels) {
+                                                    int pyramidLevels, double settled) {
     Result result;
     result.homography = start;
     const ::cv::Size reference = model.ReferenceSize();
@@ -92,25 +113,27 @@ HomographyRefiner::Result HomographyRefiner::Refine(const ::cv::Mat& frame,
         ::cv::warpPerspective(frame, warped, levelToFrame, level.image.size(),
                               ::cv::INTER_LINEAR | ::cv::WARP_INVERSE_MAP, ::cv::BORDER_REPLICATE);
         // Match the warped frame's brightness and contrast to the reference.
-        ::cv::Scalar meanRef, devRef, meanWarp, devWarp;
-        ::cv::meanStdDev(level.image, meanRef, devRef);
+        ::cv::Scalar meanWarp, devWarp;
         ::cv::meanStdDev(warped, meanWarp, devWarp);
         if (devWarp[0] > 1e-3) {
-            const double gain = devRef[0] / devWarp[0];
-            warped.convertTo(warped, CV_8U, gain, meanRef[0] - gain * meanWarp[0]);
+            const double gain = level.deviation / devWarp[0];
+            warped.convertTo(warped, CV_8U, gain, level.mean - gain * meanWarp[0]);
         }
         result.similarity = Similarity(level.image, warped);
 
         to = from;
         std::vector<uint8_t> status;
         std::vector<float> error;
+        // Only the first step has to pull in from further away; later ones start sub-pixel close.
         ::cv::calcOpticalFlowPyrLK(
-            level.alignPyramid, warped, from, to, status, error, window, maxLevel,
+            level.alignPyramid, warped, from, to, status, error, window,
+            iteration == 0 ? maxLevel : 0,
             ::cv::TermCriteria(::cv::TermCriteria::COUNT | ::cv::TermCriteria::EPS, 20, 0.01),
             ::cv::OPTFLOW_USE_INITIAL_FLOW);
 
         std::vector<::cv::Point2f> referencePoints, framePoints;
-        const float limit = static_cast<float>(TargetModel::ALIGN_WINDOW * (1 << maxLevel));
+        const float limit =
+            static_cast<float>(TargetModel::ALIGN_WINDOW * (1 << (iteration == 0 ? maxLevel : 0)));
         for (size_t i = 0; i < from.size(); ++i) {
             const ::cv::Point2f d = to[i] - from[i];
             if (!status[i] || std::abs(d.x) > limit || std::abs(d.y) > limit) {
@@ -134,7 +157,7 @@ HomographyRefiner::Result HomographyRefiner::Refine(const ::cv::Mat& frame,
         result.inliers = static_cast<int>(std::count(inliers.begin(), inliers.end(), 1));
         result.correction = CornerDistance(h, next, model);
         h = next;
-        if (result.correction < 0.02) {
+        if (result.correction < settled) {
             break;
         }
     }

@@ -23,9 +23,11 @@ public:
     };
 
     // `pyramidLevels`: alignment pyramid levels used (1 to TargetModel::ALIGN_PYRAMID_LEVELS);
-    // more levels pull in from further away.
+    // more levels pull in from further away. Stops early once a step moves the corners less than
+    // `settled` frame pixels.
     static Result Refine(const ::cv::Mat& frameGrey, const TargetModel& model,
-                         const ::cv::Matx33d& homography, int iterations, int pyramidLevels);
+                         const ::cv::Matx33d& homography, int iterations, int pyramidLevels,
+                         double settled = 0.02);
 
     // Frame pixels covered by one reference pixel at the target's centre.
     static double ScaleAt(const ::cv::Matx33d& homography, ::cv::Point2f point);

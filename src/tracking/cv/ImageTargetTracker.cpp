@@ -13,8 +13,9 @@ namespace tracking::cv {
 
 namespace {
 
-constexpr int FLOW_WINDOW = 21;
-constexpr int FLOW_LEVELS = 3;  // pyramid levels above the frame: follows about 60 px per frame
+constexpr int FLOW_WINDOW = 15;
+constexpr int FLOW_LEVELS = 3;      // pyramid levels above the frame: follows about 50 px per frame
+constexpr size_t FLOW_POINTS = 40;  // enough for a prediction; the alignment does the rest
 
 double Milliseconds(int64_t from, int64_t to) {
     return static_cast<double>(to - from) * 1000.0 / ::cv::getTickFrequency();
@@ -46,67 +47,41 @@ void ImageTargetTracker::SetOption(TrackingOption option) {
 
 void ImageTargetTracker::Reset() {
     _tracks.clear();
+    _previousGrey.release();
     _previousPyramid.clear();
     _lastDetection = -1000;
 }
 
 // [SECTION] following one target
 
-bool ImageTargetTracker::Follow(Track& track, const ::cv::Mat& grey) const {
+bool ImageTargetTracker::Follow(Track& track, const ::cv::Mat& grey, Report& report) {
     const TargetModel& model = *_targets[track.target];
-    const ::cv::Size reference = model.ReferenceSize();
-    const ::cv::Point2f centre(reference.width * 0.5f, reference.height * 0.5f);
-    ::cv::Matx33d predicted = track.homography;
+    auto good = [&](const HomographyRefiner::Result& r) {
+        return r.ok && r.similarity >= _settings.minTrackingSimilarity;
+    };
 
-    // Frame to frame: move the level's points with the optical flow and refit the homography.
-    if (!_previousPyramid.empty()) {
-        const TargetModel::ReferenceLevel& level =
-            model.LevelFor(HomographyRefiner::ScaleAt(track.homography, centre));
-        std::vector<::cv::Point2f> referencePoints, previous;
-        const float toReference = static_cast<float>(1.0 / level.scale);
-        for (const ::cv::Point2f& p : level.points) {
-            const ::cv::Point2f r = p * toReference;
-            const ::cv::Point2f q = Project(track.homography, r);
-            if (q.x >= 0 && q.y >= 0 && q.x < grey.cols && q.y < grey.rows) {
-                referencePoints.push_back(r);
-                previous.push_back(q);
-            }
-        }
-        if (previous.size() >= 8) {
-            std::vector<::cv::Point2f> next;
-            std::vector<uint8_t> status;
-            std::vector<float> error;
-            std::vector<::cv::Mat> current;
-            ::cv::calcOpticalFlowPyrLK(
-                _previousPyramid, grey, previous, next, status, error,
-                ::cv::Size(FLOW_WINDOW, FLOW_WINDOW), FLOW_LEVELS,
-                ::cv::TermCriteria(::cv::TermCriteria::COUNT | ::cv::TermCriteria::EPS, 20, 0.03));
-            std::vector<::cv::Point2f> from, to;
-            for (size_t i = 0; i < next.size(); ++i) {
-                if (status[i]) {
-                    from.push_back(referencePoints[i]);
-                    to.push_back(next[i]);
-                }
-            }
-            if (from.size() >= 8) {
-                ::cv::Mat fitted =
-                    ::cv::findHomography(from, to, ::cv::RANSAC, 3.0, ::cv::noArray(), 500, 0.99);
-                if (!fitted.empty()) {
-                    predicted = ::cv::Matx33d(fitted);
-                }
-            }
+    // Template alignment on the reference, from where the card would be if it kept moving as in
+    // the last frame. One step usually settles it; a second runs when the first still moved the
+    // corners.
+    ::cv::Matx33d predicted = track.homography;
+    if (track.hasMotion) {
+        predicted = track.motion * track.homography;
+    }
+    HomographyRefiner::Result refined =
+        HomographyRefiner::Refine(grey, model, predicted, 2, 2, 0.25);
+
+    // Sudden motion: follow the card's points from the previous frame by pyramidal optical flow,
+    // refit the homography from them, and align again from there.
+    if (!good(refined) && !_previousGrey.empty()) {
+        ::cv::Matx33d flowed;
+        ++report.flowFallbacks;
+        if (FlowFromPrevious(track, grey, flowed)) {
+            refined = HomographyRefiner::Refine(grey, model, flowed, 3,
+                                                TargetModel::ALIGN_PYRAMID_LEVELS, 0.1);
         }
     }
-
-    // Against the reference: sub-pixel alignment, which is also the drift check.
-    HomographyRefiner::Result refined = HomographyRefiner::Refine(grey, model, predicted, 2, 2);
-    if (!refined.ok || refined.similarity < _settings.minTrackingSimilarity) {
-        // One wider attempt from the prediction before giving up.
-        refined =
-            HomographyRefiner::Refine(grey, model, predicted, 3, TargetModel::ALIGN_PYRAMID_LEVELS);
-        if (!refined.ok || refined.similarity < _settings.minTrackingSimilarity) {
-            return false;
-        }
+    if (!good(refined)) {
+        return false;
     }
     std::array<::cv::Point2f, 4> corners;
     for (size_t i = 0; i < 4; ++i) {
@@ -115,7 +90,60 @@ bool ImageTargetTracker::Follow(Track& track, const ::cv::Mat& grey) const {
     if (!TargetDetector::PlausibleOutline(corners, grey.size())) {
         return false;
     }
+    track.motion = refined.homography * track.homography.inv();
+    track.hasMotion = true;
     track.homography = refined.homography;
+    return true;
+}
+
+bool ImageTargetTracker::FlowFromPrevious(const Track& track, const ::cv::Mat& grey,
+                                          ::cv::Matx33d& homography) {
+    if (_previousPyramid.empty()) {
+        ::cv::buildOpticalFlowPyramid(_previousGrey, _previousPyramid,
+                                      ::cv::Size(FLOW_WINDOW, FLOW_WINDOW), FLOW_LEVELS, true);
+    }
+    const TargetModel& model = *_targets[track.target];
+    const ::cv::Size reference = model.ReferenceSize();
+    const ::cv::Point2f centre(reference.width * 0.5f, reference.height * 0.5f);
+    const TargetModel::ReferenceLevel& level =
+        model.LevelFor(HomographyRefiner::ScaleAt(track.homography, centre));
+    std::vector<::cv::Point2f> referencePoints, previous;
+    const float toReference = static_cast<float>(1.0 / level.scale);
+    const size_t step = std::max<size_t>(1, level.points.size() / FLOW_POINTS);
+    for (size_t k = 0; k < level.points.size(); k += step) {
+        const ::cv::Point2f r = level.points[k] * toReference;
+        const ::cv::Point2f q = Project(track.homography, r);
+        if (q.x >= 0 && q.y >= 0 && q.x < grey.cols && q.y < grey.rows) {
+            referencePoints.push_back(r);
+            previous.push_back(q);
+        }
+    }
+    if (previous.size() < 8) {
+        return false;
+    }
+    std::vector<::cv::Point2f> next;
+    std::vector<uint8_t> status;
+    std::vector<float> error;
+    ::cv::calcOpticalFlowPyrLK(
+        _previousPyramid, grey, previous, next, status, error, ::cv::Size(FLOW_WINDOW, FLOW_WINDOW),
+        FLOW_LEVELS,
+        ::cv::TermCriteria(::cv::TermCriteria::COUNT | ::cv::TermCriteria::EPS, 20, 0.03));
+    std::vector<::cv::Point2f> from, to;
+    for (size_t i = 0; i < next.size(); ++i) {
+        if (status[i]) {
+            from.push_back(referencePoints[i]);
+            to.push_back(next[i]);
+        }
+    }
+    if (from.size() < 8) {
+        return false;
+    }
+    ::cv::Mat fitted =
+        ::cv::findHomography(from, to, ::cv::RANSAC, 3.0, ::cv::noArray(), 500, 0.99);
+    if (fitted.empty()) {
+        return false;
+    }
+    homography = ::cv::Matx33d(fitted);
     return true;
 }
 
@@ -191,6 +219,7 @@ void ImageTargetTracker::Detect(const ::cv::Mat& grey, double seconds, Report& r
         }
         const bool wasHeld = track->lost;
         track->homography = detection.homography;
+        track->hasMotion = false;
         track->lost = false;
         for (OneEuroFilter& filter : track->filters) {
             filter = OneEuroFilter(_settings.smoothing);
@@ -238,16 +267,17 @@ ImageTargetTracker::Report ImageTargetTracker::Process(const ::cv::Mat& image, d
     } else {
         grey = image.clone();  // kept as the previous frame: must not share the caller's pixels
     }
-    if (!_previousPyramid.empty() && _previousPyramid[0].size() != grey.size()) {
+    if (!_previousGrey.empty() && _previousGrey.size() != grey.size()) {
         Reset();
     }
+    _previousPyramid.clear();  // of the previous frame; built only when the flow is needed
 
     const int64_t trackStart = ::cv::getTickCount();
     for (Track& track : _tracks) {
         if (track.lost) {
             continue;
         }
-        if (Follow(track, grey)) {
+        if (Follow(track, grey, report)) {
             Publish(track, seconds, grey.size());
         } else {
             track.lost = true;

@@ -18,12 +18,15 @@ namespace tracking::cv {
 
 // Finds and follows image targets through a sequence of frames.
 //
-// Per frame: every tracked target is followed from the previous frame by pyramidal optical flow
-// (homography refit from the moved points), then aligned on its reference image to sub-pixel
-// accuracy (HomographyRefiner); a target whose alignment fails or whose picture no longer looks
-// like the reference is lost. Lost and new targets are searched for by the detector: in every
-// frame while nothing is tracked, otherwise once every `redetectInterval` frames, with the areas
-// of tracked targets masked out. Poses come from the (optionally smoothed) corners by planar PnP.
+// Per frame: every tracked target is aligned on its reference image (HomographyRefiner: template
+// alignment with a homography refit, to sub-pixel accuracy, which also keeps it from drifting),
+// starting from where its motion in the last frame puts it. When that does not hold (a sudden
+// jerk), its points are followed from the previous frame by pyramidal optical flow, the
+// homography is refitted from them and the alignment runs again from there. A target whose
+// alignment fails or whose picture no longer looks like the reference is lost. Lost and new targets
+// are searched for by the detector: in every frame while nothing is tracked, otherwise once every
+// `redetectInterval` frames, with the areas of tracked targets masked out. Poses come from the
+// (optionally smoothed) corners by planar PnP.
 class ImageTargetTracker {
 public:
     struct Settings {
@@ -46,6 +49,7 @@ public:
     struct Report {
         std::vector<Target> targets;  // in the order they were first found
         bool detectionRan = false;
+        int flowFallbacks = 0;  // targets that needed the optical flow from the last frame
         double detectMs = 0.0;
         double trackMs = 0.0;  // following and aligning the tracked targets
         double totalMs = 0.0;
@@ -74,6 +78,8 @@ private:
     struct Track {
         size_t target = 0;
         ::cv::Matx33d homography;
+        ::cv::Matx33d motion;  // frame-to-frame homography of the last step
+        bool hasMotion = false;
         std::array<OneEuroFilter, 8> filters;
         std::array<::cv::Point2f, 4> corners;
         std::optional<glm::mat4> pose;
@@ -81,7 +87,8 @@ private:
         double lostSince = 0.0;
     };
 
-    bool Follow(Track& track, const ::cv::Mat& grey) const;
+    bool Follow(Track& track, const ::cv::Mat& grey, Report& report);
+    bool FlowFromPrevious(const Track& track, const ::cv::Mat& grey, ::cv::Matx33d& homography);
     void Detect(const ::cv::Mat& grey, double seconds, Report& report);
     void Publish(Track& track, double seconds, ::cv::Size frame);
     int Capacity() const { return _mode == TrackingOption::MultiTarget ? _settings.maxTargets : 1; }
@@ -93,6 +100,7 @@ private:
     bool _smooth = false;
     CameraIntrinsics _intrinsics;
     std::vector<Track> _tracks;
+    ::cv::Mat _previousGrey;
     std::vector<::cv::Mat> _previousPyramid;
     int64_t _frame = 0;
     int64_t _lastDetection = -1000;

@@ -5,6 +5,7 @@
 #include <opencv2/calib3d.hpp>
 #include <opencv2/features2d.hpp>
 
+#include "tracking/cv/HammingMatcher.h"
 #include "tracking/cv/HomographyRefiner.h"
 
 namespace tracking::cv {
@@ -76,29 +77,28 @@ std::vector<TargetDetector::Detection> TargetDetector::Detect(
     if (descriptors.rows < _settings.minInliers) {
         return found;
     }
-    ::cv::BFMatcher matcher(::cv::NORM_HAMMING);
+    std::vector<HammingMatcher::Match> matches;
     for (size_t t = 0; t < candidates.size(); ++t) {
         const TargetModel* model = candidates[t];
         if (model == nullptr || model->Descriptors().rows < 2) {
             continue;
         }
-        std::vector<std::vector<::cv::DMatch>> matches;
-        matcher.knnMatch(descriptors, model->Descriptors(), matches, 2);
+        HammingMatcher::Match2(descriptors, model->Descriptors(), matches);
         std::vector<::cv::Point2f> referencePoints, framePoints;
-        for (const auto& pair : matches) {
-            if (pair.size() == 2 && pair[0].distance < _settings.ratio * pair[1].distance &&
-                pair[0].distance < 80.0f) {
-                referencePoints.push_back(
-                    model->FeaturePoints()[static_cast<size_t>(pair[0].trainIdx)]);
-                framePoints.push_back(points[static_cast<size_t>(pair[0].queryIdx)].pt);
+        for (size_t q = 0; q < matches.size(); ++q) {
+            const HammingMatcher::Match& match = matches[q];
+            if (match.best >= 0 && match.bestDistance < _settings.ratio * match.secondDistance &&
+                match.bestDistance < 80) {
+                referencePoints.push_back(model->FeaturePoints()[static_cast<size_t>(match.best)]);
+                framePoints.push_back(points[q].pt);
             }
         }
         if (static_cast<int>(referencePoints.size()) < _settings.minInliers) {
             continue;
         }
         std::vector<uint8_t> inlierMask;
-        ::cv::Mat fitted = ::cv::findHomography(referencePoints, framePoints, ::cv::RANSAC, 4.0,
-                                                inlierMask, 2000, 0.995);
+        ::cv::Mat fitted = ::cv::findHomography(referencePoints, framePoints, ::cv::USAC_MAGSAC,
+                                                4.0, inlierMask, 1000, 0.995);
         if (fitted.empty()) {
             continue;
         }

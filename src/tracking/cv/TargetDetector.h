@@ -17,7 +17,7 @@ namespace tracking::cv {
 class TargetDetector {
 public:
     struct Settings {
-        int frameFeatures = 1000;
+        int frameFeatures = 850;
         float ratio = 0.8f;  // best match must be this much closer than the second best
         int minInliers = 15;
         double minSimilarity = 0.35;  // normalised cross-correlation after refinement

@@ -28,6 +28,10 @@ TargetModel::TargetModel(TrackerData data, std::string id)
         ReferenceLevel level;
         level.scale = scale;
         level.image = image;
+        ::cv::Scalar mean, deviation;
+        ::cv::meanStdDev(image, mean, deviation);
+        level.mean = mean[0];
+        level.deviation = deviation[0];
         ::cv::buildOpticalFlowPyramid(image, level.alignPyramid,
                                       ::cv::Size(ALIGN_WINDOW, ALIGN_WINDOW),
                                       ALIGN_PYRAMID_LEVELS - 1, true);
@@ -37,8 +41,8 @@ TargetModel::TargetModel(TrackerData data, std::string id)
             mask(::cv::Rect(margin, margin, image.cols - 2 * margin, image.rows - 2 * margin))
                 .setTo(255);
         }
-        const double minDistance = std::max(4.0, std::min(image.cols, image.rows) / 14.0);
-        ::cv::goodFeaturesToTrack(image, level.points, 120, 0.01, minDistance, mask, 5);
+        const double minDistance = std::max(4.0, std::min(image.cols, image.rows) / 12.0);
+        ::cv::goodFeaturesToTrack(image, level.points, 80, 0.01, minDistance, mask, 5);
         _levels.push_back(std::move(level));
         if (std::min(image.cols, image.rows) < 96) {
             break;
@@ -54,7 +58,7 @@ const TargetModel::ReferenceLevel& TargetModel::LevelFor(
     double framePixelsPerReferencePixel) const {
     size_t chosen = 0;
     for (size_t i = 0; i < _levels.size(); ++i) {
-        if (_levels[i].scale >= framePixelsPerReferencePixel * 0.95 &&
+        if (_levels[i].scale >= framePixelsPerReferencePixel * 0.5 &&
             _levels[i].points.size() >= 12) {
             chosen = i;
         }

@@ -22,6 +22,7 @@ public:
     struct ReferenceLevel {
         double scale = 1.0;                   // level size / reference size
         ::cv::Mat image;                      // 8-bit grey
+        double mean = 0.0, deviation = 0.0;   // of its grey values
         std::vector<::cv::Mat> alignPyramid;  // for the alignment, with derivatives
         std::vector<::cv::Point2f> points;    // well-textured points, level pixels
     };
@@ -38,7 +39,7 @@ public:
 
     const std::vector<ReferenceLevel>& Levels() const { return _levels; }
     // The level to align on when one reference pixel covers `framePixelsPerReferencePixel`
-    // frame pixels: the smallest level that is still at least as fine as the frame.
+    // frame pixels: the smallest level with at least half the frame's resolution.
     const ReferenceLevel& LevelFor(double framePixelsPerReferencePixel) const;
 
     // Reference corners (0,0), (W,0), (W,H), (0,H): top-left, top-right, bottom-right, bottom-left.

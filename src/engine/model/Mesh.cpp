@@ -1,0 +1,21 @@
+#include "engine/model/Mesh.h"
+
+namespace engine {
+
+size_t Mesh::VertexCount() const {
+    size_t n = 0;
+    for (const Primitive& p : _primitives) {
+        n += p.positions.size();
+    }
+    return n;
+}
+
+size_t Mesh::TriangleCount() const {
+    size_t n = 0;
+    for (const Primitive& p : _primitives) {
+        n += p.indices.size() / 3;
+    }
+    return n;
+}
+
+}  // namespace engine

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/videoio.hpp>
+
+#include "support/SyntheticScene.h"
+#include "tracking/cv/TrackerDataFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs the built morvanta-target with `arguments` (already quoted where needed).
+ToolRun Tool(const std::string& arguments) {
+    // One folder per test: ctest runs the tests of this file in parallel processes.
+    const fs::path dir = fs::path(::testing::TempDir()) / "morvanta-target-tool" /
+                         ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::create_directories(dir);
+    const std::string command = std::string("'") + MORVANTA_TARGET_TOOL + "' " + arguments + " >'" +
+                                (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
+    ToolRun run;
+    const int status = std::system(command.c_str());
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = ReadAll(dir / "out");
+    run.err = ReadAll(dir / "err");
+    return run;
+}
+
+std::string Quoted(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
+
+fs::path Scratch(const std::string& name) {
+    const fs::path dir = fs::path(::testing::TempDir()) / "morvanta-target-files" /
+                         ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::create_directories(dir);
+    return dir / name;
+}
+
+TEST(TargetTool, EveryCommandHasHelpAndBadUseExitsWithTwo) {
+    for (const char* command : {"", "build ", "rate ", "track "}) {
+        const ToolRun run = Tool(std::string(command) + "--help");
+        EXPECT_EQ(run.code, 0) << command;
+        EXPECT_NE(run.out.find("usage: morvanta-target"), std::string::npos) << command;
+    }
+    EXPECT_EQ(Tool("").code, 2);
+    EXPECT_EQ(Tool("paint").code, 2);
+    const ToolRun missing = Tool("build card.png --name trex");
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_NE(missing.err.find("--width-mm and -o are all needed"), std::string::npos);
+    EXPECT_EQ(Tool("build card.png --name trex --width-mm wide -o x.mtd").code, 2);
+    EXPECT_EQ(Tool("track --target a.mtd --camera virtual --bogus 1").code, 2);
+}
+
+TEST(TargetTool, BuildsAndRatesACardImage) {
+    const fs::path image = Scratch("card.png");
+    ASSERT_TRUE(::cv::imwrite(image.string(), tracking_test::MakeCard(41, {500, 350})));
+    const fs::path data = Scratch("card.mtd");
+    const ToolRun build =
+        Tool("build " + Quoted(image) + " --name card --width-mm 90 -o " + Quoted(data));
+    ASSERT_EQ(build.code, 0) << build.err;
+    EXPECT_NE(build.out.find("target 'card', 90.0 mm wide"), std::string::npos) << build.out;
+    tracking::cv::TrackerData read;
+    std::string error;
+    ASSERT_TRUE(tracking::cv::TrackerDataFile::Read(data.string(), read, error)) << error;
+    EXPECT_EQ(read.name, "card");
+
+    const ToolRun rate = Tool("rate " + Quoted(image));
+    ASSERT_EQ(rate.code, 0) << rate.err;
+    EXPECT_NE(rate.out.find("rating "), std::string::npos);
+
+    const fs::path flat = Scratch("flat.png");
+    ASSERT_TRUE(
+        ::cv::imwrite(flat.string(), ::cv::Mat(300, 400, CV_8UC3, ::cv::Scalar(200, 200, 200))));
+    const ToolRun poor = Tool("rate " + Quoted(flat));
+    EXPECT_NE(poor.out.find("rating 0/5"), std::string::npos) << poor.out;
+    EXPECT_NE(poor.out.find("too few features"), std::string::npos);
+    EXPECT_NE(poor.out.find("low contrast"), std::string::npos);
+
+    const ToolRun unreadable = Tool("rate " + Quoted(Scratch("missing.png")));
+    EXPECT_EQ(unreadable.code, 1);
+    EXPECT_NE(unreadable.err.find("cannot read the image"), std::string::npos);
+}
+
+// A printed card filmed: a video file of the card moving and turning over a desk, tracked through
+// the tool, with the corners checked against where the card was drawn.
+TEST(TargetTool, TracksACardThroughAVideoFileAndWritesTheCsv) {
+    const ::cv::Mat card = tracking_test::MakeCard(42, {500, 350});
+    const fs::path image = Scratch("filmed.png");
+    ASSERT_TRUE(::cv::imwrite(image.string(), card));
+    const fs::path data = Scratch("filmed.mtd");
+    ASSERT_EQ(
+        Tool("build " + Quoted(image) + " --name filmed --width-mm 100 -o " + Quoted(data)).code,
+        0);
+
+    const fs::path video = Scratch("filmed.avi");
+    ::cv::VideoWriter writer(video.string(), ::cv::CAP_OPENCV_MJPEG,
+                             ::cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 30.0, {640, 480});
+    ASSERT_TRUE(writer.isOpened()) << "OpenCV cannot write MJPEG video";
+    const ::cv::Mat desk = tracking_test::MakeDesk(6);
+    constexpr int FRAMES = 12;
+    std::vector<std::array<::cv::Point2f, 4>> truth;
+    for (int i = 0; i < FRAMES; ++i) {
+        const ::cv::Matx33d h = tracking_test::PlacementHomography(
+            card.size(), {640, 480}, {{260.0f + 6.0f * i, 240}, 260, 3.0f * i, 15, 0});
+        truth.push_back(tracking_test::Corners(h, card.size()));
+        writer.write(tracking_test::Render(desk, {{&card, h}}, {1.0, 0.0, 1.0, 0.0, 1, {}}));
+    }
+    writer.release();
+
+    const fs::path csv = Scratch("filmed.csv");
+    const ToolRun run = Tool("track --target " + Quoted(data) + " --camera " + Quoted(video) +
+                             " --smooth off --csv " + Quoted(csv));
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("summary: 12 frames"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("filmed: found in 12 of 12 frames"), std::string::npos) << run.out;
+
+    std::ifstream rows(csv);
+    std::string line;
+    std::getline(rows, line);
+    EXPECT_EQ(line, "frame,target,found,x0,y0,x1,y1,x2,y2,x3,y3,tx,ty,tz,qw,qx,qy,qz,ms");
+    int count = 0;
+    while (std::getline(rows, line)) {
+        std::vector<std::string> cells;
+        std::stringstream fields(line);
+        for (std::string cell; std::getline(fields, cell, ',');) {
+            cells.push_back(cell);
+        }
+        ASSERT_EQ(cells.size(), 19u) << line;
+        const int frame = std::stoi(cells[0]);
+        EXPECT_EQ(frame, count);
+        EXPECT_EQ(cells[1], "filmed");
+        EXPECT_EQ(cells[2], "1");
+        for (size_t c = 0; c < 4; ++c) {
+            // JPEG compression moves edges a little; the corners still land within a pixel.
+            EXPECT_NEAR(std::stod(cells[3 + 2 * c]), truth[static_cast<size_t>(frame)][c].x, 1.0);
+            EXPECT_NEAR(std::stod(cells[4 + 2 * c]), truth[static_cast<size_t>(frame)][c].y, 1.0);
+        }
+        EXPECT_LT(std::stod(cells[13]), 0.0) << "the card is in front of the camera";
+        ++count;
+    }
+    EXPECT_EQ(count, FRAMES);
+}
+
+TEST(TargetTool, TrackSkipsABadTargetAndFailsCleanlyOnACameraThatDoesNotOpen) {
+    const fs::path image = Scratch("good.png");
+    ASSERT_TRUE(::cv::imwrite(image.string(), tracking_test::MakeCard(43, {400, 280})));
+    const fs::path data = Scratch("good.mtd");
+    ASSERT_EQ(Tool("build " + Quoted(image) + " --name good --width-mm 80 -o " + Quoted(data)).code,
+              0);
+    const std::string bad =
+        std::string(MORVANTA_TEST_DATA_DIR) + "/malformed/tracker/version-2.mtd";
+
+    const ToolRun noCamera =
+        Tool("track --target " + Quoted(data) + " '" + bad + "' --camera /dev/video99 --quiet");
+    EXPECT_EQ(noCamera.code, 1);
+    EXPECT_NE(noCamera.err.find("version-2.mtd: format version 2 is not supported"),
+              std::string::npos)
+        << noCamera.err;
+    EXPECT_NE(noCamera.err.find("/dev/video99"), std::string::npos) << noCamera.err;
+
+    const ToolRun nothing = Tool("track --target '" + bad + "' --camera virtual --frames 2");
+    EXPECT_EQ(nothing.code, 1);
+    EXPECT_NE(nothing.err.find("no target could be loaded"), std::string::npos);
+}
+
+}  // namespace
