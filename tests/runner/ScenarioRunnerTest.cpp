@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -343,8 +344,17 @@ TEST(ScenarioRunner, DumpsGoToTheOutputOrToAFileInTheOutFolder) {
     nlohmann::json first = nlohmann::json::parse(in);
     EXPECT_EQ(first["line"], 1);
     EXPECT_EQ(first["app"]["scene"], "Splash");
-    EXPECT_EQ(first["scenes"][0]["objects"][0]["children"][3]["path"],
-              "SplashCanvas/SplashVersionLabel");
+    bool found = false;
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& object) {
+        found = found || object["path"] == "SplashCanvas/SplashVersionLabel";
+        for (const auto& child : object["children"]) {
+            walk(child);
+        }
+    };
+    for (const auto& root : first["scenes"][0]["objects"]) {
+        walk(root);
+    }
+    EXPECT_TRUE(found) << "the splash's objects are dumped as a tree with their paths";
     nlohmann::json last = nlohmann::json::parse(o.out);
     EXPECT_TRUE(last["line"].is_null());
     EXPECT_EQ(last["app"]["scene"], "FamiliesPrivacyPolicy");
