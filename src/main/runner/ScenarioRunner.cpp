@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/Files.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "main/runner/ScenarioParser.h"
 #include "main/runner/TreeDump.h"
@@ -189,6 +190,7 @@ int ScenarioRunner::Run(const ScenarioScript& script) {
                   << (script.errors.size() == 1 ? "" : "s") << "; nothing was run\n";
         return EXIT_UNREADABLE;
     }
+    _scriptName = script.fileName;
     Launch();
     int expectations = 0;
     int result = EXIT_PASSED;
@@ -303,6 +305,7 @@ bool ScenarioRunner::ExecuteInput(const ScenarioCommand& c) {
                                        Kinds(*o) + "); `tap X Y` taps a point");
                 }
                 at = rect->ScreenRect().Center();
+                NoteCover(*o, at);
             }
             h.TouchDown(0, at);
             StepFrame();
@@ -715,6 +718,28 @@ bool ScenarioRunner::WriteDump(const ScenarioCommand* c) {
 }
 
 // [SECTION] helpers
+
+void ScenarioRunner::NoteCover(const engine::SceneObject& target, engine::Vector2 at) {
+    auto related = [](const engine::SceneObject* a, const engine::SceneObject* b) {
+        for (const engine::SceneObject* p = a; p; p = p->Parent()) {
+            if (p == b) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (!target.GetComponent<engine::Button>()) {
+        return;  // only buttons are aimed at
+    }
+    engine::SceneObject* hit = _harness->ObjectAt(at);
+    if (hit && (related(hit, &target) || related(&target, hit))) {
+        return;
+    }
+    _messages << _scriptName << ":" << _line << ": note: a tap at the centre of " << target.Name()
+              << " lands "
+              << (hit ? "on " + hit->Name() + ", in front of it" : "on nothing that catches taps")
+              << "\n";
+}
 
 bool ScenarioRunner::Fail(std::string expected, std::string found) {
     _failure = {std::move(expected), std::move(found)};

@@ -88,6 +88,8 @@ private:
     bool Fail(std::string expected, std::string found);
     bool FailCommand(std::string message);
     engine::SceneObject* FindOrFail(const std::string& name);
+    // Says when a tap aimed at `target` would land on something else (a panel in front of it).
+    void NoteCover(const engine::SceneObject& target, engine::Vector2 at);
     UiState CombinedUi(const engine::SceneObject& object) const;
     std::string Where() const;
     engine::Engine& GetEngine() { return _harness->GetEngine(); }
@@ -97,6 +99,7 @@ private:
     std::ostream& _messages;
     std::unique_ptr<HeadlessHarness> _harness;
     Failure _failure;
+    std::string _scriptName;
     int _line = 0;
     int _quitLine = 0;  // line during which the app quit; 0 while it runs
     size_t _logCursor = 0;
