@@ -151,6 +151,33 @@ TEST(ScenarioRunner, BackInTheSplashQuitsAndOnlyARestartRunsTheAppAgain) {
     EXPECT_EQ(o.code, ScenarioRunner::EXIT_PASSED) << o.messages;
 }
 
+TEST(ScenarioRunner, RestartKeepsWhatWasStoredAndResetsTheRest) {
+    // A card hook stands in for the AR overlay here: it stores the tutorial-seen flag in memory
+    // only; the clean quit of the restart writes it out.
+    ScenarioRunSettings settings;
+    settings.devices.showCard = [](HeadlessHarness& h, const std::string&, const CardPose&,
+                                   std::string&) {
+        h.GetEngine().GetPreferences().SetInt("TUTORIAL", 1);
+        return true;
+    };
+    Outcome o = RunScript(
+        "wait 5.1\n"
+        "tap PrivacyPolicyContinueButton\n"
+        "frames 1\n"
+        "expect scene Tutorial\n"
+        "card trex show\n"
+        "restart\n"
+        "expect scene Splash\n"
+        "expect property @app currentScene Splash\n"
+        "expect property @app preferences 1\n"
+        "wait 5.1\n"
+        "tap PrivacyPolicyContinueButton\n"
+        "frames 1\n"
+        "expect scene ModeAR\n",
+        settings);
+    EXPECT_EQ(o.code, ScenarioRunner::EXIT_PASSED) << o.messages;
+}
+
 TEST(ScenarioRunner, ExpectQuitFailsWhileTheAppRuns) {
     Outcome o = RunScript("back-down\nexpect quit\n");
     EXPECT_EQ(o.code, ScenarioRunner::EXIT_FAILED);
