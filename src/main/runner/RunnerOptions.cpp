@@ -139,6 +139,10 @@ std::optional<RunnerOptions> ParseRunnerOptions(const std::vector<std::string>& 
         error = "--script runs only with --headless";
         return std::nullopt;
     }
+    if (o.seconds > 0 && !o.script.empty()) {
+        error = "--seconds does not apply to --script: a scenario runs until its last line";
+        return std::nullopt;
+    }
     if (o.dumpTree && o.script.empty()) {
         error = "--dump-tree works only with --script";
         return std::nullopt;

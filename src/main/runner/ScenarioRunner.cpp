@@ -203,7 +203,12 @@ int ScenarioRunner::Run(const ScenarioScript& script) {
                              "; after a quit only restart, dump, expect quit, expect log, expect "
                              "no-log and expect file can follow");
         } else {
-            ok = Execute(c);
+            try {
+                ok = Execute(c);
+            } catch (const std::exception& e) {
+                // A value of an unexpected type in a component's inspected properties, say.
+                ok = FailCommand(std::string("the runner could not carry this out: ") + e.what());
+            }
         }
         expectations += c.IsExpectation() ? 1 : 0;
         if (!ok) {
