@@ -29,6 +29,7 @@ enum class CommandKind {
     Pause,
     Resume,
     Restart,
+    Load,
     // cards
     CardShow,
     CardHide,

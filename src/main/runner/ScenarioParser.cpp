@@ -39,6 +39,7 @@ const Syntax SYNTAX[] = {
     {"pause", CommandKind::Pause, ""},
     {"resume", CommandKind::Resume, ""},
     {"restart", CommandKind::Restart, ""},
+    {"load", CommandKind::Load, "SCENE"},
     {"card", CommandKind::CardShow, "NAME show [X Y Z [YAW PITCH ROLL]]"},
     {"card", CommandKind::CardHide, "NAME hide"},
     {"screenshot", CommandKind::Screenshot, "FILE.png"},
@@ -379,6 +380,7 @@ bool LineParser::Parse(const std::vector<Token>& tokens) {
         case CommandKind::Dump:
             return Count(0, 1) && (_args.empty() || RelativePath(0, "the dump file"));
         case CommandKind::ExpectScene:
+        case CommandKind::Load:
             return Count(1, 1) && SceneName(0);
         case CommandKind::ExpectActive:
         case CommandKind::ExpectInactive:

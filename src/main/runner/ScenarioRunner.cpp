@@ -252,6 +252,11 @@ bool ScenarioRunner::Execute(const ScenarioCommand& c) {
         case CommandKind::Restart:
             Launch();
             return true;
+        case CommandKind::Load:
+            // A plain load by name, applied at the next frame boundary like every load.
+            GetEngine().GetScenes().Load(c.name);
+            StepFrame();
+            return true;
         case CommandKind::CardShow:
         case CommandKind::CardHide: {
             bool show = c.kind == CommandKind::CardShow;
