@@ -62,13 +62,13 @@ class CameraSpecGoodTest : public CameraSpecTest, public ::testing::WithParamInt
 
 TEST_P(CameraSpecGoodTest, NamesTheRightSource) {
     const GoodCase& c = GetParam();
-    CameraSpec spec;
+    CameraSpec parsed;
     std::string error;
-    ASSERT_TRUE(CameraSpec::Parse(Expand(c.text), spec, error)) << error;
-    EXPECT_EQ(spec.kind, c.kind);
-    EXPECT_EQ(spec.path, Expand(c.path));
-    EXPECT_EQ(spec.deviceIndex, c.index);
-    EXPECT_EQ(spec.parameters.size(), c.parameters);
+    ASSERT_TRUE(CameraSpec::Parse(Expand(c.text), parsed, error)) << error;
+    EXPECT_EQ(parsed.kind, c.kind);
+    EXPECT_EQ(parsed.path, Expand(c.path));
+    EXPECT_EQ(parsed.deviceIndex, c.index);
+    EXPECT_EQ(parsed.parameters.size(), c.parameters);
 }
 
 INSTANTIATE_TEST_SUITE_P(Specs, CameraSpecGoodTest, ::testing::ValuesIn(GOOD),
@@ -119,12 +119,12 @@ INSTANTIATE_TEST_SUITE_P(Specs, CameraSpecBadTest, ::testing::ValuesIn(BAD),
 TEST_F(CameraSpecTest, AnExistingPathIsTakenAsItIsEvenWithAQuestionMark) {
     const std::string odd = _folder.File("what?.avi");
     std::ofstream(odd) << "x";
-    CameraSpec spec;
+    CameraSpec parsed;
     std::string error;
-    ASSERT_TRUE(CameraSpec::Parse(odd, spec, error)) << error;
-    EXPECT_EQ(spec.kind, CameraSpec::Kind::VideoFile);
-    EXPECT_EQ(spec.path, odd);
-    EXPECT_TRUE(spec.parameters.empty());
+    ASSERT_TRUE(CameraSpec::Parse(odd, parsed, error)) << error;
+    EXPECT_EQ(parsed.kind, CameraSpec::Kind::VideoFile);
+    EXPECT_EQ(parsed.path, odd);
+    EXPECT_TRUE(parsed.parameters.empty());
 }
 
 TEST(CameraSpecVirtualTest, ParametersReachTheVirtualCamera) {

@@ -14,7 +14,7 @@ namespace {
 
 struct MissingCase {
     const char* name;
-    const char* spec;
+    const char* source;
     const char* device;
 };
 
@@ -29,7 +29,7 @@ class CameraWebcamMissingTest : public ::testing::TestWithParam<MissingCase> {};
 
 TEST_P(CameraWebcamMissingTest, OpenFailsNamingTheDeviceAndWhatToDo) {
     std::string error;
-    auto source = MakeCameraSource(GetParam().spec, error);
+    auto source = MakeCameraSource(GetParam().source, error);
     ASSERT_NE(source, nullptr) << error;
     EXPECT_EQ(source->Describe(), std::string("webcam ") + GetParam().device);
     EXPECT_FALSE(source->Open(error));

@@ -69,9 +69,9 @@ struct TargetSummary {
     std::vector<double> errors;  // largest corner error per found, visible frame
 };
 
-bool IsEndless(const std::string& spec) {
-    return spec == "virtual" || spec.rfind("virtual:", 0) == 0 || spec.rfind("webcam:", 0) == 0 ||
-           spec.rfind("/dev/video", 0) == 0;
+bool IsEndless(const std::string& camera) {
+    return camera == "virtual" || camera.rfind("virtual:", 0) == 0 ||
+           camera.rfind("webcam:", 0) == 0 || camera.rfind("/dev/video", 0) == 0;
 }
 
 }  // namespace
@@ -137,8 +137,8 @@ int RunTrack(int argc, char** argv) {
         return 2;
     }
     tracker.SetJitterReduction(smooth == "on");
-    const std::string spec = line.Value("--camera");
-    long maxFrames = IsEndless(spec) ? 300 : -1;
+    const std::string camera = line.Value("--camera");
+    long maxFrames = IsEndless(camera) ? 300 : -1;
     if (line.Has("--frames")) {
         char* end = nullptr;
         const std::string text = line.Value("--frames");
@@ -153,7 +153,7 @@ int RunTrack(int argc, char** argv) {
 
     // [SECTION] camera
     std::unique_ptr<tracking::cv::CameraSource> source =
-        tracking::cv::MakeCameraSource(spec, error);
+        tracking::cv::MakeCameraSource(camera, error);
     if (!source) {
         std::fprintf(stderr, "morvanta-target track: %s\n", error.c_str());
         return 1;

@@ -57,8 +57,8 @@ public:
 };
 
 // SOURCE as every command of ours takes it: a folder (its images in name order), a video file,
-// "/dev/videoN" or "webcam:N", or "virtual". Returns null and sets `error` for a spec that names
+// "/dev/videoN" or "webcam:N", or "virtual". Returns null and sets `error` for a SOURCE that names
 // nothing usable (the source is not opened here).
-std::unique_ptr<CameraSource> MakeCameraSource(const std::string& spec, std::string& error);
+std::unique_ptr<CameraSource> MakeCameraSource(const std::string& source, std::string& error);
 
 }  // namespace tracking::cv

@@ -60,9 +60,9 @@ const char* KindName(CameraSpec::Kind kind) {
 
 }  // namespace
 
-bool CameraSpec::Parse(const std::string& text, CameraSpec& spec, std::string& error) {
-    spec = CameraSpec();
-    spec.text = text;
+bool CameraSpec::Parse(const std::string& text, CameraSpec& parsed, std::string& error) {
+    parsed = CameraSpec();
+    parsed.text = text;
     const std::string quoted = "camera source \"" + text + "\"";
     if (text.empty()) {
         error = std::string("no camera source given; ") + HINT;
@@ -84,7 +84,7 @@ bool CameraSpec::Parse(const std::string& text, CameraSpec& spec, std::string& e
     }
 
     if (base == "virtual") {
-        spec.kind = Kind::Virtual;
+        parsed.kind = Kind::Virtual;
     } else if (base.rfind("webcam:", 0) == 0) {
         const std::string n = base.substr(7);
         if (!AllDigits(n)) {
@@ -92,13 +92,13 @@ bool CameraSpec::Parse(const std::string& text, CameraSpec& spec, std::string& e
                 quoted + ": \"" + n + "\" is not a device number; write webcam:0 for /dev/video0";
             return false;
         }
-        spec.kind = Kind::Webcam;
-        spec.deviceIndex = std::stoi(n);
-        spec.path = "/dev/video" + std::to_string(spec.deviceIndex);
+        parsed.kind = Kind::Webcam;
+        parsed.deviceIndex = std::stoi(n);
+        parsed.path = "/dev/video" + std::to_string(parsed.deviceIndex);
     } else if (base.rfind("/dev/", 0) == 0) {
         // Any device node; whether it exists is told on opening, as cameras come and go.
-        spec.kind = Kind::Webcam;
-        spec.path = base;
+        parsed.kind = Kind::Webcam;
+        parsed.path = base;
         const std::string prefix = "/dev/video";
         if (base.rfind(prefix, 0) == 0) {
             const std::string n = base.substr(prefix.size());
@@ -106,14 +106,14 @@ bool CameraSpec::Parse(const std::string& text, CameraSpec& spec, std::string& e
                 error = quoted + " is not a video device; write /dev/videoN, e.g. /dev/video0";
                 return false;
             }
-            spec.deviceIndex = std::stoi(n);
+            parsed.deviceIndex = std::stoi(n);
         }
     } else if (fs::is_directory(base, ec)) {
-        spec.kind = Kind::Folder;
-        spec.path = base;
+        parsed.kind = Kind::Folder;
+        parsed.path = base;
     } else if (fs::is_regular_file(base, ec)) {
-        spec.kind = Kind::VideoFile;
-        spec.path = base;
+        parsed.kind = Kind::VideoFile;
+        parsed.path = base;
     } else if (fs::exists(base, ec)) {
         error = quoted + " is neither a folder nor a regular file; " + HINT;
         return false;
@@ -136,17 +136,17 @@ bool CameraSpec::Parse(const std::string& text, CameraSpec& spec, std::string& e
             return false;
         }
         const std::string key = pair.substr(0, eq);
-        const std::set<std::string>& keys = KeysOf(spec.kind);
+        const std::set<std::string>& keys = KeysOf(parsed.kind);
         if (keys.count(key) == 0) {
             std::string known;
             for (const std::string& k : keys) {
                 known += (known.empty() ? "" : ", ") + k;
             }
-            error = quoted + ": " + KindName(spec.kind) + " takes no \"" + key + "\" (it takes " +
+            error = quoted + ": " + KindName(parsed.kind) + " takes no \"" + key + "\" (it takes " +
                     known + ")";
             return false;
         }
-        if (!spec.parameters.emplace(key, pair.substr(eq + 1)).second) {
+        if (!parsed.parameters.emplace(key, pair.substr(eq + 1)).second) {
             error = quoted + ": \"" + key + "\" is given twice";
             return false;
         }

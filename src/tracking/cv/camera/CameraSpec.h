@@ -23,7 +23,7 @@ struct CameraSpec {
 
     // False with `error` for a string that names nothing usable: empty, a missing file or folder,
     // a bad device number, or a parameter the kind does not take.
-    static bool Parse(const std::string& text, CameraSpec& spec, std::string& error);
+    static bool Parse(const std::string& text, CameraSpec& parsed, std::string& error);
 };
 
 }  // namespace tracking::cv

@@ -18,10 +18,10 @@ namespace tracking::cv {
 
 namespace {
 
-// Reads the parameters of one spec, remembering the first bad one.
+// Reads the parameters of one SOURCE string, remembering the first bad one.
 class ParameterReader {
 public:
-    ParameterReader(const CameraSpec& spec, std::string& error) : _spec(spec), _error(error) {}
+    ParameterReader(const CameraSpec& parsed, std::string& error) : _spec(parsed), _error(error) {}
 
     bool Ok() const { return _ok; }
 
@@ -169,31 +169,31 @@ std::unique_ptr<CameraSource> MakeVirtual(ParameterReader& p) {
 }  // namespace
 
 std::unique_ptr<CameraSource> MakeCameraSource(const std::string& text, std::string& error) {
-    CameraSpec spec;
-    if (!CameraSpec::Parse(text, spec, error)) {
+    CameraSpec parsed;
+    if (!CameraSpec::Parse(text, parsed, error)) {
         return nullptr;
     }
-    ParameterReader p(spec, error);
+    ParameterReader p(parsed, error);
     const std::string* calibration = p.Find("calibration");
     const std::string calibrationFile = calibration ? *calibration : std::string();
     std::unique_ptr<CameraSource> source;
-    switch (spec.kind) {
+    switch (parsed.kind) {
         case CameraSpec::Kind::Folder: {
             double fps = 30.0;
             p.Number("fps", fps, 0.1, 1000.0);
             if (p.Ok()) {
-                source = std::make_unique<FolderCameraSource>(spec.path, fps, calibrationFile);
+                source = std::make_unique<FolderCameraSource>(parsed.path, fps, calibrationFile);
             }
             break;
         }
         case CameraSpec::Kind::VideoFile:
-            source = std::make_unique<VideoFileCameraSource>(spec.path, calibrationFile);
+            source = std::make_unique<VideoFileCameraSource>(parsed.path, calibrationFile);
             break;
         case CameraSpec::Kind::Webcam: {
             ::cv::Size size(640, 480);
             p.Size("size", size);
             if (p.Ok()) {
-                source = std::make_unique<WebcamCameraSource>(spec.path, spec.deviceIndex, size,
+                source = std::make_unique<WebcamCameraSource>(parsed.path, parsed.deviceIndex, size,
                                                               calibrationFile);
             }
             break;
