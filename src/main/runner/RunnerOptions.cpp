@@ -16,13 +16,17 @@ bool ParseSize(const std::string& text, int& w, int& h) {
     if (x == std::string::npos) {
         return false;
     }
+    // Each half must be all digits: parse copies that outlive the end pointers.
+    const std::string widthText = text.substr(0, x);
+    const std::string heightText = text.substr(x + 1);
     char* end = nullptr;
-    long width = std::strtol(text.substr(0, x).c_str(), &end, 10);
-    if (*end != '\0') {
+    long width = std::strtol(widthText.c_str(), &end, 10);
+    if (widthText.empty() || *end != '\0') {
         return false;
     }
-    long height = std::strtol(text.substr(x + 1).c_str(), &end, 10);
-    if (*end != '\0' || width < 160 || height < 160 || width > 8192 || height > 8192) {
+    long height = std::strtol(heightText.c_str(), &end, 10);
+    if (heightText.empty() || *end != '\0' || width < 160 || height < 160 || width > 8192 ||
+        height > 8192) {
         return false;
     }
     w = static_cast<int>(width);
