@@ -1,6 +1,7 @@
 #include "tracking/cv/ImageTargetTracker.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
@@ -16,6 +17,8 @@ namespace {
 constexpr int FLOW_WINDOW = 15;
 constexpr int FLOW_LEVELS = 3;      // pyramid levels above the frame: follows about 50 px per frame
 constexpr size_t FLOW_POINTS = 40;  // enough for a prediction; the alignment does the rest
+constexpr float OUTLINE_MARGIN = 3.0f;      // frame pixels added around another card's outline
+constexpr int64_t BLUR_CHECK_INTERVAL = 8;  // frames between checks of a target's blur step
 
 double Milliseconds(int64_t from, int64_t to) {
     return static_cast<double>(to - from) * 1000.0 / ::cv::getTickFrequency();
@@ -26,7 +29,7 @@ double Milliseconds(int64_t from, int64_t to) {
 ImageTargetTracker::ImageTargetTracker() : ImageTargetTracker(Settings{}) {}
 
 ImageTargetTracker::ImageTargetTracker(const Settings& settings)
-    : _settings(settings), _detector(settings.detection) {}
+    : _settings(settings), _detector(settings.detection), _aligner(settings.alignment) {}
 
 void ImageTargetTracker::SetTargets(std::vector<std::shared_ptr<const TargetModel>> targets) {
     _targets = std::move(targets);
@@ -54,46 +57,78 @@ void ImageTargetTracker::Reset() {
 
 // [SECTION] following one target
 
-bool ImageTargetTracker::Follow(Track& track, const ::cv::Mat& grey, Report& report) {
+bool ImageTargetTracker::Follow(Track& track, FramePyramid& frame,
+                                const std::vector<SparseTemplate::Outline>& hidden,
+                                Report& report) {
     const TargetModel& model = *_targets[track.target];
-    auto good = [&](const HomographyRefiner::Result& r) {
-        return r.ok && r.similarity >= _settings.minTrackingSimilarity;
-    };
+    const ::cv::Mat& grey = frame.Level(0);
 
-    // Template alignment on the reference, from where the card would be if it kept moving as in
-    // the last frame. One step usually settles it; a second runs when the first still moved the
-    // corners.
+    // Sparse template alignment on the reference, coarse to fine, from where the card would be if
+    // it kept moving as in the last frame.
     ::cv::Matx33d predicted = track.homography;
     if (track.hasMotion) {
         predicted = track.motion * track.homography;
     }
-    HomographyRefiner::Result refined =
-        HomographyRefiner::Refine(grey, model, predicted, 2, 2, 0.25);
+    const TemplateAligner::Result aligned =
+        _aligner.Align(frame, model, predicted, track.blur, track.level, hidden);
+    bool good = aligned.ok && aligned.similarity >= _settings.minTrackingSimilarity;
+    if (good) {
+        track.level = aligned.level;
+    }
+    ::cv::Matx33d homography = aligned.homography;
 
     // Sudden motion: follow the card's points from the previous frame by pyramidal optical flow,
-    // refit the homography from them, and align again from there.
-    if (!good(refined) && !_previousGrey.empty()) {
+    // refit the homography from them, and align again from there with the wider-reaching
+    // Lucas-Kanade refinement.
+    if (!good && !_previousGrey.empty()) {
         ::cv::Matx33d flowed;
         ++report.flowFallbacks;
         if (FlowFromPrevious(track, grey, flowed)) {
-            refined = HomographyRefiner::Refine(grey, model, flowed, 3,
-                                                TargetModel::ALIGN_PYRAMID_LEVELS, 0.1);
+            const HomographyRefiner::Result refined = HomographyRefiner::Refine(
+                grey, model, flowed, 3, TargetModel::ALIGN_PYRAMID_LEVELS, 0.1);
+            good = refined.ok && refined.similarity >= _settings.minTrackingSimilarity;
+            homography = refined.homography;
         }
     }
-    if (!good(refined)) {
+    if (!good) {
         return false;
     }
     std::array<::cv::Point2f, 4> corners;
     for (size_t i = 0; i < 4; ++i) {
-        corners[i] = Project(refined.homography, model.Corners()[i]);
+        corners[i] = Project(homography, model.Corners()[i]);
     }
     if (!TargetDetector::PlausibleOutline(corners, grey.size())) {
         return false;
     }
-    track.motion = refined.homography * track.homography.inv();
+    track.motion = homography * track.homography.inv();
     track.hasMotion = true;
-    track.homography = refined.homography;
+    track.homography = homography;
+    // Now and then, see whether the frames have become sharper or softer (focus, motion).
+    if ((_frame + static_cast<int64_t>(track.target)) % BLUR_CHECK_INTERVAL == 0) {
+        track.blur = TemplateAligner::MatchBlur(frame, model, homography, track.blur - 1,
+                                                track.blur + 1, track.blur, track.level, hidden);
+    }
     return true;
+}
+
+SparseTemplate::Outline ImageTargetTracker::PredictedOutline(const Track& track) const {
+    const ::cv::Matx33d predicted =
+        track.hasMotion ? track.motion * track.homography : track.homography;
+    SparseTemplate::Outline outline;
+    ::cv::Point2f centre(0, 0);
+    for (size_t i = 0; i < 4; ++i) {
+        outline[i] = Project(predicted, _targets[track.target]->Corners()[i]);
+        centre += outline[i] * 0.25f;
+    }
+    // A little larger: the edge of a card on top blurs into what lies next to it.
+    for (::cv::Point2f& corner : outline) {
+        const ::cv::Point2f d = corner - centre;
+        const float length = std::hypot(d.x, d.y);
+        if (length > 1e-3f) {
+            corner += d * (OUTLINE_MARGIN / length);
+        }
+    }
+    return outline;
 }
 
 bool ImageTargetTracker::FlowFromPrevious(const Track& track, const ::cv::Mat& grey,
@@ -149,7 +184,8 @@ bool ImageTargetTracker::FlowFromPrevious(const Track& track, const ::cv::Mat& g
 
 // [SECTION] detection of lost and new targets
 
-void ImageTargetTracker::Detect(const ::cv::Mat& grey, double seconds, Report& report) {
+void ImageTargetTracker::Detect(FramePyramid& frame, double seconds, Report& report) {
+    const ::cv::Mat& grey = frame.Level(0);
     int active = 0;
     std::vector<bool> busy(_targets.size(), false);
     for (const Track& track : _tracks) {
@@ -219,6 +255,10 @@ void ImageTargetTracker::Detect(const ::cv::Mat& grey, double seconds, Report& r
         }
         const bool wasHeld = track->lost;
         track->homography = detection.homography;
+        track->level = -1;
+        track->blur =
+            TemplateAligner::MatchBlur(frame, *_targets[detection.target], detection.homography, 0,
+                                       TargetModel::BLUR_STEPS - 1);
         track->hasMotion = false;
         track->lost = false;
         for (OneEuroFilter& filter : track->filters) {
@@ -271,13 +311,34 @@ ImageTargetTracker::Report ImageTargetTracker::Process(const ::cv::Mat& image, d
         Reset();
     }
     _previousPyramid.clear();  // of the previous frame; built only when the flow is needed
+    FramePyramid frame(grey);  // shared by the targets
 
     const int64_t trackStart = ::cv::getTickCount();
-    for (Track& track : _tracks) {
+    // Where the tracked cards should be now: each card's alignment leaves out the others, which
+    // may lie on top of it.
+    std::vector<SparseTemplate::Outline> outlines(_tracks.size());
+    size_t active = 0;
+    for (size_t t = 0; t < _tracks.size(); ++t) {
+        if (!_tracks[t].lost) {
+            outlines[t] = PredictedOutline(_tracks[t]);
+            ++active;
+        }
+    }
+    std::vector<SparseTemplate::Outline> others;
+    for (size_t t = 0; t < _tracks.size(); ++t) {
+        Track& track = _tracks[t];
         if (track.lost) {
             continue;
         }
-        if (Follow(track, grey, report)) {
+        others.clear();
+        if (active > 1) {
+            for (size_t o = 0; o < _tracks.size(); ++o) {
+                if (o != t && !_tracks[o].lost) {
+                    others.push_back(outlines[o]);
+                }
+            }
+        }
+        if (Follow(track, frame, others, report)) {
             Publish(track, seconds, grey.size());
         } else {
             track.lost = true;
@@ -290,14 +351,14 @@ ImageTargetTracker::Report ImageTargetTracker::Process(const ::cv::Mat& image, d
     });
     report.trackMs = Milliseconds(trackStart, ::cv::getTickCount());
 
-    Detect(grey, seconds, report);
+    Detect(frame, seconds, report);
 
-    // The pyramid of this frame is the start of the next frame's optical flow.
+    // This frame is the start of the next frame's optical flow (its pyramid is built only when
+    // a target needs the flow).
     if (!_tracks.empty()) {
-        ::cv::buildOpticalFlowPyramid(grey, _previousPyramid, ::cv::Size(FLOW_WINDOW, FLOW_WINDOW),
-                                      FLOW_LEVELS, true);
+        _previousGrey = grey;
     } else {
-        _previousPyramid.clear();
+        _previousGrey.release();
     }
     for (const Track& track : _tracks) {
         if (!track.pose) {

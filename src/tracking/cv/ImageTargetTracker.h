@@ -10,9 +10,11 @@
 
 #include "tracking/TrackingOption.h"
 #include "tracking/cv/CameraSource.h"
+#include "tracking/cv/FramePyramid.h"
 #include "tracking/cv/OneEuroFilter.h"
 #include "tracking/cv/TargetDetector.h"
 #include "tracking/cv/TargetModel.h"
+#include "tracking/cv/TemplateAligner.h"
 
 namespace tracking::cv {
 
@@ -36,6 +38,7 @@ public:
         double minTrackingSimilarity = 0.3;
         OneEuroFilter::Settings smoothing{1.0, 0.5, 1.0};
         TargetDetector::Settings detection{};
+        TemplateAligner::Settings alignment{};
     };
 
     struct Target {
@@ -80,6 +83,8 @@ private:
         ::cv::Matx33d homography;
         ::cv::Matx33d motion;  // frame-to-frame homography of the last step
         bool hasMotion = false;
+        int blur = 1;    // blur step of the templates it is aligned with
+        int level = -1;  // sparse level it was last aligned on (-1: none yet)
         std::array<OneEuroFilter, 8> filters;
         std::array<::cv::Point2f, 4> corners;
         std::optional<glm::mat4> pose;
@@ -87,14 +92,17 @@ private:
         double lostSince = 0.0;
     };
 
-    bool Follow(Track& track, const ::cv::Mat& grey, Report& report);
+    bool Follow(Track& track, FramePyramid& frame,
+                const std::vector<SparseTemplate::Outline>& hidden, Report& report);
+    SparseTemplate::Outline PredictedOutline(const Track& track) const;
     bool FlowFromPrevious(const Track& track, const ::cv::Mat& grey, ::cv::Matx33d& homography);
-    void Detect(const ::cv::Mat& grey, double seconds, Report& report);
+    void Detect(FramePyramid& frame, double seconds, Report& report);
     void Publish(Track& track, double seconds, ::cv::Size frame);
     int Capacity() const { return _mode == TrackingOption::MultiTarget ? _settings.maxTargets : 1; }
 
     Settings _settings;
     TargetDetector _detector;
+    TemplateAligner _aligner;
     std::vector<std::shared_ptr<const TargetModel>> _targets;
     TrackingOption _mode = TrackingOption::Normal;
     bool _smooth = false;

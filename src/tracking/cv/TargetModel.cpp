@@ -1,6 +1,7 @@
 #include "tracking/cv/TargetModel.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
@@ -51,6 +52,43 @@ TargetModel::TargetModel(TrackerData data, std::string id)
         ::cv::pyrDown(image, half);
         image = half;
         scale *= 0.5;  // pyrDown keeps every second pixel centre: level x = reference x / 2
+    }
+    BuildSparseLevels();
+}
+
+namespace {
+
+// Sparse templates down to about this many pixels on the short side.
+constexpr int MIN_SPARSE_SIDE = 40;
+
+}  // namespace
+
+void TargetModel::BuildSparseLevels() {
+    const ::cv::Mat& reference = _data.reference;
+    if (reference.empty()) {
+        return;
+    }
+    for (int i = 0;; ++i) {
+        const double scale = std::pow(0.5, 0.5 * i);
+        const ::cv::Size size(static_cast<int>(std::lround(reference.cols * scale)),
+                              static_cast<int>(std::lround(reference.rows * scale)));
+        if (i > 0 && std::min(size.width, size.height) < MIN_SPARSE_SIDE) {
+            break;
+        }
+        ::cv::Mat image = reference;
+        if (i > 0) {
+            ::cv::resize(reference, image, size, 0, 0, ::cv::INTER_AREA);
+        }
+        // Pixel centres as resize places them: level x = (x + 0.5) · sx - 0.5.
+        const double sx = static_cast<double>(size.width) / reference.cols;
+        const double sy = static_cast<double>(size.height) / reference.rows;
+        SparseLevel level;
+        level.scale = std::sqrt(sx * sy);
+        level.fromReference = ::cv::Matx33d(sx, 0, 0.5 * sx - 0.5, 0, sy, 0.5 * sy - 0.5, 0, 0, 1);
+        for (size_t b = 0; b < BLUR_SIGMAS.size(); ++b) {
+            level.sparse[b] = SparseTemplate(image, BLUR_SIGMAS[b]);
+        }
+        _sparseLevels.push_back(std::move(level));
     }
 }
 
