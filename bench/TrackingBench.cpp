@@ -413,10 +413,11 @@ int main(int argc, char** argv) {
         tracker.SetOption(TrackingOption::MultiTarget);
         tracker.SetJitterReduction(true);
         std::vector<double> trackMs;
-        int fallbacks = 0;
+        int fallbacks = 0, covered = 0;
         for (const Frame& frame : sequence.frames) {
             const auto report = tracker.Process(frame.image, frame.seconds);
             fallbacks += report.flowFallbacks;
+            covered += report.coveredRefinements;
             if (!report.detectionRan && report.targets.size() == (both ? 2u : 1u)) {
                 trackMs.push_back(report.totalMs);
             }
@@ -425,6 +426,9 @@ int main(int argc, char** argv) {
         Add(both ? "two cards: optical-flow fallbacks in 90 frames"
                  : "one card: optical-flow fallbacks in 90 frames",
             fallbacks);
+        Add(both ? "two cards: covered-card refinements in 90 frames"
+                 : "one card: covered-card refinements in 90 frames",
+            covered);
         if (!both) {
             std::vector<double> baseline, detect;
             for (const Frame& frame : sequence.frames) {

@@ -147,6 +147,64 @@ TEST_F(SequenceTest, TracksTwoCardsAtOnceAndPicksUpOneThatArrivesLater) {
     EXPECT_EQ(Step({{0, left}, {1, right(12)}}).targets.size(), 2u);
 }
 
+TEST_F(SequenceTest, FollowsASuddenJumpByOpticalFlowWithoutSearchingAgain) {
+    tracker.SetOption(TrackingOption::Normal);
+    auto at = [](float x, float turn) { return Placement{{x, 240}, 260, turn, 10, 0}; };
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NE(Find(Step({{0, at(200.0f + 2.0f * i, 0)}}), 0), nullptr) << "frame " << i;
+    }
+    // 35 px and 6° in one frame: far beyond where the last motion puts the card.
+    const auto jumped = Step({{0, at(241.0f, 6.0f)}});
+    EXPECT_FALSE(jumped.detectionRan);
+    EXPECT_GE(jumped.flowFallbacks, 1);
+    const auto* found = Find(jumped, 0);
+    ASSERT_NE(found, nullptr) << "followed through the jump";
+    EXPECT_LT(Error(*found, 0), 1.0);
+    const auto after = Step({{0, at(243.0f, 6.0f)}});
+    ASSERT_NE(Find(after, 0), nullptr);
+    EXPECT_LT(Error(*Find(after, 0), 0), 1.0);
+}
+
+TEST_F(SequenceTest, KeepsItsCornersWhileSomethingCoversPartOfTheCard) {
+    tracker.SetOption(TrackingOption::Normal);
+    const Placement still{{320, 240}, 300, 0, 0, 0};
+    int refined = 0;
+    for (int i = 0; i < 12; ++i) {
+        // A grey sheet slides over the card's left side until it covers a third of it.
+        tracking_test::Look look{2.0, 0.0, 1.0, 0.0, 0, {}};
+        look.occluder = ::cv::Rect(70 + 10 * std::min(i, 10), 150, 100, 200);
+        const auto report = Step({{0, still}}, look);
+        const auto* found = Find(report, 0);
+        ASSERT_NE(found, nullptr) << "frame " << i;
+        // What is left in view still pins the card to within a pixel or so.
+        EXPECT_LT(Error(*found, 0), 1.2) << "frame " << i;
+        refined += report.coveredRefinements;
+    }
+    EXPECT_GT(refined, 0) << "the covered card was refined robustly";
+}
+
+TEST_F(SequenceTest, TracksTwoCardsWhileOneLiesOverTheOther) {
+    tracker.SetOption(TrackingOption::MultiTarget);
+    // The second card, drawn on top, slides over the first until it covers half of it.
+    auto under = [](int i) { return Placement{{200.0f + 1.0f * i, 240}, 240, 0.5f * i, 0, 0}; };
+    auto over = [](int i) { return Placement{{470.0f - 5.0f * i, 250}, 220, -0.5f * i, 0, 10}; };
+    int fallbacks = 0;
+    for (int i = 0; i < 24; ++i) {
+        const auto report = Step({{0, under(i)}, {1, over(i)}});
+        fallbacks += report.flowFallbacks;
+        if (i < 6) {
+            continue;  // the second card may still be on its way to being detected
+        }
+        const auto* bottom = Find(report, 0);
+        const auto* top = Find(report, 1);
+        ASSERT_NE(bottom, nullptr) << "frame " << i;
+        ASSERT_NE(top, nullptr) << "frame " << i;
+        EXPECT_LT(Error(*top, 1), 0.6) << "frame " << i;
+        EXPECT_LT(Error(*bottom, 0), 1.0) << "frame " << i;
+    }
+    EXPECT_EQ(fallbacks, 0) << "each card's alignment leaves the other's outline out";
+}
+
 TEST_F(SequenceTest, NormalModeReportsOneCardEvenWithBothInView) {
     tracker.SetOption(TrackingOption::Normal);
     for (int i = 0; i < 8; ++i) {

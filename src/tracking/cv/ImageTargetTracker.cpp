@@ -77,6 +77,17 @@ bool ImageTargetTracker::Follow(Track& track, FramePyramid& frame,
     }
     ::cv::Matx33d homography = aligned.homography;
 
+    // Part of the card does not look like it (something lies over it): what covers it can pull
+    // the sparse alignment aside, so refine by Lucas-Kanade on the reference's points with a
+    // RANSAC refit, which leaves the covered ones out.
+    if (good && aligned.agreeing < _settings.minTrackingAgreement) {
+        ++report.coveredRefinements;
+        const HomographyRefiner::Result refined =
+            HomographyRefiner::Refine(grey, model, aligned.homography, 2, 2, 0.25);
+        good = refined.ok && refined.similarity >= _settings.minTrackingSimilarity;
+        homography = refined.homography;
+    }
+
     // Sudden motion: follow the card's points from the previous frame by pyramidal optical flow,
     // refit the homography from them, and align again from there with the wider-reaching
     // Lucas-Kanade refinement.

@@ -20,15 +20,18 @@ namespace tracking::cv {
 
 // Finds and follows image targets through a sequence of frames.
 //
-// Per frame: every tracked target is aligned on its reference image (HomographyRefiner: template
-// alignment with a homography refit, to sub-pixel accuracy, which also keeps it from drifting),
-// starting from where its motion in the last frame puts it. When that does not hold (a sudden
-// jerk), its points are followed from the previous frame by pyramidal optical flow, the
-// homography is refitted from them and the alignment runs again from there. A target whose
-// alignment fails or whose picture no longer looks like the reference is lost. Lost and new targets
-// are searched for by the detector: in every frame while nothing is tracked, otherwise once every
-// `redetectInterval` frames, with the areas of tracked targets masked out. Poses come from the
-// (optionally smoothed) corners by planar PnP.
+// Per frame: every tracked target is aligned on its reference image (TemplateAligner: sparse
+// direct alignment on a few hundred reference pixels, coarse to fine, to sub-pixel accuracy,
+// which also keeps it from drifting), starting from where its motion in the last frame puts it;
+// the other tracked cards' outlines are left out, as they may lie on top of it. When part of the
+// card does not look like its reference (covered), the result is refined by Lucas-Kanade with a
+// RANSAC refit (HomographyRefiner). When the alignment does not hold (a sudden jerk), the card's
+// points are followed from the previous frame by pyramidal optical flow, the homography is
+// refitted from them and refined from there. A target whose alignment fails or whose picture no
+// longer looks like the reference is lost. Lost and new targets are searched for by the
+// detector: in every frame while nothing is tracked, otherwise once every `redetectInterval`
+// frames, with the areas of tracked targets masked out. Poses come from the (optionally
+// smoothed) corners by planar PnP.
 class ImageTargetTracker {
 public:
     struct Settings {
@@ -36,6 +39,9 @@ public:
         int redetectInterval = 5;  // frames between searches while some target is tracked
         double extendedHoldSeconds = 0.5;
         double minTrackingSimilarity = 0.3;
+        // Share of a tracked card's textured parts that must look like the reference for the
+        // sparse alignment alone to be trusted; below it, it is refined robustly.
+        double minTrackingAgreement = 0.9;
         OneEuroFilter::Settings smoothing{1.0, 0.5, 1.0};
         TargetDetector::Settings detection{};
         TemplateAligner::Settings alignment{};
@@ -52,7 +58,8 @@ public:
     struct Report {
         std::vector<Target> targets;  // in the order they were first found
         bool detectionRan = false;
-        int flowFallbacks = 0;  // targets that needed the optical flow from the last frame
+        int flowFallbacks = 0;       // targets that needed the optical flow from the last frame
+        int coveredRefinements = 0;  // partly covered targets refined by Lucas-Kanade
         double detectMs = 0.0;
         double trackMs = 0.0;  // following and aligning the tracked targets
         double totalMs = 0.0;

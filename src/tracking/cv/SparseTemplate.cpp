@@ -13,10 +13,15 @@ namespace {
 
 constexpr int GRID_X = 8;  // sample spreading: at most a share of the samples per cell
 constexpr int GRID_Y = 6;
-constexpr float MIN_GRADIENT = 6.0f;  // grey levels per pixel
-constexpr int MIN_USED = 32;          // samples in view for a step to count
-constexpr double HUBER = 1.345;       // Huber threshold in robust standard deviations
-constexpr double MIN_SIGMA = 1.0;     // grey levels: noise floor of the robust scale
+constexpr float MIN_GRADIENT = 6.0f;   // grey levels per pixel
+constexpr int MIN_USED = 32;           // samples in view for a step to count
+constexpr double HUBER = 1.345;        // Huber threshold in robust standard deviations
+constexpr double MIN_SIGMA = 1.0;      // grey levels: noise floor of the robust scale
+constexpr double STEP_DAMPING = 0.75;  // share of each Gauss-Newton step taken
+// A check cell is compared on its own when its grey values spread at least this much, and
+// agrees when it correlates at least this well.
+constexpr double MIN_CELL_DEVIATION = 10.0;
+constexpr double MIN_CELL_CORRELATION = 0.5;
 
 // Bilinear look-up; the caller keeps (x, y) inside [0, cols - 1) × [0, rows - 1).
 inline float Bilinear(const ::cv::Mat& image, float x, float y) {
@@ -277,11 +282,27 @@ SparseTemplate::SparseTemplate(const ::cv::Mat& image, double blur, int samples)
     _checkCols = (image.cols - _checkStart + stride - 1) / stride;
     _checkRows = (image.rows - _checkStart + stride - 1) / stride;
     _checkValues.reserve(static_cast<size_t>(_checkCols) * _checkRows);
+    std::array<double, CELLS_X * CELLS_Y> cellSum{}, cellSquares{};
+    std::array<int, CELLS_X * CELLS_Y> cellCount{};
     for (int row = 0; row < _checkRows; ++row) {
         for (int col = 0; col < _checkCols; ++col) {
-            _checkValues.push_back(
-                smooth.at<float>(_checkStart + row * stride, _checkStart + col * stride));
+            const float value =
+                smooth.at<float>(_checkStart + row * stride, _checkStart + col * stride);
+            const size_t cell = static_cast<size_t>((row * CELLS_Y / _checkRows) * CELLS_X +
+                                                    col * CELLS_X / _checkCols);
+            _checkValues.push_back(value);
+            _checkCell.push_back(static_cast<uint8_t>(cell));
+            cellSum[cell] += value;
+            cellSquares[cell] += static_cast<double>(value) * value;
+            ++cellCount[cell];
         }
+    }
+    _cellTextured.resize(cellSum.size());
+    for (size_t cell = 0; cell < cellSum.size(); ++cell) {
+        const double n = std::max(1, cellCount[cell]);
+        const double mean = cellSum[cell] / n;
+        _cellTextured[cell] =
+            cellSquares[cell] / n - mean * mean >= MIN_CELL_DEVIATION * MIN_CELL_DEVIATION;
     }
 }
 
@@ -448,6 +469,11 @@ SparseTemplate::Outcome SparseTemplate::Align(const ::cv::Mat& frame, ::cv::Matx
         if (!SolveCholesky(h, b, step)) {
             return outcome;
         }
+        // Damped: where the frame is sharper than the template (or aliased), full steps overshoot
+        // and the corners swing back and forth instead of settling.
+        for (double& value : step) {
+            value *= STEP_DAMPING;
+        }
         const ::cv::Matx33d increment(1 + step[0], step[1], step[2], step[3], 1 + step[4], step[5],
                                       step[6], step[7], 1);
         const ::cv::Matx33d next = g * increment.inv();
@@ -473,16 +499,20 @@ SparseTemplate::Outcome SparseTemplate::Align(const ::cv::Mat& frame, ::cv::Matx
     return outcome;
 }
 
-double SparseTemplate::Similarity(const ::cv::Mat& frame, const ::cv::Matx33d& h,
-                                  const std::vector<Outline>& hiddenOutlines) const {
+SparseTemplate::Correlation SparseTemplate::Correlate(
+    const ::cv::Mat& frame, const ::cv::Matx33d& h,
+    const std::vector<Outline>& hiddenOutlines) const {
+    Correlation correlation;
     if (_checkValues.empty() || frame.type() != CV_8UC1 || frame.cols < 2 || frame.rows < 2) {
-        return 0.0;
+        return correlation;
     }
     const float maxX = static_cast<float>(frame.cols - 1) - 1e-3f;
     const float maxY = static_cast<float>(frame.rows - 1) - 1e-3f;
     const Hidden hidden(hiddenOutlines);
-    double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
-    size_t count = 0;
+    // Sums per cell: template, frame, their squares and products, and the number of points.
+    constexpr size_t CELLS = CELLS_X * CELLS_Y;
+    std::array<std::array<double, 5>, CELLS> sums{};
+    std::array<int, CELLS> counts{}, totals{};
     const double step = _checkStride;
     for (int row = 0; row < _checkRows; ++row) {
         // Along a row of the grid the projection's numerators and denominator change linearly.
@@ -491,10 +521,10 @@ double SparseTemplate::Similarity(const ::cv::Mat& frame, const ::cv::Matx33d& h
         double py = h(1, 0) * tx + h(1, 1) * ty + h(1, 2);
         double pw = h(2, 0) * tx + h(2, 1) * ty + h(2, 2);
         const double dx = h(0, 0) * step, dy = h(1, 0) * step, dw = h(2, 0) * step;
-        const float* values = _checkValues.data() + static_cast<size_t>(row) * _checkCols;
-        float ra = 0, rb = 0, raa = 0, rbb = 0, rab = 0;
-        int rowCount = 0;
+        const size_t first = static_cast<size_t>(row) * static_cast<size_t>(_checkCols);
         for (int col = 0; col < _checkCols; ++col, px += dx, py += dy, pw += dw) {
+            const size_t cell = _checkCell[first + static_cast<size_t>(col)];
+            ++totals[cell];
             if (!(pw > 1e-9)) {
                 continue;
             }
@@ -507,30 +537,44 @@ double SparseTemplate::Similarity(const ::cv::Mat& frame, const ::cv::Matx33d& h
             if (!hidden.Empty() && hidden.Contains(x, y)) {
                 continue;
             }
-            const float va = values[col], vb = Bilinear(frame, x, y);
-            ra += va;
-            rb += vb;
-            raa += va * va;
-            rbb += vb * vb;
-            rab += va * vb;
-            ++rowCount;
+            const double a = _checkValues[first + static_cast<size_t>(col)];
+            const double b = Bilinear(frame, x, y);
+            std::array<double, 5>& sum = sums[cell];
+            sum[0] += a;
+            sum[1] += b;
+            sum[2] += a * a;
+            sum[3] += b * b;
+            sum[4] += a * b;
+            ++counts[cell];
         }
-        sa += ra;
-        sb += rb;
-        saa += raa;
-        sbb += rbb;
-        sab += rab;
-        count += static_cast<size_t>(rowCount);
     }
-    if (count * 4 < _checkValues.size()) {
-        return 0.0;
+    auto ncc = [](const std::array<double, 5>& sum, double count) {
+        const double ma = sum[0] / count, mb = sum[1] / count;
+        const double va = sum[2] / count - ma * ma, vb = sum[3] / count - mb * mb;
+        if (va < 1e-6 || vb < 1e-6) {
+            return 0.0;
+        }
+        return (sum[4] / count - ma * mb) / std::sqrt(va * vb);
+    };
+    std::array<double, 5> all{};
+    int count = 0, textured = 0, agreeing = 0;
+    for (size_t cell = 0; cell < CELLS; ++cell) {
+        for (size_t k = 0; k < 5; ++k) {
+            all[k] += sums[cell][k];
+        }
+        count += counts[cell];
+        // A cell counts when it is textured and mostly in view.
+        if (_cellTextured[cell] && counts[cell] * 2 >= totals[cell] && counts[cell] >= 8) {
+            ++textured;
+            agreeing += ncc(sums[cell], counts[cell]) >= MIN_CELL_CORRELATION;
+        }
     }
-    const double ma = sa / count, mb = sb / count;
-    const double va = saa / count - ma * ma, vb = sbb / count - mb * mb;
-    if (va < 1e-6 || vb < 1e-6) {
-        return 0.0;
+    if (static_cast<size_t>(count) * 4 < _checkValues.size()) {
+        return correlation;
     }
-    return (sab / count - ma * mb) / std::sqrt(va * vb);
+    correlation.whole = ncc(all, count);
+    correlation.agreeing = textured > 0 ? static_cast<double>(agreeing) / textured : 0.0;
+    return correlation;
 }
 
 }  // namespace tracking::cv

@@ -46,11 +46,19 @@ public:
     Outcome Align(const ::cv::Mat& frame, ::cv::Matx33d& levelToFrame, int iterations,
                   double settled, const std::vector<Outline>& hidden = {}) const;
 
-    // Normalised cross-correlation between the template's check grid and the frame under
-    // `levelToFrame`, leaving out what falls inside the `hidden` outlines; 0 when less than a
-    // quarter of the grid is left.
-    double Similarity(const ::cv::Mat& frame, const ::cv::Matx33d& levelToFrame,
-                      const std::vector<Outline>& hidden = {}) const;
+    // How the template's check grid compares with the frame under `levelToFrame`, leaving out
+    // what falls inside the `hidden` outlines.
+    struct Correlation {
+        // Normalised cross-correlation over the grid; 0 when less than a quarter of it is left.
+        double whole = 0.0;
+        // Share of the grid's textured cells (CELLS_X × CELLS_Y) in view that correlate on their
+        // own: low when something covers part of the card, which the whole can hide.
+        double agreeing = 0.0;
+    };
+    static constexpr int CELLS_X = 6;
+    static constexpr int CELLS_Y = 4;
+    Correlation Correlate(const ::cv::Mat& frame, const ::cv::Matx33d& levelToFrame,
+                          const std::vector<Outline>& hidden = {}) const;
 
     size_t Samples() const { return _count; }
     ::cv::Size ImageSize() const { return _size; }
@@ -71,6 +79,8 @@ private:
     // The check grid: template pixel (start + col · stride, start + row · stride), row by row.
     int _checkStride = 1, _checkStart = 0, _checkCols = 0, _checkRows = 0;
     std::vector<float> _checkValues;
+    std::vector<uint8_t> _checkCell;          // cell of each grid point
+    std::vector<uint8_t> _cellTextured;       // per cell: enough contrast to be compared alone
     std::array<::cv::Point2d, 4> _corners{};  // of the template, normalised
 };
 

@@ -111,7 +111,10 @@ TemplateAligner::Result TemplateAligner::Align(FramePyramid& frame, const Target
         }
     }
     result.homography = h;
-    result.similarity = fine->Similarity(frame.Level(0), h * fineFromReference.inv(), hidden);
+    const SparseTemplate::Correlation correlation =
+        fine->Correlate(frame.Level(0), h * fineFromReference.inv(), hidden);
+    result.similarity = correlation.whole;
+    result.agreeing = correlation.agreeing;
     result.ok = result.correction <= _settings.maxCorrection;
     return result;
 }
@@ -132,8 +135,9 @@ int TemplateAligner::MatchBlur(FramePyramid& frame, const TargetModel& model,
     double bestSimilarity = -2.0;
     double currentSimilarity = -2.0;
     for (int b = first; b <= last; ++b) {
-        const double similarity = sparseLevel.sparse[static_cast<size_t>(b)].Similarity(
-            frame.Level(0), levelToFrame, hidden);
+        const double similarity = sparseLevel.sparse[static_cast<size_t>(b)]
+                                      .Correlate(frame.Level(0), levelToFrame, hidden)
+                                      .whole;
         if (b == current) {
             currentSimilarity = similarity;
         }

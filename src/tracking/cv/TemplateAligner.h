@@ -33,6 +33,7 @@ public:
         int used = 0;              // samples in view on the full frame
         int iterations = 0;        // over all levels
         double similarity = 0.0;   // normalised cross-correlation of reference and frame
+        double agreeing = 0.0;     // share of the reference's textured parts that correlate alone
         double correction = 0.0;   // how far the last step moved the corners, frame pixels
         int level = -1;            // the sparse level aligned on at full frame size
     };
