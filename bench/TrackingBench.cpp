@@ -405,42 +405,49 @@ int main(int argc, char** argv) {
         return Make(both ? "two cards" : "one card", cards, 90, shown,
                     [](int) { return Noise(2); });
     };
-    double trackingOne = 0.0, trackingTwo = 0.0, baselineOne = 0.0, coldDetect = 0.0;
-    for (bool both : {false, true}) {
-        const Sequence sequence = moving(both);
+    // The passes are repeated in turn (one card, two cards, baseline) and the medians taken over
+    // all rounds, so that a change of load on the shared machine during one pass does not tilt
+    // the ratios.
+    constexpr int ROUNDS = 3;
+    const Sequence oneCard = moving(false), twoCards = moving(true);
+    std::vector<double> trackOne, trackTwo, baseline, detect;
+    int fallbacksOne = 0, fallbacksTwo = 0, coveredOne = 0, coveredTwo = 0;
+    for (int round = 0; round < ROUNDS; ++round) {
+        for (bool both : {false, true}) {
+            ImageTargetTracker tracker;
+            tracker.SetTargets(cards.models);
+            tracker.SetOption(TrackingOption::MultiTarget);
+            tracker.SetJitterReduction(true);
+            for (const Frame& frame : (both ? twoCards : oneCard).frames) {
+                const auto report = tracker.Process(frame.image, frame.seconds);
+                if (round == 0) {
+                    (both ? fallbacksTwo : fallbacksOne) += report.flowFallbacks;
+                    (both ? coveredTwo : coveredOne) += report.coveredRefinements;
+                }
+                if (!report.detectionRan && report.targets.size() == (both ? 2u : 1u)) {
+                    (both ? trackTwo : trackOne).push_back(report.totalMs);
+                }
+            }
+        }
         ImageTargetTracker tracker;
         tracker.SetTargets(cards.models);
         tracker.SetOption(TrackingOption::MultiTarget);
         tracker.SetJitterReduction(true);
-        std::vector<double> trackMs;
-        int fallbacks = 0, covered = 0;
-        for (const Frame& frame : sequence.frames) {
+        for (const Frame& frame : oneCard.frames) {
+            tracker.Reset();
             const auto report = tracker.Process(frame.image, frame.seconds);
-            fallbacks += report.flowFallbacks;
-            covered += report.coveredRefinements;
-            if (!report.detectionRan && report.targets.size() == (both ? 2u : 1u)) {
-                trackMs.push_back(report.totalMs);
-            }
-        }
-        (both ? trackingTwo : trackingOne) = Percentile(trackMs, 0.5);
-        Add(both ? "two cards: optical-flow fallbacks in 90 frames"
-                 : "one card: optical-flow fallbacks in 90 frames",
-            fallbacks);
-        Add(both ? "two cards: covered-card refinements in 90 frames"
-                 : "one card: covered-card refinements in 90 frames",
-            covered);
-        if (!both) {
-            std::vector<double> baseline, detect;
-            for (const Frame& frame : sequence.frames) {
-                tracker.Reset();
-                const auto report = tracker.Process(frame.image, frame.seconds);
-                baseline.push_back(report.totalMs);
-                detect.push_back(report.detectMs);
-            }
-            baselineOne = Percentile(baseline, 0.5);
-            coldDetect = Percentile(detect, 0.5);
+            baseline.push_back(report.totalMs);
+            detect.push_back(report.detectMs);
         }
     }
+    Add("one card: optical-flow fallbacks in 90 frames", fallbacksOne);
+    Add("one card: covered-card refinements in 90 frames", coveredOne);
+    Add("two cards: optical-flow fallbacks in 90 frames", fallbacksTwo);
+    Add("two cards: covered-card refinements in 90 frames", coveredTwo);
+    const double trackingOne = Percentile(trackOne, 0.5);
+    const double trackingTwo = Percentile(trackTwo, 0.5);
+    const double baselineOne = Percentile(baseline, 0.5);
+    const double coldDetect = Percentile(detect, 0.5);
     Add("tracking, one card: ms per frame (median)", trackingOne, "<= 2",
         [](double v) { return v <= 2.0; });
     Add("baseline (detect every frame), one card: ms", baselineOne);
