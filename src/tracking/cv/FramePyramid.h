@@ -19,8 +19,6 @@ public:
     // Level 0 is the frame itself; `level` is clamped to 0 … MAX_LEVELS - 1.
     const ::cv::Mat& Level(int level);
     ::cv::Size Size() const { return _levels.empty() ? ::cv::Size() : _levels[0].size(); }
-    // Levels built so far (the full frame counts).
-    int Built() const { return static_cast<int>(_levels.size()); }
 
 private:
     std::vector<::cv::Mat> _levels;

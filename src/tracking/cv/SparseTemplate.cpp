@@ -158,8 +158,7 @@ private:
 
 }  // namespace
 
-SparseTemplate::SparseTemplate(const ::cv::Mat& image, double blur, int samples)
-    : _size(image.size()) {
+SparseTemplate::SparseTemplate(const ::cv::Mat& image, double blur, int samples) {
     _centre = {image.cols * 0.5, image.rows * 0.5};
     _extent = std::max(1.0, 0.5 * std::max(image.cols, image.rows));
     for (size_t i = 0; i < 4; ++i) {
@@ -306,16 +305,6 @@ SparseTemplate::SparseTemplate(const ::cv::Mat& image, double blur, int samples)
     }
 }
 
-std::vector<::cv::Point2f> SparseTemplate::SamplePoints() const {
-    std::vector<::cv::Point2f> points;
-    points.reserve(_count);
-    for (size_t i = 0; i < _count; ++i) {
-        points.emplace_back(static_cast<float>(_u[i] * _extent + _centre.x),
-                            static_cast<float>(_v[i] * _extent + _centre.y));
-    }
-    return points;
-}
-
 SparseTemplate::Outcome SparseTemplate::Align(const ::cv::Mat& frame, ::cv::Matx33d& levelToFrame,
                                               int iterations, double settled,
                                               const std::vector<Outline>& hiddenOutlines) const {
@@ -371,19 +360,24 @@ SparseTemplate::Outcome SparseTemplate::Align(const ::cv::Mat& frame, ::cv::Matx
             return outcome;
         }
 
-        // Brightness and contrast: the spreads and means of frame and template grey values.
+        // Brightness and contrast: the spreads and means of frame and template grey values,
+        // weighted as in the last step (all alike when none of those samples counted then).
         double sw = 0, st = 0, so = 0, stt = 0, sto = 0, soo = 0;
-        for (size_t i = 0; i < n; ++i) {
-            if (!inside[i]) {
-                continue;
+        for (int pass = 0; pass < 2 && sw < 1e-3; ++pass) {
+            sw = st = so = stt = sto = soo = 0;
+            for (size_t i = 0; i < n; ++i) {
+                if (!inside[i]) {
+                    continue;
+                }
+                const double w = pass == 0 ? lastWeight[i] : 1.0;
+                const double t = _value[i], o = observed[i];
+                sw += w;
+                st += w * t;
+                so += w * o;
+                stt += w * t * t;
+                sto += w * t * o;
+                soo += w * o * o;
             }
-            const double w = lastWeight[i], t = _value[i], o = observed[i];
-            sw += w;
-            st += w * t;
-            so += w * o;
-            stt += w * t * t;
-            sto += w * t * o;
-            soo += w * o * o;
         }
         const double meanT = st / sw, meanO = so / sw;
         const double varT = stt / sw - meanT * meanT;
@@ -399,8 +393,6 @@ SparseTemplate::Outcome SparseTemplate::Align(const ::cv::Mat& frame, ::cv::Matx
             return outcome;
         }
         const double offset = meanO - gain * meanT;
-        outcome.gain = gain;
-        outcome.offset = offset;
 
         // Residuals in template grey levels and robust (Huber) weights from their spread.
         const float inverseGain = static_cast<float>(1.0 / gain);

@@ -24,8 +24,6 @@ public:
         int iterations = 0;
         int used = 0;             // samples inside the frame in the last iteration
         double correction = 0.0;  // how far the last step moved the corners, frame pixels
-        double gain = 1.0;        // frame grey = gain · template grey + offset, last estimate
-        double offset = 0.0;
     };
 
     // 8×8 normal matrix of an alignment step; only the upper triangle is used.
@@ -61,12 +59,8 @@ public:
                           const std::vector<Outline>& hidden = {}) const;
 
     size_t Samples() const { return _count; }
-    ::cv::Size ImageSize() const { return _size; }
-    // Where the samples lie, template pixels (for inspection and tests).
-    std::vector<::cv::Point2f> SamplePoints() const;
 
 private:
-    ::cv::Size _size;
     double _extent = 1.0;   // template pixels per normalised unit
     ::cv::Point2d _centre;  // template pixel at the normalised origin
     // The samples, one array per quantity: normalised template coordinates, grey value, and the
