@@ -120,10 +120,7 @@ bool FolderCameraSource::Open(std::string& error) {
         return false;
     }
     _size = first.size();
-    if (_calibrationFile.empty()) {
-        _intrinsics = SourceIntrinsics::FromFieldOfView(_size);
-    } else if (!SourceIntrinsics::FromCalibrationFile(_calibrationFile, _size, _intrinsics,
-                                                      error)) {
+    if (!SourceIntrinsics::ForSource(_calibrationFile, _size, _intrinsics, error)) {
         _files.clear();
         return false;
     }

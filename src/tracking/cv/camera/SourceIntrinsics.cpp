@@ -98,4 +98,13 @@ bool SourceIntrinsics::FromCalibrationFile(const std::string& path, ::cv::Size f
     return true;
 }
 
+bool SourceIntrinsics::ForSource(const std::string& calibrationFile, ::cv::Size frameSize,
+                                 CameraIntrinsics& intrinsics, std::string& error) {
+    if (calibrationFile.empty()) {
+        intrinsics = FromFieldOfView(frameSize);
+        return true;
+    }
+    return FromCalibrationFile(calibrationFile, frameSize, intrinsics, error);
+}
+
 }  // namespace tracking::cv

@@ -26,6 +26,11 @@ public:
     // sentence naming the file and the problem.
     static bool FromCalibrationFile(const std::string& path, ::cv::Size frameSize,
                                     CameraIntrinsics& intrinsics, std::string& error);
+
+    // What every file or device source uses: the calibration file when one is given (empty path:
+    // none), else the default field of view. Fails only for a calibration file that cannot be used.
+    static bool ForSource(const std::string& calibrationFile, ::cv::Size frameSize,
+                          CameraIntrinsics& intrinsics, std::string& error);
 };
 
 }  // namespace tracking::cv

@@ -52,10 +52,7 @@ bool VideoFileCameraSource::Open(std::string& error) {
     _size = _pending.size();
     const double fps = _capture.get(::cv::CAP_PROP_FPS);
     _fps = (std::isfinite(fps) && fps > 0.0 && fps <= 1000.0) ? fps : 30.0;
-    if (_calibrationFile.empty()) {
-        _intrinsics = SourceIntrinsics::FromFieldOfView(_size);
-    } else if (!SourceIntrinsics::FromCalibrationFile(_calibrationFile, _size, _intrinsics,
-                                                      error)) {
+    if (!SourceIntrinsics::ForSource(_calibrationFile, _size, _intrinsics, error)) {
         Close();
         return false;
     }

@@ -104,10 +104,7 @@ bool WebcamCameraSource::Open(std::string& error) {
                        _pending.channels() == 1 ? ::cv::COLOR_GRAY2BGR : ::cv::COLOR_BGRA2BGR);
     }
     _size = _pending.size();
-    if (_calibrationFile.empty()) {
-        _intrinsics = SourceIntrinsics::FromFieldOfView(_size);
-    } else if (!SourceIntrinsics::FromCalibrationFile(_calibrationFile, _size, _intrinsics,
-                                                      error)) {
+    if (!SourceIntrinsics::ForSource(_calibrationFile, _size, _intrinsics, error)) {
         Close();
         return false;
     }
