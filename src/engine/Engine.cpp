@@ -66,6 +66,12 @@ void Engine::Step(double unscaledSeconds) {
     }
     // 5. input
     _input.BeginFrame();
+    // 5b. systems that must run before the per-frame calls (tracking, the renderer's frame begin)
+    --_passDepth;
+    for (auto& s : _systems) {
+        s->PreUpdate(*this);
+    }
+    ++_passDepth;
     // 6. per-frame calls
     for (const Ref<Component>& ref : LiveComponents()) {
         Component* c = ref.Get();

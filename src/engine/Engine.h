@@ -40,7 +40,8 @@ struct EngineConfig {
 //      objects are destroyed (except those marked to survive loads);
 //   3. creation calls of new components, in build order;
 //   4. start calls of components not yet started;
-//   5. input: this frame's touches and back key;
+//   5. input: this frame's touches and back key; then the systems' PreUpdate (tracking, the
+//      renderer's frame begin);
 //   6. per-frame calls;
 //   7. routine steps whose wait ended (scaled or real seconds, next frame);
 //   8. animation, then audio mixing (systems);

@@ -10,6 +10,7 @@ class Engine;
 class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
+    virtual void PreUpdate(Engine& /*engine*/) {}     // after input, before per-frame calls
     virtual void Animate(Engine& /*engine*/) {}       // after routine steps
     virtual void Mix(Engine& /*engine*/) {}           // after animation
     virtual void UiInput(Engine& /*engine*/) {}       // UI hit testing of this frame's taps

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+
+namespace engine {
+
+// The camera the scene is seen through. The main camera (one per scene) is what the renderer
+// draws from; it looks down its object's −Z axis with +Y up. The projection is either a vertical
+// field of view (degrees) with the screen's aspect, or, when intrinsics are set (the AR camera,
+// from the tracking camera), the pinhole model of that camera's image fitted to fill the screen.
+class Camera : public Component {
+public:
+    struct Intrinsics {
+        float fx = 0, fy = 0, cx = 0, cy = 0;  // pixels of the camera image
+        int imageWidth = 0, imageHeight = 0;
+        bool Valid() const { return fx > 0 && fy > 0 && imageWidth > 0 && imageHeight > 0; }
+    };
+
+    void Inspect(nlohmann::json& properties) const override;
+
+    // [SECTION] projection
+    float FieldOfView() const { return _fieldOfView; }
+    void SetFieldOfView(float degrees) { _fieldOfView = degrees; }
+    float NearClip() const { return _nearClip; }
+    float FarClip() const { return _farClip; }
+    void SetClipPlanes(float nearClip, float farClip) {
+        _nearClip = nearClip;
+        _farClip = farClip;
+    }
+    const Intrinsics& GetIntrinsics() const { return _intrinsics; }
+    void SetIntrinsics(const Intrinsics& intrinsics) { _intrinsics = intrinsics; }
+    void ClearIntrinsics() { _intrinsics = {}; }
+
+    // [SECTION] what is behind everything
+    Color ClearColor() const { return _clearColor; }
+    void SetClearColor(Color c) { _clearColor = c; }
+    bool IsMain() const { return _isMain; }
+    void SetMain(bool main) { _isMain = main; }
+
+private:
+    float _fieldOfView = 60.0f;
+    float _nearClip = 0.01f;
+    float _farClip = 100.0f;
+    Intrinsics _intrinsics;
+    Color _clearColor{0.93f, 0.89f, 0.80f, 1.0f};
+    bool _isMain = true;
+};
+
+}  // namespace engine
