@@ -7,6 +7,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiInputSystem.h"
 #include "scenes/SceneCatalogue.h"
+#include "tracking/scene/TrackingService.h"
 
 namespace fs = std::filesystem;
 
@@ -65,7 +66,14 @@ void HeadlessHarness::Launch() {
     _engine = std::make_unique<engine::Engine>(config);
     _engine->GetScenes().SetLoadDelayFrames(_options.loadDelayFrames);
     SetUpApp(*_engine);
+    if (_options.makeTracking) {
+        _engine->GetSystem<tracking::TrackingService>()->Replace(_options.makeTracking());
+    }
     _engine->Boot();
+}
+
+tracking::TrackingSystem& HeadlessHarness::Tracking() {
+    return _engine->GetSystem<tracking::TrackingService>()->System();
 }
 
 void HeadlessHarness::Restart() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "engine/Engine.h"
 #include "main/harness/AppPaths.h"
+#include "tracking/TrackingSystem.h"
 
 // Runs the whole app without a window: builds it, steps frames with a chosen frame time, injects
 // touches, keys and device turns, and reads the log, the active scene and object state. Tests and
@@ -23,6 +25,8 @@ public:
         bool echoLog = false;
         int loadDelayFrames = 1;
         std::optional<std::string> version;  // unset: the build's version
+        // Makes the tracking system of each launch (the camera's); unset: a scripted one.
+        std::function<std::unique_ptr<tracking::TrackingSystem>()> makeTracking;
     };
 
     HeadlessHarness();
@@ -37,6 +41,8 @@ public:
     void Restart();
     engine::Engine& GetEngine() { return *_engine; }
     const Options& GetOptions() const { return _options; }
+    // The tracking system of this launch.
+    tracking::TrackingSystem& Tracking();
 
     // [SECTION] time
     void Step(int frames = 1);
