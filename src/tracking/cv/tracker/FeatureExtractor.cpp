@@ -1,4 +1,4 @@
-#include "tracking/cv/FeatureExtractor.h"
+#include "tracking/cv/tracker/FeatureExtractor.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "tracking/cv/CvTracking.h"
+#include "tracking/cv/adaptor/CvTracking.h"
 
 #include <algorithm>
 #include <filesystem>
 
 #include <opencv2/imgproc.hpp>
 
-#include "tracking/cv/TrackerDataFile.h"
+#include "tracking/cv/targets/TrackerDataFile.h"
 
 namespace tracking::cv {
 

@@ -6,7 +6,7 @@
 #include <glm/mat4x4.hpp>
 #include <opencv2/core.hpp>
 
-#include "tracking/cv/CameraSource.h"
+#include "tracking/cv/camera/CameraSource.h"
 
 namespace tracking::cv {
 

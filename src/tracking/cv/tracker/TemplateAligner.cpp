@@ -1,9 +1,9 @@
-#include "tracking/cv/TemplateAligner.h"
+#include "tracking/cv/tracker/TemplateAligner.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "tracking/cv/HomographyRefiner.h"
+#include "tracking/cv/tracker/HomographyRefiner.h"
 
 namespace tracking::cv {
 

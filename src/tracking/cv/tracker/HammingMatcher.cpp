@@ -1,4 +1,4 @@
-#include "tracking/cv/HammingMatcher.h"
+#include "tracking/cv/tracker/HammingMatcher.h"
 
 #include <algorithm>
 #include <cstdint>

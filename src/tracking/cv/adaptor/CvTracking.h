@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "tracking/TrackingSystem.h"
-#include "tracking/cv/CameraSource.h"
-#include "tracking/cv/CvCameraDevice.h"
-#include "tracking/cv/ImageTargetTracker.h"
-#include "tracking/cv/TargetModel.h"
+#include "tracking/cv/adaptor/CvCameraDevice.h"
+#include "tracking/cv/camera/CameraSource.h"
+#include "tracking/cv/tracker/ImageTargetTracker.h"
+#include "tracking/cv/tracker/TargetModel.h"
 
 namespace tracking::cv {
 

@@ -1,4 +1,4 @@
-#include "tracking/cv/SparseTemplate.h"
+#include "tracking/cv/tracker/SparseTemplate.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "tracking/cv/OneEuroFilter.h"
+#include "tracking/cv/tracker/OneEuroFilter.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,4 +1,4 @@
-#include "tracking/cv/PlanarPose.h"
+#include "tracking/cv/tracker/PlanarPose.h"
 
 #include <cmath>
 #include <numbers>

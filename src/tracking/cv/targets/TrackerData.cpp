@@ -1,4 +1,4 @@
-#include "tracking/cv/TrackerData.h"
+#include "tracking/cv/targets/TrackerData.h"
 
 namespace tracking::cv {
 

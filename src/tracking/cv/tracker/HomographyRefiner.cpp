@@ -1,4 +1,4 @@
-#include "tracking/cv/HomographyRefiner.h"
+#include "tracking/cv/tracker/HomographyRefiner.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "tracking/cv/TargetModel.h"
+#include "tracking/cv/tracker/TargetModel.h"
 
 #include <algorithm>
 #include <cmath>

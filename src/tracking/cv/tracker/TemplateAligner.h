@@ -4,9 +4,9 @@
 
 #include <opencv2/core.hpp>
 
-#include "tracking/cv/FramePyramid.h"
-#include "tracking/cv/SparseTemplate.h"
-#include "tracking/cv/TargetModel.h"
+#include "tracking/cv/tracker/FramePyramid.h"
+#include "tracking/cv/tracker/SparseTemplate.h"
+#include "tracking/cv/tracker/TargetModel.h"
 
 namespace tracking::cv {
 

@@ -9,12 +9,12 @@
 #include <opencv2/core.hpp>
 
 #include "tracking/TrackingOption.h"
-#include "tracking/cv/CameraSource.h"
-#include "tracking/cv/FramePyramid.h"
-#include "tracking/cv/OneEuroFilter.h"
-#include "tracking/cv/TargetDetector.h"
-#include "tracking/cv/TargetModel.h"
-#include "tracking/cv/TemplateAligner.h"
+#include "tracking/cv/camera/CameraSource.h"
+#include "tracking/cv/tracker/FramePyramid.h"
+#include "tracking/cv/tracker/OneEuroFilter.h"
+#include "tracking/cv/tracker/TargetDetector.h"
+#include "tracking/cv/tracker/TargetModel.h"
+#include "tracking/cv/tracker/TemplateAligner.h"
 
 namespace tracking::cv {
 

@@ -1,4 +1,4 @@
-#include "tracking/cv/CvCameraDevice.h"
+#include "tracking/cv/adaptor/CvCameraDevice.h"
 
 #include <algorithm>
 #include <cmath>

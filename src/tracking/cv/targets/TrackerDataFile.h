@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tracking/cv/TrackerData.h"
+#include "tracking/cv/targets/TrackerData.h"
 
 namespace tracking::cv {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "tracking/CameraDevice.h"
-#include "tracking/cv/CameraSource.h"
+#include "tracking/cv/camera/CameraSource.h"
 
 namespace tracking::cv {
 

@@ -1,4 +1,4 @@
-#include "tracking/cv/TrackerDataFile.h"
+#include "tracking/cv/targets/TrackerDataFile.h"
 
 #include <array>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "tracking/cv/FramePyramid.h"
+#include "tracking/cv/tracker/FramePyramid.h"
 
 #include <algorithm>
 

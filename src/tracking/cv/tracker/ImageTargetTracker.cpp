@@ -1,4 +1,4 @@
-#include "tracking/cv/ImageTargetTracker.h"
+#include "tracking/cv/tracker/ImageTargetTracker.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +7,8 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
 
-#include "tracking/cv/HomographyRefiner.h"
-#include "tracking/cv/PlanarPose.h"
+#include "tracking/cv/tracker/HomographyRefiner.h"
+#include "tracking/cv/tracker/PlanarPose.h"
 
 namespace tracking::cv {
 

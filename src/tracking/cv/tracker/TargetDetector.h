@@ -5,8 +5,8 @@
 
 #include <opencv2/core.hpp>
 
-#include "tracking/cv/FeatureExtractor.h"
-#include "tracking/cv/TargetModel.h"
+#include "tracking/cv/tracker/FeatureExtractor.h"
+#include "tracking/cv/tracker/TargetModel.h"
 
 namespace tracking::cv {
 

@@ -1,12 +1,12 @@
-#include "tracking/cv/TargetRating.h"
+#include "tracking/cv/targets/TargetRating.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include <opencv2/features2d.hpp>
 
-#include "tracking/cv/FeatureExtractor.h"
-#include "tracking/cv/TargetBuilder.h"
+#include "tracking/cv/targets/TargetBuilder.h"
+#include "tracking/cv/tracker/FeatureExtractor.h"
 
 namespace tracking::cv {
 

@@ -1,12 +1,12 @@
-#include "tracking/cv/TargetBuilder.h"
+#include "tracking/cv/targets/TargetBuilder.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include <opencv2/imgproc.hpp>
 
-#include "tracking/cv/FeatureExtractor.h"
-#include "tracking/cv/TrackerDataFile.h"
+#include "tracking/cv/targets/TrackerDataFile.h"
+#include "tracking/cv/tracker/FeatureExtractor.h"
 
 namespace tracking::cv {
 

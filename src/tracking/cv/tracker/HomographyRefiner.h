@@ -2,7 +2,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "tracking/cv/TargetModel.h"
+#include "tracking/cv/tracker/TargetModel.h"
 
 namespace tracking::cv {
 

@@ -1,12 +1,12 @@
-#include "tracking/cv/TargetDetector.h"
+#include "tracking/cv/tracker/TargetDetector.h"
 
 #include <cmath>
 
 #include <opencv2/calib3d.hpp>
 #include <opencv2/features2d.hpp>
 
-#include "tracking/cv/HammingMatcher.h"
-#include "tracking/cv/HomographyRefiner.h"
+#include "tracking/cv/tracker/HammingMatcher.h"
+#include "tracking/cv/tracker/HomographyRefiner.h"
 
 namespace tracking::cv {
 

@@ -7,8 +7,8 @@
 
 #include <opencv2/core.hpp>
 
-#include "tracking/cv/SparseTemplate.h"
-#include "tracking/cv/TrackerData.h"
+#include "tracking/cv/targets/TrackerData.h"
+#include "tracking/cv/tracker/SparseTemplate.h"
 
 namespace tracking::cv {
 
