@@ -10,7 +10,7 @@
 #include <opencv2/videoio.hpp>
 
 #include "CameraTestFolder.h"
-#include "tracking/cv/CameraSource.h"
+#include "tracking/cv/camera/CameraSource.h"
 #include "tracking/cv/camera/FolderCameraSource.h"
 #include "tracking/cv/camera/VideoFileCameraSource.h"
 

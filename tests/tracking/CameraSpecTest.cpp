@@ -6,7 +6,7 @@
 #include <string>
 
 #include "CameraTestFolder.h"
-#include "tracking/cv/CameraSource.h"
+#include "tracking/cv/camera/CameraSource.h"
 #include "tracking/cv/camera/CameraSpec.h"
 #include "tracking/cv/camera/VirtualCameraSource.h"
 

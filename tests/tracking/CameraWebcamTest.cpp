@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tracking/cv/CameraSource.h"
+#include "tracking/cv/camera/CameraSource.h"
 #include "tracking/cv/camera/WebcamCameraSource.h"
 
 namespace tracking::cv {

@@ -4,8 +4,8 @@
 
 #include "support/FrameListSource.h"
 #include "support/SyntheticScene.h"
-#include "tracking/cv/CvTracking.h"
-#include "tracking/cv/TrackerDataFile.h"
+#include "tracking/cv/adaptor/CvTracking.h"
+#include "tracking/cv/targets/TrackerDataFile.h"
 
 namespace {
 

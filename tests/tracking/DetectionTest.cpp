@@ -7,8 +7,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include "support/SyntheticScene.h"
-#include "tracking/cv/HomographyRefiner.h"
-#include "tracking/cv/TargetDetector.h"
+#include "tracking/cv/tracker/HomographyRefiner.h"
+#include "tracking/cv/tracker/TargetDetector.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <opencv2/videoio.hpp>
 
 #include "support/SyntheticScene.h"
-#include "tracking/cv/TrackerDataFile.h"
+#include "tracking/cv/targets/TrackerDataFile.h"
 
 namespace {
 

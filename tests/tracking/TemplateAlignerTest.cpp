@@ -3,9 +3,9 @@
 #include <opencv2/imgproc.hpp>
 
 #include "support/SyntheticScene.h"
-#include "tracking/cv/FramePyramid.h"
-#include "tracking/cv/HomographyRefiner.h"
-#include "tracking/cv/TemplateAligner.h"
+#include "tracking/cv/tracker/FramePyramid.h"
+#include "tracking/cv/tracker/HomographyRefiner.h"
+#include "tracking/cv/tracker/TemplateAligner.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "support/SyntheticScene.h"
-#include "tracking/cv/TrackerDataFile.h"
+#include "tracking/cv/targets/TrackerDataFile.h"
 
 namespace {
 
