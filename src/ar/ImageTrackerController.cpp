@@ -35,10 +35,10 @@ void ImageTrackerController::OnStart() {
         }
         auto [entry, added] = _imageTrackablesMap.emplace(target->_targetName, target);
         if (!added && warnedDuplicates.insert(target->_targetName).second) {
-            GetEngine().GetLog().Warning(
-                "ImageTrackerController: two target objects are named '" + target->_targetName +
-                "' (" + entry->second->Object().Path() + " and " + object->Path() +
-                "); the first is used, the others are never shown");
+            GetEngine().GetLog().Warning("ImageTrackerController: two target objects are named '" +
+                                         target->_targetName + "' (" +
+                                         entry->second->Object().Path() + " and " + object->Path() +
+                                         "); the first is used, the others are never shown");
         }
     }
 
@@ -267,8 +267,7 @@ tracking::ImageTargetComponent* ImageTrackerController::TargetNamed(const std::s
         return it->second.Get();
     }
     if (_warnedUnknownTargets.insert(name).second) {
-        GetEngine().GetLog().Warning("ImageTrackerController: the tracker found the card '" +
-                                     name +
+        GetEngine().GetLog().Warning("ImageTrackerController: the tracker found the card '" + name +
                                      "', but no target object of the scene has that target name; "
                                      "the card is ignored");
     }

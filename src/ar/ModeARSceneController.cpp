@@ -56,8 +56,7 @@ void ModeARSceneController::AddComponentOnSubscribe(TrackerComponentBase* compon
         portrait.WalkButton().AddListener(engine::Action(trex, &TRexComponent::OnAnimationWalk));
         landscape.WalkButton().AddListener(engine::Action(trex, &TRexComponent::OnAnimationWalk));
         portrait.GrowlButton().AddListener(engine::Action(trex, &TRexComponent::OnAnimationGrowl));
-        landscape.GrowlButton().AddListener(
-            engine::Action(trex, &TRexComponent::OnAnimationGrowl));
+        landscape.GrowlButton().AddListener(engine::Action(trex, &TRexComponent::OnAnimationGrowl));
         portrait.RunButton().AddListener(engine::Action(trex, &TRexComponent::OnAnimationRun));
         landscape.RunButton().AddListener(engine::Action(trex, &TRexComponent::OnAnimationRun));
     }

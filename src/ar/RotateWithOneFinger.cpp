@@ -25,8 +25,8 @@ void RotateWithOneFinger::RotateWithFingetMethod(engine::Transform& item) {
     if (input.TouchCount() == 2 && input.GetTouch(1).phase == engine::TouchPhase::Moved) {
         const engine::Touch& t0 = input.GetTouch(0);
         const engine::Touch& t1 = input.GetTouch(1);
-        const float previous = glm::length((t0.position - t0.deltaPosition) -
-                                           (t1.position - t1.deltaPosition));
+        const float previous =
+            glm::length((t0.position - t0.deltaPosition) - (t1.position - t1.deltaPosition));
         const float current = glm::length(t0.position - t1.position);
         const float delta = frameTime * ((previous - current) * -0.05f);
         saved->GetTransform().SetLocalScale(ScaledBy(saved->GetTransform().LocalScale(), delta));

@@ -67,11 +67,11 @@ constexpr const char* TUTORIAL_CHILDREN =
     "5. Tap Photo to take a picture. Tap Help to see this again.";
 
 struct DinoSpec {
-    const char* targetName;    // the card's target name and the target object's name
-    const char* trackerFile;   // the shipped tracker data file
-    const char* model;         // glTF file under assets/models
-    const char* controller;    // animation controller under assets/animations
-    const char* walkSound;     // sounds under assets/sounds
+    const char* targetName;   // the card's target name and the target object's name
+    const char* trackerFile;  // the shipped tracker data file
+    const char* model;        // glTF file under assets/models
+    const char* controller;   // animation controller under assets/animations
+    const char* walkSound;    // sounds under assets/sounds
     const char* growlSound;
     const char* biteSound;
     bool trex;
@@ -169,7 +169,8 @@ void Dinosaur(engine::Scene& scene, const DinoSpec& spec) {
         const engine::Vector3 centre = 0.5f * (b.min + b.max);
         root.GetTransform().SetLocalRotation(engine::AngleAxis(STANDING_YAW_DEGREES, {0, 1, 0}));
         root.GetTransform().SetLocalScale(engine::Vector3(scale));
-        root.GetTransform().SetLocalPosition({-centre.x * scale, -b.min.y * scale, -centre.z * scale});
+        root.GetTransform().SetLocalPosition(
+            {-centre.x * scale, -b.min.y * scale, -centre.z * scale});
         // One box the size of the standing dinosaur, for touches on it.
         auto& collider = model.AddComponent<engine::Collider>();
         collider.SetBox({0.0f, 0.5f * size.y * scale, 0.0f}, size * scale);
@@ -206,10 +207,9 @@ void AnimationButtons(engine::SceneObject& group, const std::string& prefix,
                                         : engine::Vector2{(i + 0.5f) / 3.0f, 0.5f};
         engine::Vector2 size = column ? engine::Vector2{140.0f, theme::TOUCH_TARGET}
                                       : engine::Vector2{BAR_BUTTON_WIDTH, theme::TOUCH_TARGET};
-        slots[i]->_button = &MakeButton(Box(group, prefix + labels[i] + "Button", anchor, {0, 0},
-                                            size),
-                                        labels[i], i == 0 ? ButtonStyle::Primary
-                                                          : ButtonStyle::Secondary);
+        slots[i]->_button =
+            &MakeButton(Box(group, prefix + labels[i] + "Button", anchor, {0, 0}, size), labels[i],
+                        i == 0 ? ButtonStyle::Primary : ButtonStyle::Secondary);
     }
 }
 
@@ -234,8 +234,8 @@ TutorialControll& HelpOverlay(engine::SceneObject& canvas) {
                    {20.0f, 16.0f, 20.0f, -134.0f}),
          TUTORIAL_GROWN_UPS, theme::TEXT_SMALL, theme::JUNGLE_GREEN_DARK, engine::TextAlign::Left)
         .SetVerticalAlign(engine::TextVerticalAlign::Top);
-    auto& start = MakeButton(Box(panel, "ARTutorialStartButton", {0.5f, 0.0f},
-                                 {0.0f, 48.0f}, {220.0f, theme::TOUCH_TARGET}),
+    auto& start = MakeButton(Box(panel, "ARTutorialStartButton", {0.5f, 0.0f}, {0.0f, 48.0f},
+                                 {220.0f, theme::TOUCH_TARGET}),
                              "Let's play!", ButtonStyle::Primary, theme::ICON_CHECK);
     auto& tutorial = panel.AddComponent<TutorialControll>();
     tutorial._startBTN = &start;

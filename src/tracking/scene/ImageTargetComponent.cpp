@@ -30,7 +30,8 @@ void ImageTargetComponent::Hide() {
 }
 
 void ImageTargetComponent::SwitchRenderers(bool on) {
-    for (engine::MeshComponent* mesh : Object().GetComponentsInChildren<engine::MeshComponent>(true)) {
+    for (engine::MeshComponent* mesh :
+         Object().GetComponentsInChildren<engine::MeshComponent>(true)) {
         mesh->SetEnabled(on);
     }
     for (engine::Collider* collider : Object().GetComponentsInChildren<engine::Collider>(true)) {

@@ -19,15 +19,15 @@ void TrackingService::ConnectLog() {
     engine::Log* log = &_engine.GetLog();
     _system->SetMessageSink([log](TrackingMessageLevel level, const std::string& text) {
         switch (level) {
-        case TrackingMessageLevel::Info:
-            log->Info("Tracking: " + text);
-            break;
-        case TrackingMessageLevel::Warning:
-            log->Warning("Tracking: " + text);
-            break;
-        case TrackingMessageLevel::Error:
-            log->Error("Tracking: " + text);
-            break;
+            case TrackingMessageLevel::Info:
+                log->Info("Tracking: " + text);
+                break;
+            case TrackingMessageLevel::Warning:
+                log->Warning("Tracking: " + text);
+                break;
+            case TrackingMessageLevel::Error:
+                log->Error("Tracking: " + text);
+                break;
         }
     });
 }

@@ -65,8 +65,12 @@ ImageIntrinsics CvCameraDevice::Intrinsics() const {
     if (k.fx <= 0.0) {
         k = PlanarPose::DefaultIntrinsics(size);
     }
-    return {static_cast<float>(k.fx), static_cast<float>(k.fy), static_cast<float>(k.cx),
-            static_cast<float>(k.cy), size.width, size.height};
+    return {static_cast<float>(k.fx),
+            static_cast<float>(k.fy),
+            static_cast<float>(k.cx),
+            static_cast<float>(k.cy),
+            size.width,
+            size.height};
 }
 
 }  // namespace tracking::cv
