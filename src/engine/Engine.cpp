@@ -66,13 +66,11 @@ void Engine::Step(double unscaledSeconds) {
     }
     // 5. input
     _input.BeginFrame();
-    // 5b. systems that must run before the per-frame calls (tracking, the renderer's frame begin)
     --_passDepth;
-    for (auto& s : _systems) {
-        s->PreUpdate(*this);
-    }
+    // 6. systems that must run before the per-frame calls
+    RunSystems(SystemSlot::PreUpdate);
     ++_passDepth;
-    // 6. per-frame calls
+    // 7. per-frame calls
     for (const Ref<Component>& ref : LiveComponents()) {
         Component* c = ref.Get();
         if (c && c->_started && c->Object().ActiveInHierarchy()) {
@@ -80,19 +78,13 @@ void Engine::Step(double unscaledSeconds) {
         }
     }
     --_passDepth;
-    // 7. routines
+    // 8. routines
     _routines->RunFrameSteps(frame);
-    // 8. animation and audio
-    for (auto& s : _systems) {
-        s->Animate(*this);
-    }
-    for (auto& s : _systems) {
-        s->Mix(*this);
-    }
-    // 9. UI input, then the immediate-mode GUI
-    for (auto& s : _systems) {
-        s->UiInput(*this);
-    }
+    // 9. animation and audio
+    RunSystems(SystemSlot::Animate);
+    RunSystems(SystemSlot::Mix);
+    // 10. UI input, then the immediate-mode GUI
+    RunSystems(SystemSlot::UiInput);
     _gui.BeginFrame(_input);
     ++_passDepth;
     for (const Ref<Component>& ref : LiveComponents()) {
@@ -102,13 +94,11 @@ void Engine::Step(double unscaledSeconds) {
         }
     }
     --_passDepth;
-    // 10. drawing
-    for (auto& s : _systems) {
-        s->Draw(*this);
-    }
-    // 11. end of frame
+    // 11. drawing
+    RunSystems(SystemSlot::Draw);
+    // 12. end of frame
     _routines->RunEndOfFrame(frame);
-    // 12. destruction
+    // 13. destruction
     DestroyQueued();
 }
 
@@ -131,9 +121,7 @@ void Engine::Shutdown() {
     if (_shutDown) {
         return;
     }
-    for (auto& s : _systems) {
-        s->Shutdown(*this);
-    }
+    RunSystems(SystemSlot::Shutdown);
     for (Scene* scene : {_active.get(), _persistent.get()}) {
         if (!scene) {
             continue;
@@ -146,6 +134,13 @@ void Engine::Shutdown() {
     }
     _preferences->Save();
     _shutDown = true;
+}
+
+void Engine::RunSystems(SystemSlot slot) {
+    // By index: a system may add another one, which joins from its next slot on.
+    for (size_t i = 0; i < _systems.size(); ++i) {
+        _systems[i]->RunSlot(slot, *this);
+    }
 }
 
 // [SECTION] scene loads
@@ -187,9 +182,7 @@ void Engine::ApplyLoad(int index) {
             CreateComponent(*c);
         }
     }
-    for (auto& s : _systems) {
-        s->SceneChanged(*this);
-    }
+    RunSystems(SystemSlot::SceneChanged);
 }
 
 void Engine::MoveToPersistent(SceneObject& object) {
