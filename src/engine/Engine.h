@@ -52,7 +52,11 @@ struct EngineConfig {
 //  13. destruction of what was destroyed during the frame.
 // Shutdown() runs [Shutdown] before it destroys the scenes. Within a slot, systems run in the
 // order they were added.
-// Objects and components added or destroyed during a pass are queued and never invalidate it.
+//
+// Passes (the creation, start, per-frame and GUI passes, the pause calls, a scene's build) never
+// see their own structure change: a component attached, or an object activated, during a pass
+// gets its creation calls when the pass ends, in the order the changes were made; objects and
+// components destroyed are queued until the end of the frame (13).
 class Engine {
 public:
     explicit Engine(EngineConfig config);
@@ -130,6 +134,25 @@ private:
 
     // Runs every system's call of that slot, in the order the systems were added.
     void RunSystems(SystemSlot slot);
+    // Counts nested passes; the outermost one ending applies the changes deferred during it.
+    class Pass {
+    public:
+        explicit Pass(Engine& engine) : _engine(engine) { ++_engine._passDepth; }
+        ~Pass();
+        Pass(const Pass&) = delete;
+        Pass& operator=(const Pass&) = delete;
+
+    private:
+        Engine& _engine;
+    };
+    // A structural change made during a pass, applied when it ends: a component's creation call
+    // (component set) or an activated object's creation calls (object set).
+    struct DeferredChange {
+        Ref<Component> component;
+        Ref<SceneObject> object;
+    };
+    bool InPass() const { return _passDepth > 0; }
+    void ApplyDeferredChanges();
     void ApplyLoad(int index);
     void CreateComponent(Component& component);
     void CreateSubtree(SceneObject& object);
@@ -153,6 +176,7 @@ private:
     std::vector<std::unique_ptr<EngineSystem>> _systems;
     std::vector<Ref<SceneObject>> _objectsToDestroy;
     std::vector<Ref<Component>> _componentsToDestroy;
+    std::vector<DeferredChange> _deferred;
     bool _paused = false;
     bool _shutDown = false;
     int _passDepth = 0;

@@ -125,6 +125,51 @@ TEST(Lifecycle, ComponentAddedLaterIsCreatedAtOnceAndStartsNextFrame) {
     EXPECT_EQ(calls, "create;start;frame;gui;endOfFrame;");
 }
 
+// In its first per-frame call, attaches a recorder, activates a sleeping one and destroys one that
+// comes later in the pass.
+struct Changer : Recorder {
+    using Recorder::Recorder;
+    bool changed = false;
+    void OnFrame() override {
+        Note("frame");
+        if (changed) {
+            return;
+        }
+        changed = true;
+        engine::Engine& e = GetEngine();
+        auto& added = e.FindObject("Holder")->AddComponent<Recorder>(out);
+        added.tag = "added.";
+        e.FindObject("Sleeper")->SetActive(true);
+        e.Destroy(*e.FindObject("Doomed"));
+        Note("changed");
+    }
+};
+
+TEST(Lifecycle, ChangesDuringAPassWaitForItsEnd) {
+    std::string calls;  // outlives the engine, whose teardown still records
+    TestEngine t;
+    t->GetScenes().Register("Only", [&](engine::Scene& scene) {
+        auto& changer = scene.CreateObject("Changer").AddComponent<Changer>(&calls);
+        changer.tag = "changer.";
+        scene.CreateObject("Holder");
+        auto& sleeper = scene.CreateObject("Sleeper");
+        sleeper.SetActive(false);
+        sleeper.AddComponent<Recorder>(&calls).tag = "sleeper.";
+        scene.CreateObject("Doomed").AddComponent<Recorder>(&calls).tag = "doomed.";
+    });
+    t->Boot();
+    t.Step(2);
+    EXPECT_EQ(calls,
+              "changer.create;doomed.create;changer.start;doomed.start;"
+              // the pass runs to its end over what it began with; then the creation calls of
+              // the attached and the activated components, in the order of the changes
+              "changer.frame;changer.changed;doomed.frame;added.create;sleeper.create;"
+              "changer.gui;doomed.gui;changer.endOfFrame;doomed.endOfFrame;doomed.destroy;"
+              // the next frame starts them
+              "added.start;sleeper.start;changer.frame;added.frame;sleeper.frame;"
+              "changer.gui;added.gui;sleeper.gui;added.endOfFrame;sleeper.endOfFrame;");
+}
+
 TEST(Lifecycle, InactiveObjectsWaitForActivationAndGetNoFrames) {
     std::string calls;  // outlives the engine, whose teardown still records
     TestEngine t;
