@@ -20,7 +20,11 @@ struct Runner : engine::Component {
         handle = StartRoutine(factory(*this));
         log += "returned@" + std::to_string(Frame()) + ";";
     }
-    void OnFrame() override { log += "f" + std::to_string(Frame()) + ";"; }
+    void OnFrame() override {
+        log += 'f';
+        log += std::to_string(Frame());
+        log += ';';
+    }
 };
 
 struct WaitCase {

@@ -45,7 +45,10 @@ ToolRun Tool(const std::string& arguments) {
 }
 
 std::string Quoted(const fs::path& path) {
-    return "'" + path.string() + "'";
+    std::string quoted = "'";
+    quoted += path.string();
+    quoted += '\'';
+    return quoted;
 }
 
 fs::path Scratch(const std::string& name) {
