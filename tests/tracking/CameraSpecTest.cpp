@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "CameraTestFolder.h"
+#include "support/TempFolder.h"
 #include "tracking/cv/camera/CameraSource.h"
 #include "tracking/cv/camera/CameraSpec.h"
 #include "tracking/cv/camera/VirtualCameraSource.h"
@@ -13,7 +13,7 @@
 namespace tracking::cv {
 namespace {
 
-using testing::CameraTestFolder;
+using tracking_test::TempFolder;
 
 class CameraSpecTest : public ::testing::Test {
 protected:
@@ -30,7 +30,7 @@ protected:
         }
         return out;
     }
-    CameraTestFolder _folder;
+    TempFolder _folder;
 };
 
 struct GoodCase {
