@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include <opencv2/imgcodecs.hpp>
@@ -93,6 +94,10 @@ struct FolderFailure {
     void (*fill)(const TempFolder&);
     const char* expected;
 };
+
+void PrintTo(const FolderFailure& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const FolderFailure FOLDER_FAILURES[] = {
     {"NoImages", [](const TempFolder& d) { std::ofstream(d.File("readme.txt")) << "x"; },

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include "support/TempFolder.h"
@@ -42,6 +43,10 @@ struct GoodCase {
     size_t parameters;
 };
 
+void PrintTo(const GoodCase& c, std::ostream* os) {
+    *os << c.name << " (" << c.text << ")";
+}
+
 const GoodCase GOOD[] = {
     {"Virtual", "virtual", CameraSpec::Kind::Virtual, "", -1, 0},
     {"VirtualWithOptions", "virtual?motion=tilt,seed=4,cards=trex", CameraSpec::Kind::Virtual, "",
@@ -79,6 +84,10 @@ struct BadCase {
     const char* text;
     const char* expected;  // part of the error sentence
 };
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name << " (" << c.text << ")";
+}
 
 const BadCase BAD[] = {
     {"Empty", "", "no camera source given"},

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include <opencv2/imgcodecs.hpp>
@@ -79,6 +80,10 @@ struct ClampCase {
     bool accepted;
     float result;
 };
+
+void PrintTo(const ClampCase& c, std::ostream* os) {
+    *os << c.name << " (zoom " << c.asked << " -> " << c.result << ")";
+}
 
 const ClampCase CLAMP[] = {
     {"Inside", 2.5f, true, 2.5f},     {"One", 1.0f, true, 1.0f},
@@ -171,6 +176,10 @@ struct BadCalibration {
     const char* content;  // nullptr: no file at all
     const char* expected;
 };
+
+void PrintTo(const BadCalibration& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const BadCalibration BAD_CALIBRATIONS[] = {
     {"Missing", nullptr, "does not exist"},

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <set>
 
 #include "support/SyntheticScene.h"
@@ -20,6 +21,10 @@ struct Case {
     const char* file;
     const char* message;
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.file;
+}
 
 // Every bad tracker data file and the problem its message must name. The files are made by
 // make_malformed.py in the same folder.
