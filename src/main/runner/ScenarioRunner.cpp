@@ -31,6 +31,8 @@ void ScenarioRunner::Launch() {
     _quitLine = 0;
     _logCursor = 0;
     _logCursorLine = 0;
+    _soundCursor = 0;  // a new engine counts its sounds afresh
+    _soundCursorLine = 0;
     _fingers.clear();
     _lastFrame = std::chrono::steady_clock::now();
     StepFrame();  // builds the first scene
