@@ -21,9 +21,9 @@
 #include <opencv2/imgproc.hpp>
 
 #include "support/SyntheticScene.h"
-#include "tracking/cv/ImageTargetTracker.h"
-#include "tracking/cv/TargetDetector.h"
 #include "tracking/cv/camera/VirtualCameraSource.h"
+#include "tracking/cv/tracker/ImageTargetTracker.h"
+#include "tracking/cv/tracker/TargetDetector.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,13 @@ struct BadOptions {
     std::vector<std::string> args;
     const char* message;  // a part of the error
 };
+
+void PrintTo(const BadOptions& c, std::ostream* os) {
+    *os << c.name << ":";
+    for (const std::string& a : c.args) {
+        *os << " " << a;
+    }
+}
 
 class RunnerOptionsBad : public testing::TestWithParam<BadOptions> {};
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -103,6 +104,10 @@ struct BadLine {
     const char* line;
     const char* message;  // a part of the error
 };
+
+void PrintTo(const BadLine& c, std::ostream* os) {
+    *os << c.name << " (" << c.line << ")";
+}
 
 const BadLine BAD_LINES[] = {
     {"UnknownCommand", "wiat 3", "unknown command 'wiat'; nearest: 'wait'"},

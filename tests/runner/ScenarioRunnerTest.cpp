@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "animation/TestKit.h"
 #include "engine/audio/AudioPlayer.h"
 #include "main/runner/NameCatalogue.h"
 #include "main/runner/ScenarioParser.h"
@@ -424,8 +425,8 @@ TEST(ScenarioRunner, DevicesGivenToTheRunnerAreUsed) {
 }
 
 TEST(ScenarioRunner, DumpsGoToTheOutputOrToAFileInTheOutFolder) {
-    fs::path outDir = fs::temp_directory_path() / "morvanta-runner-test-out";
-    fs::remove_all(outDir);
+    const testkit::TempDir temp;
+    const fs::path outDir = temp.Path() / "out";
     ScenarioRunSettings settings;
     settings.outDir = outDir;
     settings.dumpAtEnd = true;
@@ -451,12 +452,11 @@ TEST(ScenarioRunner, DumpsGoToTheOutputOrToAFileInTheOutFolder) {
     EXPECT_EQ(last["app"]["scene"], "FamiliesPrivacyPolicy");
     EXPECT_EQ(last["scenes"][1]["name"], "Persistent");
     EXPECT_EQ(last["scenes"][1]["objects"][0]["name"], "NavigationRouter");
-    fs::remove_all(outDir);
 }
 
 TEST(ScenarioRunner, ExpectFileLooksInThePicturesAndDataFolders) {
-    fs::path root = fs::temp_directory_path() / "morvanta-runner-test-files";
-    fs::remove_all(root);
+    const testkit::TempDir temp;
+    const fs::path& root = temp.Path();
     fs::create_directories(root / "pictures" / "Morvanta");
     fs::create_directories(root / "data");
     fs::create_directories(root / "config");
@@ -470,7 +470,6 @@ TEST(ScenarioRunner, ExpectFileLooksInThePicturesAndDataFolders) {
     Outcome o = RunScript("expect file *.jpg\n", settings);  // * does not cross folders
     EXPECT_EQ(o.code, ScenarioRunner::EXIT_FAILED);
     EXPECT_TRUE(Has(o.messages, "found:    only: Morvanta/shot.jpg")) << o.messages;
-    fs::remove_all(root);
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 #include <opencv2/videoio.hpp>
 
 #include "support/SyntheticScene.h"
-#include "tracking/cv/TrackerDataFile.h"
+#include "support/TempFolder.h"
+#include "tracking/cv/targets/TrackerDataFile.h"
 
 namespace {
 
@@ -28,34 +29,35 @@ std::string ReadAll(const fs::path& path) {
     return text.str();
 }
 
-// Runs the built morvanta-target with `arguments` (already quoted where needed).
-ToolRun Tool(const std::string& arguments) {
-    // One folder per test: ctest runs the tests of this file in parallel processes.
-    const fs::path dir = fs::path(::testing::TempDir()) / "morvanta-target-tool" /
-                         ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::create_directories(dir);
-    const std::string command = std::string("'") + MORVANTA_TARGET_TOOL + "' " + arguments + " >'" +
-                                (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
-    ToolRun run;
-    const int status = std::system(command.c_str());
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadAll(dir / "out");
-    run.err = ReadAll(dir / "err");
-    return run;
-}
-
 std::string Quoted(const fs::path& path) {
-    return "'" + path.string() + "'";
+    std::string quoted = "'";
+    quoted += path.string();
+    quoted += '\'';
+    return quoted;
 }
 
-fs::path Scratch(const std::string& name) {
-    const fs::path dir = fs::path(::testing::TempDir()) / "morvanta-target-files" /
-                         ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::create_directories(dir);
-    return dir / name;
-}
+// Each test runs the built morvanta-target in a fresh folder of its own.
+class TargetTool : public ::testing::Test {
+protected:
+    // Runs the tool with `arguments` (already quoted where needed).
+    ToolRun Tool(const std::string& arguments) const {
+        const std::string command = std::string("'") + MORVANTA_TARGET_TOOL + "' " + arguments +
+                                    " >" + Quoted(Scratch("out")) + " 2>" + Quoted(Scratch("err"));
+        ToolRun run;
+        const int status = std::system(command.c_str());
+        run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.out = ReadAll(Scratch("out"));
+        run.err = ReadAll(Scratch("err"));
+        return run;
+    }
 
-TEST(TargetTool, EveryCommandHasHelpAndBadUseExitsWithTwo) {
+    fs::path Scratch(const std::string& name) const { return _folder.Folder() / name; }
+
+private:
+    tracking_test::TempFolder _folder;
+};
+
+TEST_F(TargetTool, EveryCommandHasHelpAndBadUseExitsWithTwo) {
     for (const char* command : {"", "build ", "rate ", "track "}) {
         const ToolRun run = Tool(std::string(command) + "--help");
         EXPECT_EQ(run.code, 0) << command;
@@ -70,7 +72,7 @@ TEST(TargetTool, EveryCommandHasHelpAndBadUseExitsWithTwo) {
     EXPECT_EQ(Tool("track --target a.mtd --camera virtual --bogus 1").code, 2);
 }
 
-TEST(TargetTool, BuildsAndRatesACardImage) {
+TEST_F(TargetTool, BuildsAndRatesACardImage) {
     const fs::path image = Scratch("card.png");
     ASSERT_TRUE(::cv::imwrite(image.string(), tracking_test::MakeCard(41, {500, 350})));
     const fs::path data = Scratch("card.mtd");
@@ -102,7 +104,7 @@ TEST(TargetTool, BuildsAndRatesACardImage) {
 
 // A printed card filmed: a video file of the card moving and turning over a desk, tracked through
 // the tool, with the corners checked against where the card was drawn.
-TEST(TargetTool, TracksACardThroughAVideoFileAndWritesTheCsv) {
+TEST_F(TargetTool, TracksACardThroughAVideoFileAndWritesTheCsv) {
     const ::cv::Mat card = tracking_test::MakeCard(42, {500, 350});
     const fs::path image = Scratch("filmed.png");
     ASSERT_TRUE(::cv::imwrite(image.string(), card));
@@ -160,7 +162,7 @@ TEST(TargetTool, TracksACardThroughAVideoFileAndWritesTheCsv) {
     EXPECT_EQ(count, FRAMES);
 }
 
-TEST(TargetTool, TrackSkipsABadTargetAndFailsCleanlyOnACameraThatDoesNotOpen) {
+TEST_F(TargetTool, TrackSkipsABadTargetAndFailsCleanlyOnACameraThatDoesNotOpen) {
     const fs::path image = Scratch("good.png");
     ASSERT_TRUE(::cv::imwrite(image.string(), tracking_test::MakeCard(43, {400, 280})));
     const fs::path data = Scratch("good.mtd");

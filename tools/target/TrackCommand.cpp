@@ -12,9 +12,9 @@
 
 #include "CommandLine.h"
 #include "Commands.h"
-#include "tracking/cv/CameraSource.h"
-#include "tracking/cv/ImageTargetTracker.h"
-#include "tracking/cv/TrackerDataFile.h"
+#include "tracking/cv/camera/CameraSource.h"
+#include "tracking/cv/targets/TrackerDataFile.h"
+#include "tracking/cv/tracker/ImageTargetTracker.h"
 
 namespace target_tool {
 
