@@ -46,9 +46,10 @@ std::string RunnerUsage() {
 Morvanta Dino AR: two animated dinosaurs on printed cards, through the camera.
 
 Options:
-  --headless            run without a window (offscreen)
+  --headless            run without a window (offscreen); needs --script or --seconds
   --script FILE         with --headless: run a scenario (see docs/scenarios.md) and exit with
-                        0 when it passed, 1 when it failed, 2 when it cannot be read
+                        0 when it passed, 1 when it failed, 2 when it cannot be read; its
+                        "# options:" lines give options too (the command line's win)
   --realtime            with --headless: frames follow the wall clock (default: a fixed frame
                         time, as fast as possible)
   --fps N               frames per second of scripted or headless time (default 60)
