@@ -6,7 +6,6 @@
 # Warnings are errors here (MORVANTA_WERROR=ON), as in CI.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-"scripts/install-deps.sh"
 
 BUILD_DIR=build
 EXTRA=()
@@ -25,6 +24,7 @@ case "${1:-}" in
         exit 2
         ;;
 esac
+"scripts/install-deps.sh"
 JOBS="$(nproc)"
 cmake -S . -B "$BUILD_DIR" -G Ninja -DMORVANTA_WERROR=ON "${EXTRA[@]}"
 cmake --build "$BUILD_DIR" -j "$JOBS"
