@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/BuildInfo.h"
 #include "engine/Engine.h"
 
 // [SECTION] heap allocations, counted
@@ -153,6 +155,20 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::puts(
+            "usage: morvanta-frame-bench [benchmark options]\n\nTimes one engine frame over a "
+            "scene of 1,000 objects and 3,000 components where\nnothing changes, with the list "
+            "of live components kept between frames and,\nas the baseline, rebuilt before every "
+            "pass; prints the medians, their ratio\nand the allocations of a frame. Exit code 1 "
+            "when the kept list is under 3x\nfaster or an unchanged frame allocates. The "
+            "benchmark library's own options\n(--benchmark_repetitions=N, ...) are passed on.");
+        return 0;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("morvanta-frame-bench %s\n", engine::build::VERSION);
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 2;
