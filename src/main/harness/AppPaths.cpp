@@ -5,7 +5,7 @@
 #include <regex>
 #include <stdexcept>
 
-#include "engine/BuildInfo.h"
+#include "engine/ShippedFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -52,7 +52,7 @@ AppPaths AppPaths::FromEnvironment() {
     paths.dataDir = XdgDir("XDG_DATA_HOME", Home() / ".local" / "share") / "morvanta";
     paths.configDir = XdgDir("XDG_CONFIG_HOME", Home() / ".config") / "morvanta";
     paths.picturesDir = PicturesDir();
-    paths.rawFilesDir = fs::path(engine::build::GENERATED_DIR) / "raw";
+    paths.rawFilesDir = engine::ShippedFiles::RawFolder();
     return paths;
 }
 
