@@ -18,4 +18,13 @@ size_t Mesh::TriangleCount() const {
     return n;
 }
 
+bool Mesh::IsSkinned() const {
+    for (const Primitive& p : _primitives) {
+        if (p.IsSkinned()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace engine

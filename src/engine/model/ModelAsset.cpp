@@ -123,6 +123,91 @@ std::vector<uint32_t> ReadIndices(const tinygltf::Model& model, int index,
     return out;
 }
 
+// The value of component `c` of element `p` as a float, normalised integers mapped to [0, 1].
+float ReadComponent(const unsigned char* p, int componentType, bool normalized, size_t c) {
+    switch (componentType) {
+        case TINYGLTF_COMPONENT_TYPE_FLOAT: {
+            float v;
+            std::memcpy(&v, p + c * sizeof(float), sizeof v);
+            return v;
+        }
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: {
+            float v = p[c];
+            return normalized ? v / 255.0f : v;
+        }
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
+            uint16_t v;
+            std::memcpy(&v, p + c * sizeof v, sizeof v);
+            return normalized ? static_cast<float>(v) / 65535.0f : static_cast<float>(v);
+        }
+        default:
+            return -1.0f;
+    }
+}
+
+// COLOR_0: three or four floats, or normalised unsigned bytes or shorts, a vertex.
+std::vector<Color> ReadColors(const tinygltf::Model& model, int index, const std::string& what) {
+    AccessorView view(model, index, what);
+    const tinygltf::Accessor& a = view.Accessor();
+    bool floats = a.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT;
+    bool integers = (a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE ||
+                     a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT) &&
+                    a.normalized;
+    if ((a.type != TINYGLTF_TYPE_VEC3 && a.type != TINYGLTF_TYPE_VEC4) || !(floats || integers)) {
+        throw Problem(what + " is not three or four floats or normalised integers a vertex");
+    }
+    size_t n = a.type == TINYGLTF_TYPE_VEC4 ? 4 : 3;
+    std::vector<Color> out(view.Count());
+    for (size_t i = 0; i < out.size(); ++i) {
+        float v[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        for (size_t c = 0; c < n; ++c) {
+            v[c] = ReadComponent(view.Element(i), a.componentType, true, c);
+        }
+        out[i] = {v[0], v[1], v[2], v[3]};
+    }
+    return out;
+}
+
+// JOINTS_0: four unsigned bytes or shorts a vertex.
+std::vector<JointSet> ReadJoints(const tinygltf::Model& model, int index, const std::string& what) {
+    AccessorView view(model, index, what);
+    const tinygltf::Accessor& a = view.Accessor();
+    if (a.type != TINYGLTF_TYPE_VEC4 ||
+        (a.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
+         a.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT)) {
+        throw Problem(what + " is not four unsigned bytes or shorts a vertex");
+    }
+    std::vector<JointSet> out(view.Count());
+    for (size_t i = 0; i < out.size(); ++i) {
+        for (size_t c = 0; c < 4; ++c) {
+            out[i][c] =
+                static_cast<uint16_t>(ReadComponent(view.Element(i), a.componentType, false, c));
+        }
+    }
+    return out;
+}
+
+// WEIGHTS_0: four floats, or normalised unsigned bytes or shorts, a vertex.
+std::vector<Vector4> ReadWeights(const tinygltf::Model& model, int index, const std::string& what) {
+    AccessorView view(model, index, what);
+    const tinygltf::Accessor& a = view.Accessor();
+    bool floats = a.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT;
+    bool integers = (a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE ||
+                     a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT) &&
+                    a.normalized;
+    if (a.type != TINYGLTF_TYPE_VEC4 || !(floats || integers)) {
+        throw Problem(what + " is not four floats or normalised integers a vertex");
+    }
+    std::vector<Vector4> out(view.Count());
+    for (size_t i = 0; i < out.size(); ++i) {
+        for (int c = 0; c < 4; ++c) {
+            out[i][c] =
+                ReadComponent(view.Element(i), a.componentType, true, static_cast<size_t>(c));
+        }
+    }
+    return out;
+}
+
 // Smooth normals from the triangles, for meshes that come without them.
 std::vector<Vector3> ComputeNormals(const Mesh::Primitive& p) {
     std::vector<Vector3> normals(p.positions.size(), Vector3(0.0f));
@@ -187,6 +272,37 @@ std::shared_ptr<const Mesh> ReadMesh(const tinygltf::Model& model, size_t meshIn
         } else {
             p.normals = ComputeNormals(p);
         }
+        auto color = source.attributes.find("COLOR_0");
+        if (color != source.attributes.end()) {
+            p.colors = ReadColors(model, color->second, what + " COLOR_0");
+            if (p.colors.size() != p.positions.size()) {
+                throw Problem(what + " has " + Str(p.colors.size()) + " colours for " +
+                              Str(p.positions.size()) + " vertices");
+            }
+        }
+        auto joints = source.attributes.find("JOINTS_0");
+        auto weights = source.attributes.find("WEIGHTS_0");
+        if ((joints == source.attributes.end()) != (weights == source.attributes.end())) {
+            throw Problem(what + " has one of JOINTS_0 and WEIGHTS_0 without the other");
+        }
+        if (joints != source.attributes.end()) {
+            p.joints = ReadJoints(model, joints->second, what + " JOINTS_0");
+            p.weights = ReadWeights(model, weights->second, what + " WEIGHTS_0");
+            if (p.joints.size() != p.positions.size() || p.weights.size() != p.positions.size()) {
+                throw Problem(what + " has " + Str(p.joints.size()) + " joint sets and " +
+                              Str(p.weights.size()) + " weights for " + Str(p.positions.size()) +
+                              " vertices");
+            }
+            for (size_t v = 0; v < p.weights.size(); ++v) {
+                Vector4& w = p.weights[v];
+                float sum = w.x + w.y + w.z + w.w;
+                if (!(sum > 0.0f) || w.x < 0.0f || w.y < 0.0f || w.z < 0.0f || w.w < 0.0f) {
+                    throw Problem(what + " vertex " + Str(v) +
+                                  " has no positive joint weight (or a negative one)");
+                }
+                w /= sum;  // sums to 1 even where the file rounded
+            }
+        }
         if (source.material >= 0) {
             if (static_cast<size_t>(source.material) >= model.materials.size()) {
                 throw Problem(what + " names material " + std::to_string(source.material) +
@@ -202,6 +318,42 @@ std::shared_ptr<const Mesh> ReadMesh(const tinygltf::Model& model, size_t meshIn
         primitives.push_back(std::move(p));
     }
     return std::make_shared<Mesh>(meshName, std::move(primitives));
+}
+
+std::shared_ptr<const Skin> ReadSkin(const tinygltf::Model& model, size_t skinIndex) {
+    const tinygltf::Skin& skin = model.skins[skinIndex];
+    std::string name = skin.name.empty() ? "Skin" + Str(skinIndex) : skin.name;
+    std::string what = "skin '" + name + "'";
+    if (skin.joints.empty()) {
+        throw Problem(what + " has no joints");
+    }
+    std::vector<Skin::Joint> joints;
+    for (int node : skin.joints) {
+        if (node < 0 || static_cast<size_t>(node) >= model.nodes.size()) {
+            throw Problem(what + " names joint node " + std::to_string(node) +
+                          ", which is not there");
+        }
+        Skin::Joint j;
+        j.node = node;
+        const std::string& nodeName = model.nodes[static_cast<size_t>(node)].name;
+        j.name = nodeName.empty() ? "Node" + std::to_string(node) : nodeName;
+        joints.push_back(j);
+    }
+    if (skin.inverseBindMatrices >= 0) {
+        AccessorView view(model, skin.inverseBindMatrices, what + " inverse bind matrices");
+        if (view.Accessor().componentType != TINYGLTF_COMPONENT_TYPE_FLOAT ||
+            view.Accessor().type != TINYGLTF_TYPE_MAT4) {
+            throw Problem(what + " inverse bind matrices are not 4x4 float matrices");
+        }
+        if (view.Count() != joints.size()) {
+            throw Problem(what + " has " + Str(view.Count()) + " inverse bind matrices for " +
+                          Str(joints.size()) + " joints");
+        }
+        for (size_t i = 0; i < joints.size(); ++i) {
+            std::memcpy(&joints[i].inverseBind[0][0], view.Element(i), sizeof(float) * 16);
+        }
+    }
+    return std::make_shared<Skin>(name, std::move(joints));
 }
 
 ModelAsset::Node ReadNode(const tinygltf::Model& model, size_t index) {
@@ -242,6 +394,14 @@ ModelAsset::Node ReadNode(const tinygltf::Model& model, size_t index) {
                       ", which is not there");
     }
     node.mesh = source.mesh < 0 ? -1 : source.mesh;
+    if (source.skin >= static_cast<int>(model.skins.size())) {
+        throw Problem("node '" + node.name + "' names skin " + std::to_string(source.skin) +
+                      ", which is not there");
+    }
+    if (source.skin >= 0 && source.mesh < 0) {
+        throw Problem("node '" + node.name + "' has a skin but no mesh");
+    }
+    node.skin = source.skin < 0 ? -1 : source.skin;
     for (int child : source.children) {
         if (child < 0 || static_cast<size_t>(child) >= model.nodes.size()) {
             throw Problem("node '" + node.name + "' names child " + std::to_string(child) +
@@ -291,8 +451,34 @@ std::shared_ptr<const ModelAsset> ModelAsset::Load(const fs::path& file, std::st
         for (size_t i = 0; i < model.meshes.size(); ++i) {
             asset->_meshes.push_back(ReadMesh(model, i));
         }
+        for (size_t i = 0; i < model.skins.size(); ++i) {
+            asset->_skins.push_back(ReadSkin(model, i));
+        }
         for (size_t i = 0; i < model.nodes.size(); ++i) {
             asset->_nodes.push_back(ReadNode(model, i));
+        }
+        // A skinned mesh must have the joint slots its vertices name.
+        for (const Node& n : asset->_nodes) {
+            if (n.mesh < 0) {
+                continue;
+            }
+            const Mesh& mesh = *asset->_meshes[static_cast<size_t>(n.mesh)];
+            size_t joints =
+                n.skin < 0 ? 0 : asset->_skins[static_cast<size_t>(n.skin)]->Joints().size();
+            for (const Mesh::Primitive& p : mesh.Primitives()) {
+                for (size_t v = 0; v < p.joints.size(); ++v) {
+                    for (int k = 0; k < 4; ++k) {
+                        if (p.weights[v][k] > 0.0f &&
+                            p.joints[v][static_cast<size_t>(k)] >= joints) {
+                            throw Problem("node '" + n.name + "': mesh '" + mesh.Name() +
+                                          "' vertex " + Str(v) + " names joint " +
+                                          std::to_string(p.joints[v][static_cast<size_t>(k)]) +
+                                          (n.skin < 0 ? ", but the node has no skin"
+                                                      : ", past its skin's " + Str(joints)));
+                        }
+                    }
+                }
+            }
         }
         // Roots: the default scene's (or the first scene's) nodes, else every node no other
         // node names as a child.
@@ -349,7 +535,9 @@ std::shared_ptr<const ModelAsset> ModelAsset::Load(const fs::path& file, std::st
 
 // [SECTION] instantiation
 
-void ModelAsset::Build(const Node& node, SceneObject& object) const {
+void ModelAsset::Build(int index, SceneObject& object, std::vector<SceneObject*>& objects) const {
+    const Node& node = _nodes[static_cast<size_t>(index)];
+    objects[static_cast<size_t>(index)] = &object;
     Transform& t = object.GetTransform();
     t.SetLocalPosition(node.translation);
     t.SetLocalRotation(node.rotation);
@@ -358,8 +546,21 @@ void ModelAsset::Build(const Node& node, SceneObject& object) const {
         object.AddComponent<MeshComponent>().SetMesh(_meshes[static_cast<size_t>(node.mesh)]);
     }
     for (int c : node.children) {
-        const Node& child = _nodes[static_cast<size_t>(c)];
-        Build(child, object.CreateChild(child.name));
+        Build(c, object.CreateChild(_nodes[static_cast<size_t>(c)].name), objects);
+    }
+}
+
+void ModelAsset::AttachSkins(const std::vector<SceneObject*>& objects) const {
+    for (size_t i = 0; i < _nodes.size(); ++i) {
+        if (_nodes[i].skin < 0 || !objects[i]) {
+            continue;
+        }
+        const std::shared_ptr<const Skin>& skin = _skins[static_cast<size_t>(_nodes[i].skin)];
+        std::vector<Ref<SceneObject>> joints;
+        for (const Skin::Joint& j : skin->Joints()) {
+            joints.emplace_back(objects[static_cast<size_t>(j.node)]);
+        }
+        objects[i]->GetComponent<MeshComponent>()->SetSkin(skin, std::move(joints));
     }
 }
 
@@ -367,17 +568,19 @@ SceneObject& ModelAsset::Instantiate(Scene& scene, SceneObject* parent) const {
     auto create = [&](const std::string& name) -> SceneObject& {
         return parent ? parent->CreateChild(name) : scene.CreateObject(name);
     };
+    std::vector<SceneObject*> objects(_nodes.size(), nullptr);
     if (_roots.size() == 1) {
-        const Node& root = _nodes[static_cast<size_t>(_roots.front())];
-        SceneObject& object = create(root.name);
-        Build(root, object);
+        int root = _roots.front();
+        SceneObject& object = create(_nodes[static_cast<size_t>(root)].name);
+        Build(root, object, objects);
+        AttachSkins(objects);
         return object;
     }
     SceneObject& holder = create(_name);
     for (int r : _roots) {
-        const Node& root = _nodes[static_cast<size_t>(r)];
-        Build(root, holder.CreateChild(root.name));
+        Build(r, holder.CreateChild(_nodes[static_cast<size_t>(r)].name), objects);
     }
+    AttachSkins(objects);
     return holder;
 }
 

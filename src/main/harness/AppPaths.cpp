@@ -64,3 +64,32 @@ fs::path MakeTempFolder(const std::string& tag) {
     }
     return pattern;
 }
+
+fs::path PrepareRunFolders(AppPaths& paths, const std::string& tag, const AppPaths* fallback) {
+    fs::path made;
+    auto fill = [&](fs::path& dir, const fs::path& fallbackDir, const char* name) {
+        if (!dir.empty()) {
+            return;
+        }
+        if (fallback) {
+            dir = fallbackDir;
+            return;
+        }
+        if (made.empty()) {
+            made = MakeTempFolder(tag);
+        }
+        dir = made / name;
+    };
+    AppPaths none;
+    const AppPaths& f = fallback ? *fallback : none;
+    fill(paths.dataDir, f.dataDir, "data");
+    fill(paths.configDir, f.configDir, "config");
+    fill(paths.picturesDir, f.picturesDir, "pictures");
+    if (paths.rawFilesDir.empty()) {
+        paths.rawFilesDir = AppPaths::FromEnvironment().rawFilesDir;
+    }
+    for (const fs::path& dir : {paths.dataDir, paths.configDir, paths.picturesDir}) {
+        fs::create_directories(dir);
+    }
+    return made;
+}
