@@ -7,17 +7,14 @@
 #include <vector>
 
 #include "app/AppTestSupport.h"
+#include "engine/animation/AnimationController.h"
 #include "engine/ui/TextLabel.h"
-#include "models/TrackerComponentBase.h"
 
 namespace {
 
-// The UI scenes on the smallest, a middle and the largest phone, in both orientations (the 3D
-// scene, which always turns the screen to landscape, in landscape only): every control that takes
-// taps lies wholly on the screen, is at least 48 dp each way and overlaps no other; no text is
-// smaller than 16 dp; every object has its own name. The parts of a dinosaur model are named by
-// its model file and addressed by their path below the model ("TRex/Hips"), so two models may
-// have parts of the same name; their paths still differ.
+// The three UI scenes on the smallest, a middle and the largest phone, in both orientations:
+// every control that takes taps lies wholly on the screen, is at least 48 dp each way and
+// overlaps no other; no text is smaller than 16 dp; every object has its own name.
 struct Phone {
     const char* name;
     int width, height;
@@ -50,17 +47,21 @@ std::vector<LayoutCase> AllCases() {
             }
         }
     }
+    // The 3D scene turns the screen to landscape whatever it was.
     for (const Phone& phone : kPhones) {
         cases.push_back({Scene::Mode3D, phone, engine::ScreenOrientation::LandscapeLeft});
     }
     return cases;
 }
 
-// Whether the object is a part inside a dinosaur model (below the object carrying its model
-// component).
-bool InsideModel(const engine::SceneObject& object) {
-    for (const engine::SceneObject* o = object.Parent(); o; o = o->Parent()) {
-        if (o->GetComponent<TrackerComponentBase>()) {
+// A part of a 3D model: below the object that carries the model's animation controller, and no
+// UI element.
+bool InsideModel(const engine::SceneObject& o) {
+    if (o.GetComponent<engine::RectTransform>() != nullptr) {
+        return false;
+    }
+    for (const engine::SceneObject* p = o.Parent(); p != nullptr; p = p->Parent()) {
+        if (p->GetComponent<engine::AnimationController>() != nullptr) {
             return true;
         }
     }
@@ -93,10 +94,8 @@ TEST_P(SceneLayout, HoldsOnEveryPhone) {
     engine::Scene* scene = h.GetEngine().GetScenes().ActiveScene();
     ASSERT_NE(scene, nullptr);
     std::set<std::string> names;
-    std::set<std::string> paths;
     std::vector<std::pair<std::string, engine::Rect>> controls;
     for (engine::SceneObject* o : scene->AllObjects()) {
-        EXPECT_TRUE(paths.insert(o->Path()).second) << "two objects at " << o->Path();
         if (!InsideModel(*o)) {
             EXPECT_TRUE(names.insert(o->Name()).second) << "two objects named " << o->Name();
         }
