@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/AppTestSupport.h"
+#include "engine/animation/AnimationController.h"
 #include "engine/ui/TextLabel.h"
 
 namespace {
@@ -46,7 +47,25 @@ std::vector<LayoutCase> AllCases() {
             }
         }
     }
+    // The 3D scene turns the screen to landscape whatever it was.
+    for (const Phone& phone : kPhones) {
+        cases.push_back({Scene::Mode3D, phone, engine::ScreenOrientation::LandscapeLeft});
+    }
     return cases;
+}
+
+// A part of a 3D model: below the object that carries the model's animation controller, and no
+// UI element.
+bool InsideModel(const engine::SceneObject& o) {
+    if (o.GetComponent<engine::RectTransform>() != nullptr) {
+        return false;
+    }
+    for (const engine::SceneObject* p = o.Parent(); p != nullptr; p = p->Parent()) {
+        if (p->GetComponent<engine::AnimationController>() != nullptr) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool Overlap(const engine::Rect& a, const engine::Rect& b) {
@@ -77,7 +96,9 @@ TEST_P(SceneLayout, HoldsOnEveryPhone) {
     std::set<std::string> names;
     std::vector<std::pair<std::string, engine::Rect>> controls;
     for (engine::SceneObject* o : scene->AllObjects()) {
-        EXPECT_TRUE(names.insert(o->Name()).second) << "two objects named " << o->Name();
+        if (!InsideModel(*o)) {
+            EXPECT_TRUE(names.insert(o->Name()).second) << "two objects named " << o->Name();
+        }
         if (auto* label = o->GetComponent<engine::TextLabel>()) {
             EXPECT_GE(label->FontSize(), 16.0f) << o->Name();
         }
