@@ -9,12 +9,16 @@
 #include "app/AppTestSupport.h"
 #include "engine/animation/AnimationController.h"
 #include "engine/ui/TextLabel.h"
+#include "tracking/ScriptedTracking.h"
 
 namespace {
 
-// The three UI scenes on the smallest, a middle and the largest phone, in both orientations:
-// every control that takes taps lies wholly on the screen, is at least 48 dp each way and
-// overlaps no other; no text is smaller than 16 dp; every object has its own name.
+// The UI scenes and the AR scene on the smallest, a middle and the largest phone, in both
+// orientations: every control that takes taps lies wholly on the screen, is at least 48 dp each
+// way and overlaps no other; no text is smaller than 16 dp; every object has its own name (the
+// parts of a 3D model are named within their model, whose clips address them by path). The AR
+// scene is looked at with a card in view, the device held the way of the layout, the help
+// overlay closed.
 struct Phone {
     const char* name;
     int width, height;
@@ -39,7 +43,8 @@ struct LayoutCase {
 
 std::vector<LayoutCase> AllCases() {
     std::vector<LayoutCase> cases;
-    for (Scene scene : {Scene::FamiliesPrivacyPolicy, Scene::Tutorial, Scene::Menu}) {
+    for (Scene scene :
+         {Scene::FamiliesPrivacyPolicy, Scene::Tutorial, Scene::Menu, Scene::ModeAR}) {
         for (const Phone& phone : kPhones) {
             for (auto o :
                  {engine::ScreenOrientation::Portrait, engine::ScreenOrientation::LandscapeLeft}) {
@@ -83,9 +88,20 @@ TEST_P(SceneLayout, HoldsOnEveryPhone) {
     options.screenDpi = c.phone.dpi;
     HeadlessHarness h(options);
     h.Step();
+    const bool landscape = c.orientation != engine::ScreenOrientation::Portrait;
+    if (c.scene == Scene::ModeAR) {
+        h.GetEngine().GetPreferences().SetInt("TUTORIAL", 1);
+        dynamic_cast<tracking::ScriptedTracking&>(h.Tracking())
+            .Show("trex", tracking::ScriptedTracking::FacingCamera({0.0f, 0.0f, -0.3f}));
+    }
     apptest::Open(h, c.scene);
     engine::Screen& screen = h.GetEngine().GetScreen();
     screen.RequestOrientation(c.orientation);
+    if (c.scene == Scene::ModeAR) {
+        h.TurnDevice(landscape ? engine::DeviceOrientation::LandscapeLeft
+                               : engine::DeviceOrientation::Portrait);
+        h.StepSeconds(0.6);
+    }
     const float dp = c.phone.dpi / 160.0f;
     const engine::Rect all{0, 0, static_cast<float>(screen.Width()),
                            static_cast<float>(screen.Height())};
