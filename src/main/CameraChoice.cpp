@@ -1,5 +1,6 @@
 #include "main/CameraChoice.h"
 
+#include "tracking/CameraSourceFactory.h"
 #include "tracking/ScriptedTracking.h"
 
 #ifdef MORVANTA_HAS_CV_TRACKING
@@ -45,7 +46,14 @@ std::string FirstWebcam() {
 
 bool ChooseCamera(const std::string& source, bool scenario, const std::string& rawFolder,
                   CameraChoice& choice, std::string& error) {
-    if (source == "scripted" || (source.empty() && scenario)) {
+    // Every form of SOURCE, and which of them this build opens, is the factory's to say.
+    tracking::CameraSpec parsed;
+    if (!source.empty() &&
+        !tracking::CameraSourceFactory::ForThisBuild().Check(source, parsed, error)) {
+        return false;
+    }
+    if ((!source.empty() && parsed.kind == tracking::CameraSpec::Kind::Scripted) ||
+        (source.empty() && scenario)) {
         choice.description = "camera: the scripted camera (cards placed by the scenario)";
         choice.make = [] { return std::make_unique<tracking::ScriptedTracking>(); };
         return true;
@@ -63,17 +71,18 @@ bool ChooseCamera(const std::string& source, bool scenario, const std::string& r
         }
         return true;
     }
-    auto parsed = tracking::cv::MakeCameraSource(source, error);
-    if (!parsed) {
+    auto made = tracking::cv::MakeCameraSource(source, error);
+    if (!made) {
         return false;
     }
-    choice = RealTracker(source, rawFolder, "camera: " + parsed->Describe());
+    choice = RealTracker(source, rawFolder, "camera: " + made->Describe());
     return true;
 #else
     (void)rawFolder;
-    error = "camera source '" + (source.empty() ? std::string("default") : source) +
-            "' needs the real tracker, which this build leaves out (it was configured without "
-            "OpenCV); use --camera scripted";
+    // The factory has refused every other kind; only the app's default is left.
+    error =
+        "the app's default camera (a webcam, else the virtual camera) needs the real tracker, "
+        "which this build leaves out (configured without OpenCV); use --camera scripted";
     return false;
 #endif
 }

@@ -190,6 +190,14 @@ int main(int argc, char** argv) {
         std::printf("morvanta %s\n", engine::build::VERSION);
         return 0;
     }
+    {  // a bad --camera is refused before anything runs
+        CameraChoice unused;
+        if (!options->camera.empty() &&
+            !ChooseCamera(options->camera, !options->script.empty(), "", unused, error)) {
+            std::fprintf(stderr, "morvanta: %s\n", error.c_str());
+            return 2;
+        }
+    }
     if (!options->script.empty()) {
         return RunScript(*options, args);
     }

@@ -52,6 +52,10 @@ std::vector<LayoutCase> AllCases() {
             }
         }
     }
+    // The 3D scene turns the screen to landscape whatever it was.
+    for (const Phone& phone : kPhones) {
+        cases.push_back({Scene::Mode3D, phone, engine::ScreenOrientation::LandscapeLeft});
+    }
     return cases;
 }
 
@@ -119,10 +123,9 @@ TEST_P(SceneLayout, HoldsOnEveryPhone) {
         if (!button || !rect || !button->AcceptsTaps()) {
             continue;
         }
+        // Wholly on the screen, with no exception for controls parked off it: a control that
+        // takes taps where no finger reaches it is a fault (pages not shown take no taps).
         engine::Rect r = rect->ScreenRect();
-        if (!Overlap(r, all)) {
-            continue;  // parked off the screen (a page not shown, a panel put away)
-        }
         EXPECT_GE(r.x, -tolerance) << o->Name();
         EXPECT_GE(r.y, -tolerance) << o->Name();
         EXPECT_LE(r.x + r.width, all.width + tolerance) << o->Name();
