@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/AppTestSupport.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
 #include "engine/ui/TextLabel.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/Engine.h"
+#include "engine/SceneObject.h"
 #include "main/harness/AppPaths.h"
 
 namespace engine {

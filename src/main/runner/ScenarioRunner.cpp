@@ -4,6 +4,7 @@
 #include <ostream>
 #include <thread>
 
+#include "engine/SceneObject.h"
 #include "main/runner/ScriptText.h"
 
 namespace {
