@@ -48,14 +48,14 @@ std::vector<std::string> AssetWriter::WriteAll() {
 
     MotionStyle spinosaurus;
     spinosaurus.idleLength = 3.6f;
-    spinosaurus.breath = 1.0f;
+    spinosaurus.breath = 1.8f;
     spinosaurus.look = 8.0f;
-    spinosaurus.tailSway = 4.0f;
+    spinosaurus.tailSway = 5.5f;
     spinosaurus.walkPeriod = 1.3f;
-    spinosaurus.runPeriod = 0.66f;
-    spinosaurus.growlNeck = 20.0f;
-    spinosaurus.growlHead = 10.0f;
-    spinosaurus.growlJaw = 42.0f;
+    spinosaurus.runPeriod = 0.6f;
+    spinosaurus.growlNeck = 24.0f;
+    spinosaurus.growlHead = 14.0f;
+    spinosaurus.growlJaw = 46.0f;
     spinosaurus.biteJaw = 40.0f;
     spinosaurus.armSwing = 8.0f;
     WriteDinosaur("spinosaurus", SpinosaurusModel::Build(), SpinosaurusModel::TAIL_SEGMENTS,
