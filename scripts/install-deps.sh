@@ -11,6 +11,7 @@ PACKAGES=(
     libsndfile1-dev libsdl2-dev libegl-dev libgles-dev
     libopencv-dev opencv-doc libturbojpeg0-dev libpng-dev libglib2.0-dev
     libcairo2-dev fonts-dejavu-core
+    clang libclang-rt-14-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -2,8 +2,11 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <variant>
+
+#include "engine/Files.h"
 
 namespace engine {
 
@@ -11,8 +14,13 @@ class Log;
 
 // The preferences store: named integers, floats and strings kept in one JSON file. Changes live
 // in memory until Save(), which the engine also calls when the app is paused and on a clean quit,
-// as a phone would. Saving is atomic. A missing file is an empty store; an unreadable or corrupt
-// one is logged, kept beside as "<name>.corrupt", and the store starts empty.
+// as a phone would. Saving is atomic and writes through a symbolic link; temporary files left by a
+// process that died mid-save are removed at start. A missing file is an empty store. A corrupt one
+// (not JSON, another format or version, "values" not an object) is logged, kept beside as
+// "<name>.corrupt" (".corrupt.2", … when earlier copies exist), and the store starts empty. A
+// value that cannot be held (an integer outside 32 bits, a float outside a float's range, a
+// malformed entry) is left out with a warning and the rest is kept. A file that exists but cannot
+// be read is left untouched: the store runs with defaults and never overwrites it.
 class Preferences {
 public:
     Preferences(std::filesystem::path file, Log& log);
@@ -34,6 +42,10 @@ public:
     bool Save();
     const std::filesystem::path& File() const { return _file; }
     bool HasUnsavedChanges() const { return _dirty; }
+    // True when the file existed but could not be read; Save() then refuses to overwrite it.
+    bool FileUnreadable() const { return _unreadable; }
+    // Makes every following save fail midway, as a full disk would (tests); nullopt: none.
+    void SetWriteFault(std::optional<WriteFault> fault) { _writeFault = fault; }
 
 private:
     using Value = std::variant<int, float, std::string>;
@@ -43,6 +55,8 @@ private:
     Log& _log;
     std::map<std::string, Value> _values;
     bool _dirty = false;
+    bool _unreadable = false;
+    std::optional<WriteFault> _writeFault;
 };
 
 }  // namespace engine

@@ -18,7 +18,7 @@ using TrackingMessageSink = std::function<void(TrackingMessageLevel, const std::
 
 // The image-target tracking system: tracker data, one camera, one image tracker and the
 // per-frame tracking states. Two implementations: ScriptedTracking (tests say what is seen) and
-// the real one on OpenCV (tracking/cv/CvTracking).
+// the real one on OpenCV (tracking/cv/adaptor/CvTracking).
 //
 // Frame contract: the engine's per-frame driver calls Refresh() once per frame, before the
 // components' per-frame calls; CurrentState() then returns what that refresh computed.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "animation/TestKit.h"
+#include "engine/Time.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/audio/SoundClip.h"
@@ -147,7 +148,13 @@ TEST_F(MixerTest, VolumeIsHeldInZeroToOneAndTheSumIsClipped) {
     _player->SetVolume(1.0f);
     _player->PlayOneShot(Constant(0.75f, 10));
     _player->PlayOneShot(Constant(0.75f, 10));
-    EXPECT_FLOAT_EQ(StepAndRead()[0], 1.0f);
+    _player->PlayOneShot(Constant(-0.75f, 20));
+    _player->PlayOneShot(Constant(-0.75f, 20));
+    _player->PlayOneShot(Constant(-0.75f, 20));
+    std::vector<float> out = StepAndRead();
+    EXPECT_FLOAT_EQ(out[0], -0.75f);      // 0.75 + 0.75 − 2.25, inside the range
+    EXPECT_FLOAT_EQ(out[2 * 15], -1.0f);  // −2.25 is held at the bottom of the range
+    EXPECT_FLOAT_EQ(out[2 * 25], 0.0f);
 }
 
 TEST_F(MixerTest, PlayersOnInactiveObjectsWaitSilentlyAndMixingIgnoresTimeScale) {
@@ -169,6 +176,29 @@ TEST_F(MixerTest, FrameTimesBecomeWholeFramesWithoutDrift) {
         _engine->Step(1.0 / 90.0);
     }
     EXPECT_EQ(_mixer->MixedFrames(), 44100u);
+}
+
+TEST_F(MixerTest, EveryStartedSoundIsOnRecordWithItsClipObjectAndFrame) {
+    _player->SetClip(Constant(0.25f, 10));
+    _engine->Step(1.0 / 60.0);
+    _player->Play();
+    _player->PlayOneShot(Constant(0.5f, 10));
+    _player->PlayOneShot(nullptr);  // nothing starts
+    _player->Stop();                // what started stays on record
+    ASSERT_EQ(_mixer->StartedSounds().size(), 2u);
+    const AudioMixer::StartedSound& first = _mixer->StartedSounds().front();
+    EXPECT_EQ(first.number, 1u);
+    EXPECT_EQ(first.clip, "constant");
+    EXPECT_EQ(first.object, "Speaker");
+    EXPECT_EQ(first.frame, _engine->GetTime().FrameCount());
+    EXPECT_EQ(_mixer->StartedSounds().back().number, 2u);
+    // The record keeps the latest sounds; the count goes on.
+    for (size_t i = 0; i < AudioMixer::STARTED_RECORD; ++i) {
+        _player->Play();
+    }
+    EXPECT_EQ(_mixer->StartedSounds().size(), AudioMixer::STARTED_RECORD);
+    EXPECT_EQ(_mixer->StartedCount(), AudioMixer::STARTED_RECORD + 2);
+    EXPECT_EQ(_mixer->StartedSounds().front().number, 3u);
 }
 
 TEST_F(MixerTest, InspectShowsVolumePlayingAndClip) {
@@ -193,6 +223,23 @@ TEST(AudioRing, DropsTheOldestWhenFullAndReadsSilenceWhenEmpty) {
     EXPECT_EQ(std::vector<float>(out, out + 12),
               (std::vector<float>{3, 3, 4, 4, 5, 5, 6, 6, 0, 0, 0, 0}));
     EXPECT_EQ(ring.UnderrunFrames(), 2u);
+
+    // One write larger than the whole ring keeps its newest frames.
+    const float burst[] = {1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7};
+    ring.Write(burst, 7);
+    EXPECT_EQ(ring.AvailableFrames(), 4u);
+    EXPECT_EQ(ring.DroppedFrames(), 5u);
+    EXPECT_EQ(ring.Read(out, 4), 4u);
+    EXPECT_EQ(std::vector<float>(out, out + 8), (std::vector<float>{4, 4, 5, 5, 6, 6, 7, 7}));
+}
+
+TEST(GameTime, ANegativeTimeScaleIsHeldAtZero) {
+    engine::Time time;
+    time.SetTimeScale(-2.0f);
+    EXPECT_EQ(time.TimeScale(), 0.0f);
+    time.Advance(0.5);
+    EXPECT_EQ(time.DeltaTime(), 0.0f);
+    EXPECT_GT(time.UnscaledDeltaTime(), 0.0f);
 }
 
 }  // namespace

@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 
 #include <opencv2/core/persistence.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "support/SyntheticScene.h"
-#include "tracking/cv/HomographyRefiner.h"
-#include "tracking/cv/TargetDetector.h"
+#include "tracking/cv/tracker/HomographyRefiner.h"
+#include "tracking/cv/tracker/TargetDetector.h"
 
 namespace {
 
@@ -37,6 +38,10 @@ struct Case {
     Placement placement;
     tracking_test::Look look;
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // Sizes from a fifth of the frame width up to filling it, any in-plane rotation, tilts to 60°,
 // blur, noise and light changes. Corner error after refinement must be sub-pixel: the binary

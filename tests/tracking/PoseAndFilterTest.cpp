@@ -6,8 +6,8 @@
 #include <opencv2/calib3d.hpp>
 
 #include "tracking/ScriptedTracking.h"
-#include "tracking/cv/OneEuroFilter.h"
-#include "tracking/cv/PlanarPose.h"
+#include "tracking/cv/tracker/OneEuroFilter.h"
+#include "tracking/cv/tracker/PlanarPose.h"
 
 namespace {
 

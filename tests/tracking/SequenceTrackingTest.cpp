@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "support/SyntheticScene.h"
-#include "tracking/cv/ImageTargetTracker.h"
+#include "tracking/cv/tracker/ImageTargetTracker.h"
 
 namespace {
 

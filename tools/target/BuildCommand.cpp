@@ -6,9 +6,9 @@
 
 #include "CommandLine.h"
 #include "Commands.h"
-#include "tracking/cv/TargetBuilder.h"
-#include "tracking/cv/TargetRating.h"
-#include "tracking/cv/TrackerDataFile.h"
+#include "tracking/cv/targets/TargetBuilder.h"
+#include "tracking/cv/targets/TargetRating.h"
+#include "tracking/cv/targets/TrackerDataFile.h"
 
 namespace target_tool {
 

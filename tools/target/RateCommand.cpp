@@ -5,7 +5,7 @@
 
 #include "CommandLine.h"
 #include "Commands.h"
-#include "tracking/cv/TargetRating.h"
+#include "tracking/cv/targets/TargetRating.h"
 
 namespace target_tool {
 

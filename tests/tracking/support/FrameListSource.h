@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tracking/cv/CameraSource.h"
+#include "tracking/cv/camera/CameraSource.h"
 
 namespace tracking_test {
 

@@ -7,7 +7,7 @@
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "tracking/cv/TargetBuilder.h"
+#include "tracking/cv/targets/TargetBuilder.h"
 
 namespace tracking_test {
 

@@ -7,7 +7,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "tracking/cv/TrackerData.h"
+#include "tracking/cv/targets/TrackerData.h"
 
 namespace tracking_test {
 

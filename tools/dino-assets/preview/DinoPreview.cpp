@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/BuildInfo.h"
 #include "engine/model/ModelAsset.h"
 #include "engine/model/Skin.h"
 
@@ -32,7 +33,7 @@ const char* USAGE =
     "Draws MODEL from the side, the front, three-quarters and above into OUT.png, one row a\n"
     "pose: the rest pose; or each time of CLIP (default times: 0, a quarter, half and three\n"
     "quarters of its length); or each --pose, named NAME, CLIP at T seconds (NAME=rest: the rest\n"
-    "pose). --size is one tile's side in pixels (default 420).\n";
+    "pose). --size is one tile's side in pixels (default 420). --version prints the version.\n";
 
 // The number in `text`, or an error naming the option it was given to.
 float Number(const std::string& option, const std::string& text) {
@@ -314,6 +315,9 @@ int Run(const std::vector<std::string>& args) {
         bool hasValue = i + 1 < args.size();
         if (a == "--help" || a == "-h") {
             std::fputs(USAGE, stdout);
+            return 0;
+        } else if (a == "--version") {
+            std::printf("dino-preview %s\n", engine::build::VERSION);
             return 0;
         } else if (a == "--clip" && hasValue) {
             clipPath = args[++i];

@@ -2,7 +2,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "tracking/cv/CameraSource.h"
+#include "tracking/cv/camera/CameraSource.h"
 
 namespace tracking::cv {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tracking/cv/CameraSource.h"
+#include "tracking/cv/camera/CameraSource.h"
 #include "tracking/cv/camera/DigitalZoom.h"
 
 namespace tracking::cv {

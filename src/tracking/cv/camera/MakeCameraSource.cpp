@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "tracking/cv/CameraSource.h"
+#include "tracking/cv/camera/CameraSource.h"
 #include "tracking/cv/camera/CameraSpec.h"
 #include "tracking/cv/camera/FolderCameraSource.h"
 #include "tracking/cv/camera/VideoFileCameraSource.h"

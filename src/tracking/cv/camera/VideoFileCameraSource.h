@@ -4,7 +4,7 @@
 
 #include <opencv2/videoio.hpp>
 
-#include "tracking/cv/CameraSource.h"
+#include "tracking/cv/camera/CameraSource.h"
 #include "tracking/cv/camera/DigitalZoom.h"
 
 namespace tracking::cv {

@@ -6,7 +6,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "tracking/cv/CameraSource.h"
+#include "tracking/cv/camera/CameraSource.h"
 #include "tracking/cv/camera/VirtualCameraOptions.h"
 #include "tracking/cv/camera/VirtualMotionPath.h"
 

@@ -5,7 +5,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "tracking/cv/CameraSource.h"
+#include "tracking/cv/camera/CameraSource.h"
 #include "tracking/cv/camera/VirtualCameraOptions.h"
 
 namespace tracking::cv {

@@ -1,0 +1,368 @@
+#include "tracking/cv/targets/TrackerDataFile.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace tracking::cv {
+
+namespace {
+
+// [SECTION] little-endian byte writer and bounds-checked reader
+
+class ByteWriter {
+public:
+    void U8(uint8_t value) { _bytes.push_back(value); }
+    void U16(uint16_t value) {
+        U8(static_cast<uint8_t>(value));
+        U8(static_cast<uint8_t>(value >> 8));
+    }
+    void U32(uint32_t value) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            U8(static_cast<uint8_t>(value >> shift));
+        }
+    }
+    void F32(float value) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        U32(bits);
+    }
+    void Bytes(const uint8_t* data, size_t size) { _bytes.insert(_bytes.end(), data, data + size); }
+    std::vector<uint8_t>& Out() { return _bytes; }
+
+private:
+    std::vector<uint8_t> _bytes;
+};
+
+class ByteReader {
+public:
+    ByteReader(const uint8_t* data, size_t size) : _data(data), _size(size) {}
+    bool U8(uint8_t& value) {
+        if (!Need(1)) {
+            return false;
+        }
+        value = _data[_pos++];
+        return true;
+    }
+    bool U16(uint16_t& value) {
+        if (!Need(2)) {
+            return false;
+        }
+        value = static_cast<uint16_t>(_data[_pos] | (_data[_pos + 1] << 8));
+        _pos += 2;
+        return true;
+    }
+    bool U32(uint32_t& value) {
+        if (!Need(4)) {
+            return false;
+        }
+        value = 0;
+        for (int i = 0; i < 4; ++i) {
+            value |= static_cast<uint32_t>(_data[_pos + i]) << (8 * i);
+        }
+        _pos += 4;
+        return true;
+    }
+    bool F32(float& value) {
+        uint32_t bits = 0;
+        if (!U32(bits)) {
+            return false;
+        }
+        std::memcpy(&value, &bits, sizeof value);
+        return true;
+    }
+    bool Bytes(uint8_t* out, size_t size) {
+        if (!Need(size)) {
+            return false;
+        }
+        std::memcpy(out, _data + _pos, size);
+        _pos += size;
+        return true;
+    }
+    size_t Remaining() const { return _size - _pos; }
+    size_t Position() const { return _pos; }
+
+private:
+    bool Need(size_t size) const { return size <= _size - _pos; }
+    const uint8_t* _data;
+    size_t _size;
+    size_t _pos = 0;
+};
+
+bool ValidName(const std::string& name) {
+    if (name.empty() || name.size() > TrackerDataFile::MAX_NAME_LENGTH) {
+        return false;
+    }
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// [SECTION] checksum
+
+uint32_t TrackerDataFile::Crc32(const uint8_t* bytes, size_t size) {
+    static const std::array<uint32_t, 256> TABLE = [] {
+        std::array<uint32_t, 256> table{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k) {
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            }
+            table[i] = c;
+        }
+        return table;
+    }();
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) {
+        crc = TABLE[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+// [SECTION] encoding
+
+std::string TrackerDataFile::Validate(const TrackerData& data) {
+    if (!ValidName(data.name)) {
+        return "the target name must be 1 to 64 printable characters";
+    }
+    if (!std::isfinite(data.widthMm) || data.widthMm <= 0.0f || data.widthMm > 10000.0f) {
+        return "the physical width must be between 0 and 10000 mm";
+    }
+    if (data.reference.type() != CV_8UC1 || data.reference.cols < 1 || data.reference.rows < 1 ||
+        data.reference.cols > MAX_IMAGE_SIDE || data.reference.rows > MAX_IMAGE_SIDE) {
+        return "the reference image must be 8-bit grey, 1 to 4096 pixels a side";
+    }
+    if (data.levels.empty() || data.levels.size() > MAX_LEVELS) {
+        return "there must be 1 to 8 feature levels";
+    }
+    for (const FeatureLevel& level : data.levels) {
+        if (level.points.size() > MAX_FEATURES_PER_LEVEL ||
+            static_cast<size_t>(level.descriptors.rows) != level.points.size() ||
+            (!level.points.empty() &&
+             (level.descriptors.type() != CV_8UC1 || level.descriptors.cols != DESCRIPTOR_BYTES))) {
+            return "each feature level needs one 32-byte descriptor per point";
+        }
+    }
+    return {};
+}
+
+std::vector<uint8_t> TrackerDataFile::Encode(const TrackerData& data) {
+    ByteWriter payload;
+    payload.U16(static_cast<uint16_t>(data.name.size()));
+    payload.Bytes(reinterpret_cast<const uint8_t*>(data.name.data()), data.name.size());
+    payload.F32(data.widthMm);
+    payload.U16(static_cast<uint16_t>(data.reference.cols));
+    payload.U16(static_cast<uint16_t>(data.reference.rows));
+    for (int y = 0; y < data.reference.rows; ++y) {
+        payload.Bytes(data.reference.ptr<uint8_t>(y), static_cast<size_t>(data.reference.cols));
+    }
+    payload.U32(static_cast<uint32_t>(data.levels.size()));
+    for (const FeatureLevel& level : data.levels) {
+        payload.F32(level.scale);
+        payload.U32(static_cast<uint32_t>(level.points.size()));
+        for (size_t i = 0; i < level.points.size(); ++i) {
+            const ::cv::KeyPoint& point = level.points[i];
+            payload.F32(point.pt.x);
+            payload.F32(point.pt.y);
+            payload.F32(point.size);
+            payload.F32(point.angle);
+            payload.F32(point.response);
+            payload.Bytes(level.descriptors.ptr<uint8_t>(static_cast<int>(i)), DESCRIPTOR_BYTES);
+        }
+    }
+    ByteWriter file;
+    file.Bytes(reinterpret_cast<const uint8_t*>(MAGIC), 8);
+    file.U32(VERSION);
+    file.U32(static_cast<uint32_t>(payload.Out().size()));
+    file.U32(Crc32(payload.Out().data(), payload.Out().size()));
+    file.Bytes(payload.Out().data(), payload.Out().size());
+    return std::move(file.Out());
+}
+
+bool TrackerDataFile::Write(const std::string& path, const TrackerData& data, std::string& error) {
+    if (std::string problem = Validate(data); !problem.empty()) {
+        error = "cannot write tracker data " + path + ": " + problem;
+        return false;
+    }
+    const std::vector<uint8_t> bytes = Encode(data);
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            error = "cannot write tracker data " + path +
+                    ": the file could not be written (check the folder exists and is writable)";
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            return false;
+        }
+    }
+    std::error_code code;
+    std::filesystem::rename(temporary, path, code);
+    if (code) {
+        error = "cannot write tracker data " + path + ": " + code.message();
+        std::filesystem::remove(temporary, code);
+        return false;
+    }
+    return true;
+}
+
+// [SECTION] decoding
+
+bool TrackerDataFile::Read(const std::string& path, TrackerData& data, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "tracker data " + path +
+                ": the file cannot be opened (check the path, or rebuild it with morvanta-target "
+                "build)";
+        return false;
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    return Decode(bytes, path, data, error);
+}
+
+bool TrackerDataFile::Decode(const std::vector<uint8_t>& bytes, const std::string& label,
+                             TrackerData& data, std::string& error) {
+    auto fail = [&](const std::string& problem) {
+        error = "tracker data " + label + ": " + problem;
+        return false;
+    };
+    const std::string rebuild = "; rebuild it with morvanta-target build";
+    if (bytes.size() < 8 || std::memcmp(bytes.data(), MAGIC, 8) != 0) {
+        if (!bytes.empty() && bytes.size() < 8 &&
+            std::memcmp(bytes.data(), MAGIC, bytes.size()) == 0) {
+            return fail("truncated: the file ends inside its header" + rebuild);
+        }
+        return fail("not a tracker data file (no MVTARGET signature)");
+    }
+    ByteReader header(bytes.data() + 8, bytes.size() - 8);
+    uint32_t version = 0, payloadSize = 0, checksum = 0;
+    if (!header.U32(version) || !header.U32(payloadSize) || !header.U32(checksum)) {
+        return fail("truncated: the file ends inside its header" + rebuild);
+    }
+    if (version != VERSION) {
+        return fail("format version " + std::to_string(version) +
+                    " is not supported (this build reads version " + std::to_string(VERSION) + ")" +
+                    rebuild);
+    }
+    const size_t available = bytes.size() - HEADER_SIZE;
+    if (available < payloadSize) {
+        return fail("truncated: " + std::to_string(payloadSize) + " bytes of data expected, " +
+                    std::to_string(available) + " present" + rebuild);
+    }
+    if (available > payloadSize) {
+        return fail("corrupt: " + std::to_string(available - payloadSize) +
+                    " unexpected bytes after the data" + rebuild);
+    }
+    const uint8_t* payload = bytes.data() + HEADER_SIZE;
+    if (Crc32(payload, payloadSize) != checksum) {
+        return fail("corrupt: checksum mismatch" + rebuild);
+    }
+
+    // The checksum matched, so any inconsistency below was written that way: report it as
+    // invalid content.
+    ByteReader in(payload, payloadSize);
+    const std::string cut = "invalid: the data ends early";
+    TrackerData result;
+    uint16_t nameLength = 0;
+    if (!in.U16(nameLength)) {
+        return fail(cut);
+    }
+    if (nameLength == 0 || nameLength > MAX_NAME_LENGTH) {
+        return fail("invalid: target name length " + std::to_string(nameLength) +
+                    " (1 to 64 allowed)");
+    }
+    result.name.resize(nameLength);
+    if (!in.Bytes(reinterpret_cast<uint8_t*>(result.name.data()), nameLength)) {
+        return fail(cut);
+    }
+    if (!ValidName(result.name)) {
+        return fail("invalid: the target name holds control characters");
+    }
+    if (!in.F32(result.widthMm)) {
+        return fail(cut);
+    }
+    if (!std::isfinite(result.widthMm) || result.widthMm <= 0.0f || result.widthMm > 10000.0f) {
+        return fail("invalid: physical width " + std::to_string(result.widthMm) +
+                    " mm (must be above 0 and at most 10000)");
+    }
+    uint16_t width = 0, height = 0;
+    if (!in.U16(width) || !in.U16(height)) {
+        return fail(cut);
+    }
+    if (width == 0 || height == 0 || width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE) {
+        return fail("invalid: reference image size " + std::to_string(width) + "x" +
+                    std::to_string(height) + " (1 to 4096 pixels a side)");
+    }
+    if (in.Remaining() < static_cast<size_t>(width) * height) {
+        return fail(cut + " inside the reference image");
+    }
+    result.reference.create(height, width, CV_8UC1);
+    for (int y = 0; y < height; ++y) {
+        in.Bytes(result.reference.ptr<uint8_t>(y), width);
+    }
+    uint32_t levelCount = 0;
+    if (!in.U32(levelCount)) {
+        return fail(cut);
+    }
+    if (levelCount == 0 || levelCount > MAX_LEVELS) {
+        return fail("invalid: " + std::to_string(levelCount) + " feature levels (1 to 8 allowed)");
+    }
+    constexpr size_t FEATURE_BYTES = 5 * 4 + DESCRIPTOR_BYTES;
+    for (uint32_t l = 0; l < levelCount; ++l) {
+        FeatureLevel level;
+        uint32_t count = 0;
+        if (!in.F32(level.scale) || !in.U32(count)) {
+            return fail(cut);
+        }
+        if (!std::isfinite(level.scale) || level.scale <= 0.0f || level.scale > 1.0f) {
+            return fail("invalid: feature level " + std::to_string(l) + " has scale " +
+                        std::to_string(level.scale) + " (must be in (0, 1])");
+        }
+        if (count > MAX_FEATURES_PER_LEVEL) {
+            return fail("invalid: feature level " + std::to_string(l) + " claims " +
+                        std::to_string(count) + " features (at most 20000)");
+        }
+        if (in.Remaining() < count * FEATURE_BYTES) {
+            return fail(cut + " inside feature level " + std::to_string(l));
+        }
+        level.points.resize(count);
+        level.descriptors.create(static_cast<int>(count), DESCRIPTOR_BYTES, CV_8UC1);
+        for (uint32_t i = 0; i < count; ++i) {
+            ::cv::KeyPoint& point = level.points[i];
+            in.F32(point.pt.x);
+            in.F32(point.pt.y);
+            in.F32(point.size);
+            in.F32(point.angle);
+            in.F32(point.response);
+            in.Bytes(level.descriptors.ptr<uint8_t>(static_cast<int>(i)), DESCRIPTOR_BYTES);
+            point.octave = static_cast<int>(l);
+            if (!std::isfinite(point.pt.x) || !std::isfinite(point.pt.y) || point.pt.x < 0.0f ||
+                point.pt.y < 0.0f || point.pt.x > width || point.pt.y > height ||
+                !std::isfinite(point.size) || !std::isfinite(point.angle)) {
+                return fail("invalid: feature " + std::to_string(i) + " of level " +
+                            std::to_string(l) + " lies outside the reference image");
+            }
+        }
+        result.levels.push_back(std::move(level));
+    }
+    if (in.Remaining() != 0) {
+        return fail("invalid: " + std::to_string(in.Remaining()) +
+                    " unused bytes at the end of the data");
+    }
+    data = std::move(result);
+    return true;
+}
+
+}  // namespace tracking::cv

@@ -1,0 +1,572 @@
+#include "tracking/cv/tracker/SparseTemplate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include <opencv2/core/hal/intrin.hpp>
+#include <opencv2/imgproc.hpp>
+
+namespace tracking::cv {
+
+namespace {
+
+constexpr int GRID_X = 8;  // sample spreading: at most a share of the samples per cell
+constexpr int GRID_Y = 6;
+constexpr float MIN_GRADIENT = 6.0f;   // grey levels per pixel
+constexpr int MIN_USED = 32;           // samples in view for a step to count
+constexpr double HUBER = 1.345;        // Huber threshold in robust standard deviations
+constexpr double MIN_SIGMA = 1.0;      // grey levels: noise floor of the robust scale
+constexpr double STEP_DAMPING = 0.75;  // share of each Gauss-Newton step taken
+// A check cell is compared on its own when its grey values spread at least this much, and
+// agrees when it correlates at least this well.
+constexpr double MIN_CELL_DEVIATION = 10.0;
+constexpr double MIN_CELL_CORRELATION = 0.5;
+
+// Bilinear look-up; the caller keeps (x, y) inside [0, cols - 1) × [0, rows - 1).
+inline float Bilinear(const ::cv::Mat& image, float x, float y) {
+    const int x0 = static_cast<int>(x);
+    const int y0 = static_cast<int>(y);
+    const float fx = x - static_cast<float>(x0);
+    const float fy = y - static_cast<float>(y0);
+    const uint8_t* row = image.ptr<uint8_t>(y0) + x0;
+    const uint8_t* next = row + image.step[0];
+    const float top = row[0] + fx * (static_cast<float>(row[1]) - row[0]);
+    const float bottom = next[0] + fx * (static_cast<float>(next[1]) - next[0]);
+    return top + fy * (bottom - top);
+}
+
+// Σ a[i] · b[i]; n a multiple of 4.
+inline double Dot(const float* a, const float* b, size_t n) {
+#if CV_SIMD128
+    ::cv::v_float32x4 sum = ::cv::v_setzero_f32();
+    for (size_t i = 0; i < n; i += 4) {
+        sum = ::cv::v_muladd(::cv::v_load(a + i), ::cv::v_load(b + i), sum);
+    }
+    return ::cv::v_reduce_sum(sum);
+#else
+    double sum = 0;
+    for (size_t i = 0; i < n; ++i) {
+        sum += a[i] * b[i];
+    }
+    return sum;
+#endif
+}
+
+// Solves H x = b for a symmetric positive definite H of which the upper triangle is filled.
+bool SolveCholesky(const SparseTemplate::Hessian& h, const std::array<double, 8>& b,
+                   std::array<double, 8>& x) {
+    double l[8][8] = {};
+    for (size_t i = 0; i < 8; ++i) {
+        for (size_t j = 0; j <= i; ++j) {
+            double sum = h[j][i];
+            for (size_t k = 0; k < j; ++k) {
+                sum -= l[i][k] * l[j][k];
+            }
+            if (i == j) {
+                if (!(sum > 1e-12 * std::abs(h[i][i])) || !(sum > 0.0)) {
+                    return false;
+                }
+                l[i][i] = std::sqrt(sum);
+            } else {
+                l[i][j] = sum / l[j][j];
+            }
+        }
+    }
+    double y[8];
+    for (size_t i = 0; i < 8; ++i) {
+        double sum = b[i];
+        for (size_t k = 0; k < i; ++k) {
+            sum -= l[i][k] * y[k];
+        }
+        y[i] = sum / l[i][i];
+    }
+    for (size_t i = 8; i-- > 0;) {
+        double sum = y[i];
+        for (size_t k = i + 1; k < 8; ++k) {
+            sum -= l[k][i] * x[k];
+        }
+        x[i] = sum / l[i][i];
+    }
+    return std::isfinite(x[0]) && std::isfinite(x[7]);
+}
+
+// The outlines as half-planes, to test points against quickly.
+class Hidden {
+public:
+    explicit Hidden(const std::vector<SparseTemplate::Outline>& outlines) {
+        for (const SparseTemplate::Outline& o : outlines) {
+            // Orientation of the outline, so that inside is where every edge function agrees.
+            double area = 0.0;
+            for (size_t i = 0; i < 4; ++i) {
+                const ::cv::Point2f& a = o[i];
+                const ::cv::Point2f& b = o[(i + 1) % 4];
+                area += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+            }
+            const float sign = area >= 0.0 ? 1.0f : -1.0f;
+            std::array<::cv::Vec3f, 4> edges;
+            for (size_t i = 0; i < 4; ++i) {
+                const ::cv::Point2f& a = o[i];
+                const ::cv::Point2f& b = o[(i + 1) % 4];
+                // (b - a) × (p - a) = nx·px + ny·py + c
+                edges[i] = {sign * -(b.y - a.y), sign * (b.x - a.x),
+                            sign * ((b.y - a.y) * a.x - (b.x - a.x) * a.y)};
+            }
+            _edges.push_back(edges);
+            float minX = o[0].x, maxX = o[0].x, minY = o[0].y, maxY = o[0].y;
+            for (const ::cv::Point2f& p : o) {
+                minX = std::min(minX, p.x);
+                maxX = std::max(maxX, p.x);
+                minY = std::min(minY, p.y);
+                maxY = std::max(maxY, p.y);
+            }
+            _boxes.push_back({minX, minY, maxX, maxY});
+        }
+    }
+    bool Contains(float x, float y) const {
+        for (size_t o = 0; o < _edges.size(); ++o) {
+            const ::cv::Vec4f& box = _boxes[o];
+            if (x < box[0] || y < box[1] || x > box[2] || y > box[3]) {
+                continue;
+            }
+            const std::array<::cv::Vec3f, 4>& edges = _edges[o];
+            bool inside = true;
+            for (const ::cv::Vec3f& e : edges) {
+                if (e[0] * x + e[1] * y + e[2] < 0.0f) {
+                    inside = false;
+                    break;
+                }
+            }
+            if (inside) {
+                return true;
+            }
+        }
+        return false;
+    }
+    bool Empty() const { return _edges.empty(); }
+
+private:
+    std::vector<std::array<::cv::Vec3f, 4>> _edges;
+    std::vector<::cv::Vec4f> _boxes;  // min x, min y, max x, max y
+};
+
+::cv::Point2d Apply(const ::cv::Matx33d& h, ::cv::Point2d p) {
+    const double w = h(2, 0) * p.x + h(2, 1) * p.y + h(2, 2);
+    return {(h(0, 0) * p.x + h(0, 1) * p.y + h(0, 2)) / w,
+            (h(1, 0) * p.x + h(1, 1) * p.y + h(1, 2)) / w};
+}
+
+}  // namespace
+
+SparseTemplate::SparseTemplate(const ::cv::Mat& image, double blur, int samples) {
+    _centre = {image.cols * 0.5, image.rows * 0.5};
+    _extent = std::max(1.0, 0.5 * std::max(image.cols, image.rows));
+    for (size_t i = 0; i < 4; ++i) {
+        const double x = (i == 1 || i == 2) ? image.cols : 0.0;
+        const double y = i >= 2 ? image.rows : 0.0;
+        _corners[i] = {(x - _centre.x) / _extent, (y - _centre.y) / _extent};
+    }
+    if (image.type() != CV_8UC1 || image.cols < 8 || image.rows < 8) {
+        return;
+    }
+
+    // The picture as blurred as the frames it is to match, and its gradients (grey levels per
+    // pixel).
+    ::cv::Mat smooth;
+    image.convertTo(smooth, CV_32F);
+    if (blur > 0.0) {
+        ::cv::GaussianBlur(smooth, smooth, ::cv::Size(), blur, blur, ::cv::BORDER_REPLICATE);
+    }
+    ::cv::Mat gx, gy;
+    ::cv::Sobel(smooth, gx, CV_32F, 1, 0, 3, 1.0 / 8.0);
+    ::cv::Sobel(smooth, gy, CV_32F, 0, 1, 3, 1.0 / 8.0);
+    ::cv::Mat magnitude;
+    ::cv::magnitude(gx, gy, magnitude);
+
+    // Candidates: local maxima of the gradient magnitude (edge crests), away from the border.
+    struct Candidate {
+        float score;
+        int x, y;
+    };
+    std::vector<Candidate> candidates;
+    const int border = 2;
+    for (int y = border; y < image.rows - border; ++y) {
+        const float* above = magnitude.ptr<float>(y - 1);
+        const float* row = magnitude.ptr<float>(y);
+        const float* below = magnitude.ptr<float>(y + 1);
+        for (int x = border; x < image.cols - border; ++x) {
+            const float m = row[x];
+            if (m < MIN_GRADIENT) {
+                continue;
+            }
+            if (m < row[x - 1] || m < row[x + 1] || m < above[x - 1] || m < above[x] ||
+                m < above[x + 1] || m < below[x - 1] || m < below[x] || m < below[x + 1]) {
+                continue;
+            }
+            candidates.push_back({m, x, y});
+        }
+    }
+    std::sort(candidates.begin(), candidates.end(),
+              [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
+
+    // Spread: first at most an even share per grid cell, strongest first, then the strongest of
+    // the rest.
+    const int wanted = std::max(0, samples);
+    const int share = (wanted + GRID_X * GRID_Y - 1) / (GRID_X * GRID_Y);
+    std::vector<int> perCell(GRID_X * GRID_Y, 0);
+    std::vector<bool> taken(candidates.size(), false);
+    std::vector<size_t> chosen;
+    for (size_t i = 0; i < candidates.size() && static_cast<int>(chosen.size()) < wanted; ++i) {
+        const int cx = std::min(GRID_X - 1, candidates[i].x * GRID_X / image.cols);
+        const int cy = std::min(GRID_Y - 1, candidates[i].y * GRID_Y / image.rows);
+        int& count = perCell[static_cast<size_t>(cy * GRID_X + cx)];
+        if (count < share) {
+            ++count;
+            taken[i] = true;
+            chosen.push_back(i);
+        }
+    }
+    for (size_t i = 0; i < candidates.size() && static_cast<int>(chosen.size()) < wanted; ++i) {
+        if (!taken[i]) {
+            chosen.push_back(i);
+        }
+    }
+
+    for (size_t i : chosen) {
+        const Candidate& c = candidates[i];
+        const float u = static_cast<float>((c.x - _centre.x) / _extent);
+        const float v = static_cast<float>((c.y - _centre.y) / _extent);
+        // Gradient in normalised units.
+        const float gu = gx.at<float>(c.y, c.x) * static_cast<float>(_extent);
+        const float gv = gy.at<float>(c.y, c.x) * static_cast<float>(_extent);
+        const float radial = gu * u + gv * v;
+        const float steepest[8] = {gu * u, gu * v, gu,          gv * u,
+                                   gv * v, gv,     -u * radial, -v * radial};
+        _u.push_back(u);
+        _v.push_back(v);
+        _value.push_back(smooth.at<float>(c.y, c.x));
+        for (size_t p = 0; p < 8; ++p) {
+            _steepest[p].push_back(steepest[p]);
+        }
+    }
+
+    // Padding to whole vectors of four: samples that never count.
+    _count = _value.size();
+    while (_value.size() % 4 != 0) {
+        _u.push_back(0.0f);
+        _v.push_back(0.0f);
+        _value.push_back(0.0f);
+        for (std::vector<float>& column : _steepest) {
+            column.push_back(0.0f);
+        }
+    }
+
+    // Σ J Jᵀ over all samples (upper triangle), the Hessian of a step in which every sample
+    // counts fully.
+    _hessian = {};
+    for (size_t i = 0; i < _count; ++i) {
+        for (size_t p = 0; p < 8; ++p) {
+            for (size_t q = p; q < 8; ++q) {
+                _hessian[p][q] += static_cast<double>(_steepest[p][i]) * _steepest[q][i];
+            }
+        }
+    }
+
+    // Check grid: about CHECK_POINTS pixels, evenly spaced.
+    const int stride =
+        std::max(1, static_cast<int>(std::lround(
+                        std::sqrt(static_cast<double>(image.cols) * image.rows / CHECK_POINTS))));
+    _checkStride = stride;
+    _checkStart = stride / 2;
+    _checkCols = (image.cols - _checkStart + stride - 1) / stride;
+    _checkRows = (image.rows - _checkStart + stride - 1) / stride;
+    _checkValues.reserve(static_cast<size_t>(_checkCols) * _checkRows);
+    std::array<double, CELLS_X * CELLS_Y> cellSum{}, cellSquares{};
+    std::array<int, CELLS_X * CELLS_Y> cellCount{};
+    for (int row = 0; row < _checkRows; ++row) {
+        for (int col = 0; col < _checkCols; ++col) {
+            const float value =
+                smooth.at<float>(_checkStart + row * stride, _checkStart + col * stride);
+            const size_t cell = static_cast<size_t>((row * CELLS_Y / _checkRows) * CELLS_X +
+                                                    col * CELLS_X / _checkCols);
+            _checkValues.push_back(value);
+            _checkCell.push_back(static_cast<uint8_t>(cell));
+            cellSum[cell] += value;
+            cellSquares[cell] += static_cast<double>(value) * value;
+            ++cellCount[cell];
+        }
+    }
+    _cellTextured.resize(cellSum.size());
+    for (size_t cell = 0; cell < cellSum.size(); ++cell) {
+        const double n = std::max(1, cellCount[cell]);
+        const double mean = cellSum[cell] / n;
+        _cellTextured[cell] =
+            cellSquares[cell] / n - mean * mean >= MIN_CELL_DEVIATION * MIN_CELL_DEVIATION;
+    }
+}
+
+SparseTemplate::Outcome SparseTemplate::Align(const ::cv::Mat& frame, ::cv::Matx33d& levelToFrame,
+                                              int iterations, double settled,
+                                              const std::vector<Outline>& hiddenOutlines) const {
+    Outcome outcome;
+    const size_t n = _count;
+    if (n < static_cast<size_t>(MIN_USED) || frame.type() != CV_8UC1 || frame.cols < 2 ||
+        frame.rows < 2) {
+        return outcome;
+    }
+    // Work in normalised template coordinates: G maps them to frame pixels.
+    const ::cv::Matx33d denormalise(_extent, 0, _centre.x, 0, _extent, _centre.y, 0, 0, 1);
+    ::cv::Matx33d g = levelToFrame * denormalise;
+
+    // Per-call scratch, padded like the sample arrays; samples out of view weigh 0.
+    const size_t padded = _value.size();
+    std::vector<float> observed(n), residual(padded, 0.0f), weight(padded, 0.0f);
+    std::vector<float> lastWeight(n, 1.0f);  // of each sample in the last step (1 at first)
+    std::vector<float> magnitude, weightedResidual(padded, 0.0f);
+    std::vector<uint8_t> inside(n);
+    magnitude.reserve(n);
+    std::vector<uint32_t> light;  // samples weighing less than 1
+    light.reserve(n);
+    std::array<std::vector<float>, 8> compact, scaled;
+    const float maxX = static_cast<float>(frame.cols - 1) - 1e-3f;
+    const float maxY = static_cast<float>(frame.rows - 1) - 1e-3f;
+    const Hidden hidden(hiddenOutlines);
+    for (int iteration = 0; iteration < iterations; ++iteration) {
+        // Look the samples up in the frame.
+        size_t used = 0;
+        const ::cv::Matx33f gf(g);
+        for (size_t i = 0; i < n; ++i) {
+            inside[i] = 0;
+            const float u = _u[i], v = _v[i];
+            const float w = gf(2, 0) * u + gf(2, 1) * v + gf(2, 2);
+            if (!(w > 1e-6f)) {
+                continue;
+            }
+            const float inverse = 1.0f / w;
+            const float x = (gf(0, 0) * u + gf(0, 1) * v + gf(0, 2)) * inverse;
+            const float y = (gf(1, 0) * u + gf(1, 1) * v + gf(1, 2)) * inverse;
+            if (!(x >= 0.0f && y >= 0.0f && x < maxX && y < maxY)) {
+                continue;
+            }
+            if (!hidden.Empty() && hidden.Contains(x, y)) {
+                continue;
+            }
+            observed[i] = Bilinear(frame, x, y);
+            inside[i] = 1;
+            ++used;
+        }
+        outcome.used = static_cast<int>(used);
+        if (used < static_cast<size_t>(MIN_USED)) {
+            return outcome;
+        }
+
+        // Brightness and contrast: the spreads and means of frame and template grey values,
+        // weighted as in the last step (all alike when none of those samples counted then).
+        double sw = 0, st = 0, so = 0, stt = 0, sto = 0, soo = 0;
+        for (int pass = 0; pass < 2 && sw < 1e-3; ++pass) {
+            sw = st = so = stt = sto = soo = 0;
+            for (size_t i = 0; i < n; ++i) {
+                if (!inside[i]) {
+                    continue;
+                }
+                const double w = pass == 0 ? lastWeight[i] : 1.0;
+                const double t = _value[i], o = observed[i];
+                sw += w;
+                st += w * t;
+                so += w * o;
+                stt += w * t * t;
+                sto += w * t * o;
+                soo += w * o * o;
+            }
+        }
+        const double meanT = st / sw, meanO = so / sw;
+        const double varT = stt / sw - meanT * meanT;
+        const double varO = soo / sw - meanO * meanO;
+        const double covariance = sto / sw - meanT * meanO;
+        if (!(varT > 1e-6) || !(covariance > 0.0)) {
+            return outcome;  // no contrast, or inverted: not this picture
+        }
+        // The ratio of spreads rather than the regression slope: the slope shrinks with every
+        // bit of misalignment or blur, and a too small gain makes the steps overshoot.
+        const double gain = std::sqrt(std::max(0.0, varO / varT));
+        if (!(gain > 0.05)) {
+            return outcome;
+        }
+        const double offset = meanO - gain * meanT;
+
+        // Residuals in template grey levels and robust (Huber) weights from their spread.
+        const float inverseGain = static_cast<float>(1.0 / gain);
+        const float off = static_cast<float>(offset);
+        magnitude.clear();
+        for (size_t i = 0; i < n; ++i) {
+            residual[i] = inside[i] ? (observed[i] - off) * inverseGain - _value[i] : 0.0f;
+            if (inside[i]) {
+                magnitude.push_back(std::abs(residual[i]));
+            }
+        }
+        const size_t middle = magnitude.size() / 2;
+        std::nth_element(magnitude.begin(), magnitude.begin() + static_cast<std::ptrdiff_t>(middle),
+                         magnitude.end());
+        const double sigma = std::max(MIN_SIGMA, 1.4826 * magnitude[middle]);
+        const float limit = static_cast<float>(HUBER * sigma);
+        for (size_t i = 0; i < n; ++i) {
+            const float a = std::abs(residual[i]);
+            weight[i] = !inside[i] ? 0.0f : (a <= limit ? 1.0f : limit / a);
+            lastWeight[i] = weight[i];
+            weightedResidual[i] = weight[i] * residual[i];
+        }
+
+        // Gauss-Newton normal equations of the inverse-compositional step,
+        // H = Σ w J Jᵀ and b = Σ w J r over the samples in view. H is the precomputed Σ J Jᵀ of
+        // all samples less the share of those that weigh less than 1 (usually a few), or, when
+        // those are the majority, summed directly.
+        Hessian h;
+        std::array<double, 8> b{};
+        for (size_t p = 0; p < 8; ++p) {
+            b[p] = Dot(_steepest[p].data(), weightedResidual.data(), padded);
+        }
+        light.clear();
+        for (size_t i = 0; i < n; ++i) {
+            if (weight[i] < 1.0f) {
+                light.push_back(static_cast<uint32_t>(i));
+            }
+        }
+        const bool direct = light.size() * 2 > n;
+        if (direct) {
+            h = {};
+            light.resize(n);
+            std::iota(light.begin(), light.end(), 0u);
+        } else {
+            h = _hessian;
+        }
+        // The rows of those samples side by side (padded with zeros to whole vectors), and the
+        // same scaled by what their weight adds (direct) or takes away.
+        const size_t m = (light.size() + 3) / 4 * 4;
+        for (size_t p = 0; p < 8; ++p) {
+            compact[p].assign(m, 0.0f);
+            scaled[p].assign(m, 0.0f);
+            const float* j = _steepest[p].data();
+            for (size_t k = 0; k < light.size(); ++k) {
+                const size_t i = light[k];
+                compact[p][k] = j[i];
+                scaled[p][k] = (direct ? weight[i] : weight[i] - 1.0f) * j[i];
+            }
+        }
+        for (size_t p = 0; p < 8; ++p) {
+            for (size_t q = p; q < 8; ++q) {
+                h[p][q] += Dot(scaled[p].data(), compact[q].data(), m);
+            }
+        }
+        std::array<double, 8> step;
+        if (!SolveCholesky(h, b, step)) {
+            return outcome;
+        }
+        // Damped: where the frame is sharper than the template (or aliased), full steps overshoot
+        // and the corners swing back and forth instead of settling.
+        for (double& value : step) {
+            value *= STEP_DAMPING;
+        }
+        const ::cv::Matx33d increment(1 + step[0], step[1], step[2], step[3], 1 + step[4], step[5],
+                                      step[6], step[7], 1);
+        const ::cv::Matx33d next = g * increment.inv();
+        double moved = 0.0;
+        for (const ::cv::Point2d& corner : _corners) {
+            const ::cv::Point2d d = Apply(next, corner) - Apply(g, corner);
+            moved = std::max(moved, std::hypot(d.x, d.y));
+        }
+        if (!std::isfinite(moved)) {
+            return outcome;
+        }
+        g = next;
+        outcome.iterations = iteration + 1;
+        outcome.correction = moved;
+        if (moved < settled) {
+            break;
+        }
+    }
+    const ::cv::Matx33d normalise(1.0 / _extent, 0, -_centre.x / _extent, 0, 1.0 / _extent,
+                                  -_centre.y / _extent, 0, 0, 1);
+    levelToFrame = g * normalise;
+    outcome.ok = true;
+    return outcome;
+}
+
+SparseTemplate::Correlation SparseTemplate::Correlate(
+    const ::cv::Mat& frame, const ::cv::Matx33d& h,
+    const std::vector<Outline>& hiddenOutlines) const {
+    Correlation correlation;
+    if (_checkValues.empty() || frame.type() != CV_8UC1 || frame.cols < 2 || frame.rows < 2) {
+        return correlation;
+    }
+    const float maxX = static_cast<float>(frame.cols - 1) - 1e-3f;
+    const float maxY = static_cast<float>(frame.rows - 1) - 1e-3f;
+    const Hidden hidden(hiddenOutlines);
+    // Sums per cell: template, frame, their squares and products, and the number of points.
+    constexpr size_t CELLS = CELLS_X * CELLS_Y;
+    std::array<std::array<double, 5>, CELLS> sums{};
+    std::array<int, CELLS> counts{}, totals{};
+    const double step = _checkStride;
+    for (int row = 0; row < _checkRows; ++row) {
+        // Along a row of the grid the projection's numerators and denominator change linearly.
+        const double ty = _checkStart + row * step, tx = _checkStart;
+        double px = h(0, 0) * tx + h(0, 1) * ty + h(0, 2);
+        double py = h(1, 0) * tx + h(1, 1) * ty + h(1, 2);
+        double pw = h(2, 0) * tx + h(2, 1) * ty + h(2, 2);
+        const double dx = h(0, 0) * step, dy = h(1, 0) * step, dw = h(2, 0) * step;
+        const size_t first = static_cast<size_t>(row) * static_cast<size_t>(_checkCols);
+        for (int col = 0; col < _checkCols; ++col, px += dx, py += dy, pw += dw) {
+            const size_t cell = _checkCell[first + static_cast<size_t>(col)];
+            ++totals[cell];
+            if (!(pw > 1e-9)) {
+                continue;
+            }
+            const double inverse = 1.0 / pw;
+            const float x = static_cast<float>(px * inverse);
+            const float y = static_cast<float>(py * inverse);
+            if (!(x >= 0.0f && y >= 0.0f && x < maxX && y < maxY)) {
+                continue;
+            }
+            if (!hidden.Empty() && hidden.Contains(x, y)) {
+                continue;
+            }
+            const double a = _checkValues[first + static_cast<size_t>(col)];
+            const double b = Bilinear(frame, x, y);
+            std::array<double, 5>& sum = sums[cell];
+            sum[0] += a;
+            sum[1] += b;
+            sum[2] += a * a;
+            sum[3] += b * b;
+            sum[4] += a * b;
+            ++counts[cell];
+        }
+    }
+    auto ncc = [](const std::array<double, 5>& sum, double count) {
+        const double ma = sum[0] / count, mb = sum[1] / count;
+        const double va = sum[2] / count - ma * ma, vb = sum[3] / count - mb * mb;
+        if (va < 1e-6 || vb < 1e-6) {
+            return 0.0;
+        }
+        return (sum[4] / count - ma * mb) / std::sqrt(va * vb);
+    };
+    std::array<double, 5> all{};
+    int count = 0, textured = 0, agreeing = 0;
+    for (size_t cell = 0; cell < CELLS; ++cell) {
+        for (size_t k = 0; k < 5; ++k) {
+            all[k] += sums[cell][k];
+        }
+        count += counts[cell];
+        // A cell counts when it is textured and mostly in view.
+        if (_cellTextured[cell] && counts[cell] * 2 >= totals[cell] && counts[cell] >= 8) {
+            ++textured;
+            agreeing += ncc(sums[cell], counts[cell]) >= MIN_CELL_CORRELATION;
+        }
+    }
+    if (static_cast<size_t>(count) * 4 < _checkValues.size()) {
+        return correlation;
+    }
+    correlation.whole = ncc(all, count);
+    correlation.agreeing = textured > 0 ? static_cast<double>(agreeing) / textured : 0.0;
+    return correlation;
+}
+
+}  // namespace tracking::cv
