@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Engine.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
 
 void NoCardHint::OnCreate() {
     _group = Object().GetComponent<engine::UiGroup>();

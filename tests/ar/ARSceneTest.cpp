@@ -9,6 +9,7 @@
 #include "ar/NoCardHint.h"
 #include "ar/TutorialControll.h"
 #include "engine/Collider.h"
+#include "engine/Preferences.h"
 #include "engine/animation/AnimationController.h"
 #include "engine/model/MeshComponent.h"
 #include "tracking/ScriptedTracking.h"

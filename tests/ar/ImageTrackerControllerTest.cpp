@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,7 @@ TEST(ImageTracker, ShowsAtThePosePositionAndRotationKeepingTheScale) {
 
 struct PathCase {
     const char* name;
+    friend void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
     engine::Platform platform;
     std::vector<Target> targets;
     std::vector<std::pair<std::string, bool>> added;
@@ -183,6 +185,7 @@ TEST(ImageTracker, WithoutACameraBackgroundSaysSoOnCreationAndStillTracks) {
 
 struct LeaveCase {
     const char* name;
+    friend void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
     bool backKey;
 };
 

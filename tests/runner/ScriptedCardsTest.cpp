@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "main/runner/ScriptedCards.h"
@@ -10,6 +11,7 @@ namespace {
 // for a script's pose.
 struct PoseCase {
     const char* name;
+    friend void PrintTo(const PoseCase& c, std::ostream* os) { *os << c.name; }
     CardPose pose;
     glm::vec3 right;
     glm::vec3 face;
