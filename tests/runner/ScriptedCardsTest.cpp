@@ -11,7 +11,6 @@ namespace {
 // for a script's pose.
 struct PoseCase {
     const char* name;
-    friend void PrintTo(const PoseCase& c, std::ostream* os) { *os << c.name; }
     CardPose pose;
     glm::vec3 right;
     glm::vec3 face;
@@ -23,6 +22,8 @@ const PoseCase kCases[] = {
     {"YawTurnsItAboutTheUpAxis", {0, 0, -0.3f, 90, 0, 0}, {0, 0, -1}, {1, 0, 0}},
     {"PitchTiltsItBack", {0, 0, -0.3f, 0, -90, 0}, {1, 0, 0}, {0, 1, 0}},
 };
+
+void PrintTo(const PoseCase& c, std::ostream* os) { *os << c.name; }
 
 class ScriptedCardPose : public testing::TestWithParam<PoseCase> {};
 
