@@ -18,11 +18,6 @@ const glm::vec3 TOOTH(0.98f, 0.96f, 0.88f);
 const glm::vec3 CLAW(0.32f, 0.25f, 0.2f);
 const glm::vec3 IRIS(0.98f, 0.7f, 0.16f);
 
-float Smooth(float e0, float e1, float x) {
-    float t = glm::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
-}
-
 glm::vec3 Paint(glm::vec3 p, glm::vec3 n, Surface surface) {
     switch (surface) {
         case Surface::Mouth:
@@ -42,12 +37,12 @@ glm::vec3 Paint(glm::vec3 p, glm::vec3 n, Surface surface) {
     }
     glm::vec3 c = SKIN;
     // stripes across the back and the tail, fading down the flanks, none on the face
-    float top = Smooth(0.1f, 0.55f, n.y);
+    float top = SmoothStep(0.1f, 0.55f, n.y);
     float band = 0.5f + 0.5f * std::sin(p.z * 6.2831853f / 1.05f + 0.6f);
-    float stripe = Smooth(0.62f, 0.78f, band) * top * (1.0f - Smooth(2.6f, 3.1f, p.z));
+    float stripe = SmoothStep(0.62f, 0.78f, band) * top * (1.0f - SmoothStep(2.6f, 3.1f, p.z));
     c = glm::mix(c, STRIPE, stripe);
     // the belly, the throat and the underside of the tail and jaw
-    float below = Smooth(-0.05f, -0.5f, n.y);
+    float below = SmoothStep(-0.05f, -0.5f, n.y);
     c = glm::mix(c, BELLY, below);
     return c;
 }
