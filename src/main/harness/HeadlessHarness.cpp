@@ -3,10 +3,13 @@
 #include <cmath>
 
 #include "app/AppStatics.h"
+#include "backend/jpeg/TurboJpegEncoder.h"
 #include "engine/BuildInfo.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiInputSystem.h"
 #include "scenes/SceneCatalogue.h"
+#include "services/FolderGallery.h"
+#include "services/RecordingShareService.h"
 
 namespace fs = std::filesystem;
 
@@ -65,6 +68,11 @@ void HeadlessHarness::Launch() {
     _engine = std::make_unique<engine::Engine>(config);
     _engine->GetScenes().SetLoadDelayFrames(_options.loadDelayFrames);
     SetUpApp(*_engine);
+    // The platform's services, headless: the gallery is the Pictures folder, shares are recorded.
+    auto& encoder = _engine->AddSystem(std::make_unique<backend::TurboJpegEncoder>());
+    _engine->AddSystem(
+        std::make_unique<services::FolderGallery>(_options.paths.picturesDir, encoder));
+    _engine->AddSystem(std::make_unique<services::RecordingShareService>(_engine->GetLog()));
     _engine->Boot();
 }
 
