@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "backend/jpeg/TurboJpegEncoder.h"
+#include "engine/BuildInfo.h"
 #include "engine/Engine.h"
 #include "engine/render/ImageTexture.h"
 #include "engine/render/ScreenCapture.h"
@@ -97,8 +98,13 @@ int main(int argc, char** argv) {
             value(width);
         } else if (a == "--height") {
             value(height);
+        } else if (a == "--version") {
+            std::printf("morvanta-screenshot-bench %s\n", engine::build::VERSION);
+            return 0;
         } else if (a == "--help" || a == "-h") {
-            std::puts("usage: morvanta-screenshot-bench [--rounds N] [--width W] [--height H]");
+            std::puts(
+                "usage: morvanta-screenshot-bench [--rounds N] [--width W] [--height H] "
+                "[--version]");
             return 0;
         } else {
             std::fprintf(stderr, "morvanta-screenshot-bench: unknown option %s (see --help)\n",

@@ -53,7 +53,8 @@ void Engine::Step(double unscaledSeconds) {
     {
         Pass pass(*this);
         for (const Ref<Component>& ref : LiveComponents()) {
-            if (Component* c = ref.Get(); c && !c->_created && c->Object().ActiveInHierarchy()) {
+            if (Component* c = ref.Get();
+                c && c->State() == ComponentState::Attached && c->Object().ActiveInHierarchy()) {
                 CreateComponent(*c);
             }
         }
@@ -63,8 +64,8 @@ void Engine::Step(double unscaledSeconds) {
         Pass pass(*this);
         for (const Ref<Component>& ref : LiveComponents()) {
             Component* c = ref.Get();
-            if (c && c->_created && !c->_started && c->Object().ActiveInHierarchy()) {
-                c->_started = true;
+            if (c && c->State() == ComponentState::Created && c->Object().ActiveInHierarchy()) {
+                c->MoveTo(ComponentState::Started);
                 Guarded(*c, "start", [&] { c->OnStart(); });
             }
         }
@@ -78,7 +79,7 @@ void Engine::Step(double unscaledSeconds) {
         Pass pass(*this);
         for (const Ref<Component>& ref : LiveComponents()) {
             Component* c = ref.Get();
-            if (c && c->_started && c->Object().ActiveInHierarchy()) {
+            if (c && c->WasStarted() && c->Object().ActiveInHierarchy()) {
                 Guarded(*c, "per-frame call", [&] { c->OnFrame(); });
             }
         }
@@ -95,7 +96,7 @@ void Engine::Step(double unscaledSeconds) {
         Pass pass(*this);
         for (const Ref<Component>& ref : LiveComponents()) {
             Component* c = ref.Get();
-            if (c && c->_started && c->Object().ActiveInHierarchy()) {
+            if (c && c->WasStarted() && c->Object().ActiveInHierarchy()) {
                 Guarded(*c, "GUI call", [&] { c->OnGui(_gui); });
             }
         }
@@ -116,7 +117,7 @@ void Engine::SetPaused(bool paused) {
     {
         Pass pass(*this);
         for (const Ref<Component>& ref : LiveComponents()) {
-            if (Component* c = ref.Get(); c && c->_created) {
+            if (Component* c = ref.Get(); c && c->WasCreated()) {
                 Guarded(*c, paused ? "pause call" : "resume call", [&] { c->OnPause(paused); });
             }
         }
@@ -188,7 +189,8 @@ void Engine::ApplyLoad(int index) {
     {
         Pass pass(*this);
         for (const Ref<Component>& ref : order) {
-            if (Component* c = ref.Get(); c && !c->_created && c->Object().ActiveInHierarchy()) {
+            if (Component* c = ref.Get();
+                c && c->State() == ComponentState::Attached && c->Object().ActiveInHierarchy()) {
                 CreateComponent(*c);
             }
         }
@@ -229,10 +231,8 @@ void Engine::Destroy(SceneObject& object) {
 }
 
 void Engine::Destroy(Component& component) {
-    if (!component._destroyQueued) {
-        component._destroyQueued = true;
-        _componentsToDestroy.push_back(&component);
-    }
+    // Asking twice is harmless: the second entry finds the component gone.
+    _componentsToDestroy.push_back(&component);
 }
 
 void Engine::OnComponentAttached(Component& component) {
@@ -271,7 +271,7 @@ void Engine::ApplyDeferredChanges() {
     _deferred.clear();
     for (const DeferredChange& change : changes) {
         if (Component* c = change.component.Get()) {
-            if (!c->_created && c->Object().ActiveInHierarchy()) {
+            if (c->State() == ComponentState::Attached && c->Object().ActiveInHierarchy()) {
                 CreateComponent(*c);
             }
         } else if (SceneObject* o = change.object.Get()) {
@@ -288,7 +288,7 @@ void Engine::CreateSubtree(SceneObject& object) {
     }
     auto components = object.Components();
     for (const auto& c : components) {
-        if (!c->_created && !c->IsDestroyed()) {
+        if (c->State() == ComponentState::Attached) {
             CreateComponent(*c);
         }
     }
@@ -299,17 +299,18 @@ void Engine::CreateSubtree(SceneObject& object) {
 }
 
 void Engine::CreateComponent(Component& component) {
-    component._created = true;
+    component.MoveTo(ComponentState::Created);
     Guarded(component, "creation call", [&] { component.OnCreate(); });
 }
 
 void Engine::DestroyComponentNow(Component& component) {
-    if (component._destroyedCalled) {
+    if (component.State() == ComponentState::Destroyed) {
         return;
     }
-    component._destroyedCalled = true;
+    bool created = component.WasCreated();
+    component.MoveTo(ComponentState::Destroyed);
     _routines->StopAllOf(component);
-    if (component._created) {
+    if (created) {
         Guarded(component, "destruction call", [&] { component.OnDestroyed(); });
     }
     component.EndLife();

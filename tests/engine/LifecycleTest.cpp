@@ -187,6 +187,40 @@ TEST(Lifecycle, InactiveObjectsWaitForActivationAndGetNoFrames) {
     EXPECT_EQ(calls, "create;start;frame;gui;endOfFrame;");
 }
 
+TEST(Lifecycle, ALifeMovesThroughItsStagesInOrder) {
+    using engine::ComponentState;
+    std::string calls;  // outlives the engine, whose teardown still records
+    TestEngine t;
+    t->GetScenes().Register("Only", [&](engine::Scene& scene) {
+        auto& sleeper = scene.CreateObject("Sleeper");
+        sleeper.SetActive(false);
+        sleeper.AddComponent<Recorder>(&calls).tag = "sleeper.";
+        auto& never = scene.CreateObject("Never");
+        never.SetActive(false);
+        never.AddComponent<Recorder>(&calls).tag = "never.";
+    });
+    t->Boot();
+    t.Step();
+    auto* sleeper = t->FindObject("Sleeper")->GetComponent<Recorder>();
+    engine::Ref<Recorder> never = t->FindObject("Never")->GetComponent<Recorder>();
+    EXPECT_EQ(sleeper->State(), ComponentState::Attached);
+    t->FindObject("Sleeper")->SetActive(true);
+    EXPECT_EQ(sleeper->State(), ComponentState::Created);
+    EXPECT_TRUE(sleeper->WasCreated());
+    EXPECT_FALSE(sleeper->WasStarted());
+    t.Step();
+    EXPECT_EQ(sleeper->State(), ComponentState::Started);
+    EXPECT_TRUE(sleeper->WasStarted());
+    // Destroyed before it was ever created: it ends with no call at all.
+    t->Destroy(*never);
+    t->Destroy(*never);  // asking twice changes nothing
+    t.Step();
+    EXPECT_TRUE(never.IsDestroyed());
+    EXPECT_EQ(calls,
+              "sleeper.create;sleeper.start;sleeper.frame;sleeper.gui;sleeper.endOfFrame;"
+              "sleeper.frame;sleeper.gui;");
+}
+
 TEST(Lifecycle, AnExceptionInACallIsLoggedAndTheFrameGoesOn) {
     struct Thrower : engine::Component {
         void OnFrame() override { throw std::runtime_error("boom"); }

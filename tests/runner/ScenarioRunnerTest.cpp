@@ -7,6 +7,7 @@
 #include <string>
 
 #include "animation/TestKit.h"
+#include "engine/audio/AudioPlayer.h"
 #include "main/runner/NameCatalogue.h"
 #include "main/runner/ScenarioParser.h"
 #include "main/runner/ScenarioRunner.h"
@@ -328,6 +329,69 @@ TEST(ScenarioRunner, RawTouchesKeepTrackOfFingers) {
     EXPECT_TRUE(Has(o.messages, "t.scenario:2:")) << o.messages;
     EXPECT_TRUE(Has(o.messages, "finger 1 is already down")) << o.messages;
 }
+
+// [SECTION] sounds
+
+// A card hook stands in for the dinosaurs here: showing the card NAME plays a short clip named
+// NAME on a speaker object of its own.
+ScenarioRunSettings SoundSettings() {
+    ScenarioRunSettings settings;
+    settings.devices.showCard = [](HeadlessHarness& h, const std::string& card, const CardPose&,
+                                   std::string&) {
+        auto& speaker = h.GetEngine().CreateObject("Speaker-" + card);
+        speaker.AddComponent<engine::AudioPlayer>().PlayOneShot(
+            engine::SoundClip::FromSamples(card, std::vector<float>(100, 0.1f), 1, 44100));
+        return true;
+    };
+    return settings;
+}
+
+struct SoundCase {
+    const char* name;
+    const char* script;
+    int code;
+    const char* message;  // a part of the messages
+};
+
+const SoundCase SOUND_CASES[] = {
+    {"NoneAtLaunch", "expect no-sound\n", ScenarioRunner::EXIT_PASSED, "passed"},
+    {"StartedOne", "card growl show\nexpect sound growl\nexpect no-sound\n",
+     ScenarioRunner::EXIT_PASSED, "passed"},
+    {"EachSoundMatchesOnce", "card growl show\nexpect sound growl\nexpect sound growl\n",
+     ScenarioRunner::EXIT_FAILED,
+     "t.scenario:3: failed: expect sound growl\n"
+     "  expected: a sound of growl started since the expect sound of line 2\n"
+     "  found:    no sound started since the expect sound of line 2"},
+    {"OtherClipsAreNamed", "card bite show\nexpect sound growl\n", ScenarioRunner::EXIT_FAILED,
+     "found:    only bite (on Speaker-bite, frame 1)"},
+    {"NoSoundNamesWhatStarted", "card bite show\nexpect no-sound\n", ScenarioRunner::EXIT_FAILED,
+     "expected: no sound started since launch\n  found:    bite (on Speaker-bite, frame 1)"},
+    {"OnlyLaterSoundsCount",
+     "card growl show\ncard bite show\nexpect sound bite\n"
+     "expect sound growl\n",
+     ScenarioRunner::EXIT_FAILED, "t.scenario:4: failed"},
+    {"ARestartCountsAfresh",
+     "card growl show\nexpect sound growl\nrestart\nexpect no-sound\n"
+     "card growl show\nexpect sound growl\n",
+     ScenarioRunner::EXIT_PASSED, "passed"},
+    {"AfterAQuit", "card growl show\nback\nexpect quit\nexpect sound growl\n",
+     ScenarioRunner::EXIT_PASSED, "passed"},
+};
+
+void PrintTo(const SoundCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.script;
+}
+
+class ScenarioRunnerSound : public testing::TestWithParam<SoundCase> {};
+
+TEST_P(ScenarioRunnerSound, ExpectsTheSoundsStartedSinceTheLastMatch) {
+    Outcome o = RunScript(GetParam().script, SoundSettings());
+    EXPECT_EQ(o.code, GetParam().code) << o.messages;
+    EXPECT_TRUE(Has(o.messages, GetParam().message)) << o.messages;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ScenarioRunnerSound, testing::ValuesIn(SOUND_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // [SECTION] parts a build may lack, files and dumps
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -63,6 +64,9 @@ TEST_F(TargetTool, EveryCommandHasHelpAndBadUseExitsWithTwo) {
         EXPECT_EQ(run.code, 0) << command;
         EXPECT_NE(run.out.find("usage: morvanta-target"), std::string::npos) << command;
     }
+    const ToolRun version = Tool("--version");
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out.rfind("morvanta-target ", 0), 0u) << version.out;
     EXPECT_EQ(Tool("").code, 2);
     EXPECT_EQ(Tool("paint").code, 2);
     const ToolRun missing = Tool("build card.png --name trex");
@@ -99,7 +103,10 @@ TEST_F(TargetTool, BuildsAndRatesACardImage) {
 
     const ToolRun unreadable = Tool("rate " + Quoted(Scratch("missing.png")));
     EXPECT_EQ(unreadable.code, 1);
-    EXPECT_NE(unreadable.err.find("cannot read the image"), std::string::npos);
+    // Our sentence alone: no log line of OpenCV's before or after it.
+    EXPECT_EQ(unreadable.err.rfind("morvanta-target rate: cannot read the image", 0), 0u)
+        << unreadable.err;
+    EXPECT_EQ(std::count(unreadable.err.begin(), unreadable.err.end(), '\n'), 1) << unreadable.err;
 }
 
 // A printed card filmed: a video file of the card moving and turning over a desk, tracked through
@@ -132,7 +139,8 @@ TEST_F(TargetTool, TracksACardThroughAVideoFileAndWritesTheCsv) {
     const ToolRun run = Tool("track --target " + Quoted(data) + " --camera " + Quoted(video) +
                              " --smooth off --csv " + Quoted(csv));
     ASSERT_EQ(run.code, 0) << run.err;
-    EXPECT_NE(run.out.find("summary: 12 frames"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.rfind("summary: 12 frames", 0), 0u) << "with --csv only the summary\n"
+                                                          << run.out;
     EXPECT_NE(run.out.find("filmed: found in 12 of 12 frames"), std::string::npos) << run.out;
 
     std::ifstream rows(csv);
@@ -160,6 +168,12 @@ TEST_F(TargetTool, TracksACardThroughAVideoFileAndWritesTheCsv) {
         ++count;
     }
     EXPECT_EQ(count, FRAMES);
+
+    const ToolRun verbose = Tool("track --target " + Quoted(data) + " --camera " + Quoted(video) +
+                                 " --csv " + Quoted(csv) + " --verbose");
+    ASSERT_EQ(verbose.code, 0) << verbose.err;
+    EXPECT_EQ(verbose.out.rfind("frame 0 filmed found corners", 0), 0u) << verbose.out;
+    EXPECT_NE(verbose.out.find("summary: 12 frames"), std::string::npos) << verbose.out;
 }
 
 TEST_F(TargetTool, TrackSkipsABadTargetAndFailsCleanlyOnACameraThatDoesNotOpen) {
@@ -178,6 +192,15 @@ TEST_F(TargetTool, TrackSkipsABadTargetAndFailsCleanlyOnACameraThatDoesNotOpen) 
               std::string::npos)
         << noCamera.err;
     EXPECT_NE(noCamera.err.find("/dev/video99"), std::string::npos) << noCamera.err;
+    EXPECT_EQ(noCamera.err.find("WARN"), std::string::npos) << noCamera.err;
+
+    const fs::path notVideo = Scratch("not-a-video.avi");
+    std::ofstream(notVideo) << "hello";
+    const ToolRun broken =
+        Tool("track --target " + Quoted(data) + " --camera " + Quoted(notVideo) + " --frames 2");
+    EXPECT_EQ(broken.code, 1);
+    EXPECT_EQ(broken.err.rfind("morvanta-target track: video file ", 0), 0u) << broken.err;
+    EXPECT_EQ(std::count(broken.err.begin(), broken.err.end(), '\n'), 1) << broken.err;
 
     const ToolRun nothing = Tool("track --target '" + bad + "' --camera virtual --frames 2");
     EXPECT_EQ(nothing.code, 1);
