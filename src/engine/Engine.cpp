@@ -33,6 +33,20 @@ Engine::~Engine() {
 
 // [SECTION] running
 
+template <class F>
+void Engine::ForEachLive(F&& call) {
+    const std::vector<Ref<Component>>& live = LiveComponents();
+    Pass pass(*this);
+    for (const Ref<Component>& ref : live) {
+        Component* c = ref.Get();
+        // A fresh list holds only components of active objects; once something changed during
+        // the pass, each one is asked again.
+        if (c && (!_liveStale || c->Object().ActiveInHierarchy())) {
+            call(*c);
+        }
+    }
+}
+
 void Engine::Boot() {
     _scenes.LoadAsync(0);
 }
@@ -50,40 +64,28 @@ void Engine::Step(double unscaledSeconds) {
     }
 
     // 3. creation calls (normally made when the load is applied; this catches the rest)
-    {
-        Pass pass(*this);
-        for (const Ref<Component>& ref : LiveComponents()) {
-            if (Component* c = ref.Get();
-                c && c->State() == ComponentState::Attached && c->Object().ActiveInHierarchy()) {
-                CreateComponent(*c);
-            }
+    ForEachLive([&](Component& c) {
+        if (c.State() == ComponentState::Attached) {
+            CreateComponent(c);
         }
-    }
+    });
     // 4. start calls
-    {
-        Pass pass(*this);
-        for (const Ref<Component>& ref : LiveComponents()) {
-            Component* c = ref.Get();
-            if (c && c->State() == ComponentState::Created && c->Object().ActiveInHierarchy()) {
-                c->MoveTo(ComponentState::Started);
-                Guarded(*c, "start", [&] { c->OnStart(); });
-            }
+    ForEachLive([&](Component& c) {
+        if (c.State() == ComponentState::Created) {
+            c.MoveTo(ComponentState::Started);
+            Guarded(c, "start", [&] { c.OnStart(); });
         }
-    }
+    });
     // 5. input
     _input.BeginFrame();
     // 6. systems that must run before the per-frame calls
     RunSystems(SystemSlot::PreUpdate);
     // 7. per-frame calls
-    {
-        Pass pass(*this);
-        for (const Ref<Component>& ref : LiveComponents()) {
-            Component* c = ref.Get();
-            if (c && c->WasStarted() && c->Object().ActiveInHierarchy()) {
-                Guarded(*c, "per-frame call", [&] { c->OnFrame(); });
-            }
+    ForEachLive([&](Component& c) {
+        if (c.WasStarted()) {
+            Guarded(c, "per-frame call", [&] { c.OnFrame(); });
         }
-    }
+    });
     // 8. routines
     _routines->RunFrameSteps(frame);
     // 9. animation and audio
@@ -92,15 +94,11 @@ void Engine::Step(double unscaledSeconds) {
     // 10. UI input, then the immediate-mode GUI
     RunSystems(SystemSlot::UiInput);
     _gui.BeginFrame(_input);
-    {
-        Pass pass(*this);
-        for (const Ref<Component>& ref : LiveComponents()) {
-            Component* c = ref.Get();
-            if (c && c->WasStarted() && c->Object().ActiveInHierarchy()) {
-                Guarded(*c, "GUI call", [&] { c->OnGui(_gui); });
-            }
+    ForEachLive([&](Component& c) {
+        if (c.WasStarted()) {
+            Guarded(c, "GUI call", [&] { c.OnGui(_gui); });
         }
-    }
+    });
     // 11. drawing
     RunSystems(SystemSlot::Draw);
     // 12. end of frame
@@ -115,8 +113,11 @@ void Engine::SetPaused(bool paused) {
     }
     _paused = paused;
     {
+        // Inactive ones too: every created component hears it.
+        std::vector<Ref<Component>> all;
+        CollectComponents(all, true);
         Pass pass(*this);
-        for (const Ref<Component>& ref : LiveComponents()) {
+        for (const Ref<Component>& ref : all) {
             if (Component* c = ref.Get(); c && c->WasCreated()) {
                 Guarded(*c, paused ? "pause call" : "resume call", [&] { c->OnPause(paused); });
             }
@@ -182,6 +183,7 @@ void Engine::ApplyLoad(int index) {
         _active->_roots.clear();
     }
     _active = std::move(scene);
+    InvalidateLiveComponents();
     _active->_live = true;
     _scenes._active = _active.get();
     auto order = _active->_buildOrder;
@@ -214,6 +216,7 @@ void Engine::MoveToPersistent(SceneObject& object) {
     };
     rehome(object);
     _persistent->AdoptRoot(std::move(owned));
+    InvalidateLiveComponents();
 }
 
 // [SECTION] objects and components
@@ -236,6 +239,7 @@ void Engine::Destroy(Component& component) {
 }
 
 void Engine::OnComponentAttached(Component& component) {
+    InvalidateLiveComponents();
     Scene& scene = component.Object().GetScene();
     if (!scene.IsLive()) {
         scene._buildOrder.push_back(&component);
@@ -249,6 +253,7 @@ void Engine::OnComponentAttached(Component& component) {
 }
 
 void Engine::OnObjectActivated(SceneObject& object) {
+    InvalidateLiveComponents();
     if (!object.GetScene().IsLive()) {
         return;
     }
@@ -257,6 +262,14 @@ void Engine::OnObjectActivated(SceneObject& object) {
     } else {
         CreateSubtree(object);
     }
+}
+
+void Engine::OnObjectDeactivated(SceneObject& /*object*/) {
+    InvalidateLiveComponents();
+}
+
+void Engine::OnObjectMoved(SceneObject& /*object*/) {
+    InvalidateLiveComponents();
 }
 
 Engine::Pass::~Pass() {
@@ -309,6 +322,7 @@ void Engine::DestroyComponentNow(Component& component) {
     }
     bool created = component.WasCreated();
     component.MoveTo(ComponentState::Destroyed);
+    InvalidateLiveComponents();
     _routines->StopAllOf(component);
     if (created) {
         Guarded(component, "destruction call", [&] { component.OnDestroyed(); });
@@ -347,27 +361,53 @@ void Engine::DestroyQueued() {
     }
 }
 
-std::vector<Ref<Component>> Engine::LiveComponents() const {
-    std::vector<Ref<Component>> out;
-    std::function<void(const SceneObject&)> walk = [&](const SceneObject& o) {
-        if (o.IsDestroyed()) {
-            return;
-        }
-        for (const auto& c : o.Components()) {
-            if (!c->IsDestroyed()) {
-                out.emplace_back(c.get());
+const std::vector<Ref<Component>>& Engine::LiveComponents() {
+    // Never rebuilt under a running pass: an inner pass goes over the outer pass's list.
+    if (_passDepth > 0) {
+        return _live;
+    }
+    if (_rebuildLiveEveryPass) {
+        std::vector<Ref<Component>>().swap(_live);  // gives its storage back, as a fresh list would
+        _liveStale = true;
+    }
+    if (_liveStale) {
+        _live.clear();  // keeps its capacity
+        CollectComponents(_live, false);
+        _liveStale = false;
+    }
+    return _live;
+}
+
+void Engine::CollectComponents(std::vector<Ref<Component>>& out, bool includeInactive) const {
+    struct Walk {
+        std::vector<Ref<Component>>& out;
+        bool includeInactive;
+        void operator()(const SceneObject& o) const {
+            if (o.IsDestroyed() || (!includeInactive && !o.ActiveSelf())) {
+                return;
+            }
+            for (const auto& c : o.Components()) {
+                if (!c->IsDestroyed()) {
+                    out.emplace_back(c.get());
+                }
+            }
+            for (const auto& child : o.Children()) {
+                (*this)(*child);
             }
         }
-        for (const auto& child : o.Children()) {
-            walk(*child);
-        }
     };
-    for (Scene* scene : LoadedScenes()) {
-        for (const auto& root : scene->Roots()) {
-            walk(*root);
+    Walk walk{out, includeInactive};
+    for (Scene* scene : {_active.get(), _persistent.get()}) {
+        if (scene) {
+            for (const auto& root : scene->Roots()) {
+                walk(*root);
+            }
         }
     }
-    return out;
+}
+
+void Engine::InvalidateLiveComponents() {
+    _liveStale = true;
 }
 
 // [SECTION] lookup

@@ -125,12 +125,16 @@ public:
     // [SECTION] hooks used by scene objects and components
     void OnComponentAttached(Component& component);
     void OnObjectActivated(SceneObject& object);
+    void OnObjectDeactivated(SceneObject& object);
+    // The object moved in the tree (a new parent, or to another scene's roots).
+    void OnObjectMoved(SceneObject& object);
     // Runs one lifecycle call, logging anything it throws instead of letting it end the frame.
     template <class F>
     void Guarded(Component& component, const char* what, F&& call);
 
 private:
     friend class SceneObject;
+    friend struct LiveListBaseline;  // the frame benchmark's switch for its baseline
 
     // Runs every system's call of that slot, in the order the systems were added.
     void RunSystems(SystemSlot slot);
@@ -156,7 +160,15 @@ private:
     void ApplyLoad(int index);
     void CreateComponent(Component& component);
     void CreateSubtree(SceneObject& object);
-    std::vector<Ref<Component>> LiveComponents() const;
+    // The components of active objects in the loaded scenes, in tree order (active scene first):
+    // kept between frames and rebuilt, without allocating, only after it went stale (a component
+    // attached or destroyed, an object activated, deactivated or moved, a load).
+    const std::vector<Ref<Component>>& LiveComponents();
+    // One pass over that list: `call` gets each component still there and active.
+    template <class F>
+    void ForEachLive(F&& call);
+    void CollectComponents(std::vector<Ref<Component>>& out, bool includeInactive) const;
+    void InvalidateLiveComponents();
     void DestroyQueued();
     void DestroyComponentNow(Component& component);
     void LogFailure(Component& component, const char* what, const std::string& message);
@@ -177,6 +189,10 @@ private:
     std::vector<Ref<SceneObject>> _objectsToDestroy;
     std::vector<Ref<Component>> _componentsToDestroy;
     std::vector<DeferredChange> _deferred;
+    std::vector<Ref<Component>> _live;
+    bool _liveStale = true;
+    // The frame benchmark's baseline: rebuilds the list, allocating, before every pass.
+    bool _rebuildLiveEveryPass = false;
     bool _paused = false;
     bool _shutDown = false;
     int _passDepth = 0;

@@ -34,7 +34,9 @@ void SceneObject::SetActive(bool active) {
         return;
     }
     _activeSelf = active;
-    if (active && ActiveInHierarchy()) {
+    if (!active) {
+        _engine.OnObjectDeactivated(*this);
+    } else if (ActiveInHierarchy()) {
         _engine.OnObjectActivated(*this);
     }
 }
@@ -88,6 +90,7 @@ void SceneObject::SetParent(SceneObject* parent) {
     } else {
         _scene->AdoptRoot(std::move(self));
     }
+    _engine.OnObjectMoved(*this);
 }
 
 void SceneObject::MarkSurviveLoads() {

@@ -15,21 +15,18 @@
 #include "main/runner/RunnerOptions.h"
 #include "main/runner/ScenarioParser.h"
 #include "main/runner/ScenarioRunner.h"
+#include "tracking/CameraSourceFactory.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Camera sources this build can open. The tracking layer's sources (webcam, video file, image
-// folder) join them when it is built in.
+// --camera is checked by the tracking layer's camera-source factory, which knows every form of
+// SOURCE and which of them this build opens. No --camera: the default source.
 bool CameraAvailable(const std::string& camera, std::string& error) {
-    if (camera.empty() || camera == "scripted" || camera == "virtual") {
-        return true;
-    }
-    error = "camera source '" + camera +
-            "' cannot be opened by this build: it has only the scripted and the virtual camera "
-            "(use --camera scripted or --camera virtual)";
-    return false;
+    tracking::CameraSpec parsed;
+    return camera.empty() ||
+           tracking::CameraSourceFactory::ForThisBuild().Check(camera, parsed, error);
 }
 
 // Copies the folder `data` beside a script into a fresh temporary folder, for a script whose

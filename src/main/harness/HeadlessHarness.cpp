@@ -11,6 +11,7 @@
 #include "scenes/SceneCatalogue.h"
 #include "services/FolderGallery.h"
 #include "services/RecordingShareService.h"
+#include "tracking/scene/TrackingService.h"
 
 namespace fs = std::filesystem;
 
@@ -83,10 +84,17 @@ void HeadlessHarness::Launch() {
     _engine->AddSystem(
         std::make_unique<services::FolderGallery>(_options.paths.picturesDir, encoder));
     _engine->AddSystem(std::make_unique<services::RecordingShareService>(_engine->GetLog()));
+    if (_options.makeTracking) {
+        _engine->GetSystem<tracking::TrackingService>()->Replace(_options.makeTracking());
+    }
     auto aim = std::make_unique<TouchAim>();
     _aim = aim.get();
     _engine->AddSystem(std::move(aim));
     _engine->Boot();
+}
+
+tracking::TrackingSystem& HeadlessHarness::Tracking() {
+    return _engine->GetSystem<tracking::TrackingService>()->System();
 }
 
 void HeadlessHarness::Restart() {
