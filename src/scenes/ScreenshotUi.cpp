@@ -136,7 +136,7 @@ engine::UiGroup& Watermark(engine::Scene& scene, const std::string& p) {
 }  // namespace
 
 ScreenshotUi BuildScreenshotUi(engine::Scene& scene, engine::UiGroup& displayGroup,
-                               engine::Button& screenshotButton, const std::string& namePrefix) {
+                               engine::Button* screenshotButton, const std::string& namePrefix) {
     const std::string& p = namePrefix;
     ScreenshotUi made;
 
@@ -169,8 +169,10 @@ ScreenshotUi BuildScreenshotUi(engine::Scene& scene, engine::UiGroup& displayGro
     capture._audioOnCamera = &shutter;
     capture._previewScreenshotController = &preview;
     capture._nativeShareController = &share;
-    screenshotButton.OnClick().AddPersistentListener(
-        engine::Action(&capture, &CaptureScreenshotController::CaptureScreenshot));
+    if (screenshotButton) {
+        screenshotButton->OnClick().AddPersistentListener(
+            engine::Action(&capture, &CaptureScreenshotController::CaptureScreenshot));
+    }
 
     made.capture = &capture;
     made.preview = &preview;

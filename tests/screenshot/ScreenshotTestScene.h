@@ -31,7 +31,7 @@ inline void BuildTestScene(engine::Scene& scene) {
     auto& button = uibuild::MakeButton(
         uibuild::Box(canvas, BUTTON, {0.5f, 0.0f}, {0.0f, 60.0f}, {120.0f, 56.0f}), "Photo",
         uibuild::ButtonStyle::Primary);
-    BuildScreenshotUi(scene, display, button);
+    BuildScreenshotUi(scene, display, &button);
 }
 
 // Records, at every read of the screen, how many image textures hold pixels.
