@@ -21,7 +21,10 @@
 #include <vector>
 
 #include "engine/BuildInfo.h"
+#include "engine/Component.h"
 #include "engine/Engine.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
 
 // [SECTION] heap allocations, counted
 

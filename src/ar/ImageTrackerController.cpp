@@ -4,6 +4,7 @@
 
 #include "ar/RotateWithOneFinger.h"
 #include "engine/Engine.h"
+#include "engine/Scene.h"
 #include "models/TrackerComponentBase.h"
 #include "tracking/scene/TrackingDriver.h"
 #include "tracking/scene/TrackingService.h"

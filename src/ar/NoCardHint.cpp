@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Engine.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
 #include "tracking/scene/ImageTargetComponent.h"
 
 void NoCardHint::OnCreate() {
@@ -13,11 +15,18 @@ void NoCardHint::OnCreate() {
     }
 }
 
+void NoCardHint::OnStart() {
+    for (engine::SceneObject* object : Object().GetScene().AllObjects()) {
+        if (auto* target = object->GetComponent<tracking::ImageTargetComponent>()) {
+            _targets.emplace_back(target);
+        }
+    }
+}
+
 void NoCardHint::OnFrame() {
     bool anyShown = false;
-    for (engine::SceneObject* object : Object().GetScene().AllObjects()) {
-        auto* target = object->GetComponent<tracking::ImageTargetComponent>();
-        if (target != nullptr && target->IsShown()) {
+    for (const auto& target : _targets) {
+        if (target && target->IsShown()) {
             anyShown = true;
             break;
         }

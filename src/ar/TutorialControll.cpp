@@ -4,6 +4,7 @@
 
 #include "app/PlayerPrefsController.h"
 #include "engine/Engine.h"
+#include "engine/SceneObject.h"
 
 void TutorialControll::OnCreate() {
     _thisCnvGroup = Object().GetComponent<engine::UiGroup>();

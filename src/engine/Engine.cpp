@@ -1,7 +1,12 @@
 #include "engine/Engine.h"
 
-#include <algorithm>
-#include <functional>
+#include <utility>
+
+#include "engine/Component.h"
+#include "engine/Preferences.h"
+#include "engine/RoutineScheduler.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
 
 namespace engine {
 
@@ -14,7 +19,7 @@ Engine::Engine(EngineConfig config) : _config(std::move(config)), _scenes(_log) 
     _application = std::make_unique<Application>(_config.app, _log);
     _routines = std::make_unique<RoutineScheduler>(_time, _log);
     _persistent = std::make_unique<Scene>(*this, "Persistent", -1);
-    _persistent->_live = true;
+    _persistent->MakeLive();
     _scenes.SetClock([this] { return std::pair{_time.FrameCount(), _time.Now()}; });
 }
 
@@ -141,7 +146,7 @@ void Engine::Shutdown() {
         for (const auto& root : roots) {
             root->DestroyNow();
         }
-        scene->_roots.clear();
+        scene->ClearRoots();
     }
     _preferences->Save();
     _shutDown = true;
@@ -161,7 +166,7 @@ void Engine::ApplyLoad(int index) {
     {
         // Build: components added now wait for the creation pass below.
         Pass pass(*this);
-        auto& builder = _scenes._entries.at(static_cast<size_t>(index)).builder;
+        const SceneBuilder& builder = _scenes.BuilderOf(index);
         try {
             if (builder) {
                 builder(*scene);
@@ -180,14 +185,13 @@ void Engine::ApplyLoad(int index) {
                 root->DestroyNow();
             }
         }
-        _active->_roots.clear();
+        _active->ClearRoots();
     }
     _active = std::move(scene);
     InvalidateLiveComponents();
-    _active->_live = true;
-    _scenes._active = _active.get();
-    auto order = _active->_buildOrder;
-    _active->_buildOrder.clear();
+    _active->MakeLive();
+    _scenes.SetActiveScene(_active.get());
+    std::vector<Ref<Component>> order = _active->TakeBuildOrder();
     {
         Pass pass(*this);
         for (const Ref<Component>& ref : order) {
@@ -201,20 +205,14 @@ void Engine::ApplyLoad(int index) {
 }
 
 void Engine::MoveToPersistent(SceneObject& object) {
-    if (object._scene == _persistent.get() || object.Parent()) {
+    if (&object.GetScene() == _persistent.get() || object.Parent()) {
         return;
     }
-    auto owned = object._scene->ReleaseRoot(object);
+    auto owned = object.GetScene().ReleaseRoot(object);
     if (!owned) {
         return;
     }
-    std::function<void(SceneObject&)> rehome = [&](SceneObject& o) {
-        o._scene = _persistent.get();
-        for (const auto& child : o.Children()) {
-            rehome(*child);
-        }
-    };
-    rehome(object);
+    object.MoveToScene(*_persistent);
     _persistent->AdoptRoot(std::move(owned));
     InvalidateLiveComponents();
 }
@@ -227,8 +225,7 @@ SceneObject& Engine::CreateObject(std::string name) {
 }
 
 void Engine::Destroy(SceneObject& object) {
-    if (!object._destroyQueued) {
-        object._destroyQueued = true;
+    if (object.MarkDestroyQueued()) {
         _objectsToDestroy.push_back(&object);
     }
 }
@@ -242,7 +239,7 @@ void Engine::OnComponentAttached(Component& component) {
     InvalidateLiveComponents();
     Scene& scene = component.Object().GetScene();
     if (!scene.IsLive()) {
-        scene._buildOrder.push_back(&component);
+        scene.AddToBuildOrder(component);
         return;
     }
     if (InPass()) {
@@ -336,10 +333,7 @@ void Engine::DestroyQueued() {
     for (const Ref<Component>& ref : components) {
         if (Component* c = ref.Get()) {
             DestroyComponentNow(*c);
-            auto& list = c->Object()._components;
-            list.erase(std::remove_if(list.begin(), list.end(),
-                                      [&](const auto& p) { return p.get() == c; }),
-                       list.end());
+            c->Object().RemoveComponent(*c);  // frees it
         }
     }
     auto objects = std::move(_objectsToDestroy);
@@ -351,12 +345,9 @@ void Engine::DestroyQueued() {
         }
         o->DestroyNow();
         if (SceneObject* parent = o->Parent()) {
-            auto& siblings = parent->_children;
-            siblings.erase(std::remove_if(siblings.begin(), siblings.end(),
-                                          [&](const auto& p) { return p.get() == o; }),
-                           siblings.end());
+            parent->RemoveChild(*o);
         } else {
-            o->_scene->ReleaseRoot(*o);
+            o->GetScene().ReleaseRoot(*o);
         }
     }
 }
@@ -419,6 +410,25 @@ std::vector<Scene*> Engine::LoadedScenes() const {
     }
     scenes.push_back(_persistent.get());
     return scenes;
+}
+
+void Engine::VisitActiveComponents(const std::function<bool(Component&)>& visit) const {
+    if (!_liveStale) {
+        // The kept list is exactly that while nothing changed since it was built.
+        for (const Ref<Component>& ref : _live) {
+            if (Component* c = ref.Get(); c && !visit(*c)) {
+                return;
+            }
+        }
+        return;
+    }
+    std::vector<Ref<Component>> components;
+    CollectComponents(components, false);
+    for (const Ref<Component>& ref : components) {
+        if (Component* c = ref.Get(); c && !visit(*c)) {
+            return;
+        }
+    }
 }
 
 SceneObject* Engine::FindObject(std::string_view nameOrPath) const {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,15 +13,18 @@
 #include "engine/Gui.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
-#include "engine/Preferences.h"
-#include "engine/RoutineScheduler.h"
-#include "engine/Scene.h"
+#include "engine/Ref.h"
 #include "engine/SceneManager.h"
-#include "engine/SceneObject.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
 
 namespace engine {
+
+class Component;
+class Preferences;
+class RoutineScheduler;
+class Scene;
+class SceneObject;
 
 struct EngineConfig {
     Application::Settings app;
@@ -103,6 +108,9 @@ public:
     template <class T>
     std::vector<T*> FindComponents() const;  // all on active objects
     SceneObject* FindObject(std::string_view nameOrPath) const;
+    // Calls `visit` on each component of an active object in the loaded scenes, in tree order
+    // (active scene first), until it returns false.
+    void VisitActiveComponents(const std::function<bool(Component&)>& visit) const;
     std::vector<Scene*> LoadedScenes() const;
 
     // [SECTION] systems
@@ -200,32 +208,23 @@ private:
 
 template <class T>
 T* Engine::FindComponent() const {
-    for (Scene* scene : LoadedScenes()) {
-        for (const auto& root : scene->Roots()) {
-            if (root->IsDestroyed()) {
-                continue;
-            }
-            if (T* found = root->GetComponentInChildren<T>(false)) {
-                return found;
-            }
-        }
-    }
-    return nullptr;
+    T* found = nullptr;
+    VisitActiveComponents([&](Component& c) {
+        found = dynamic_cast<T*>(&c);
+        return found == nullptr;
+    });
+    return found;
 }
 
 template <class T>
 std::vector<T*> Engine::FindComponents() const {
     std::vector<T*> out;
-    for (Scene* scene : LoadedScenes()) {
-        for (const auto& root : scene->Roots()) {
-            if (root->IsDestroyed()) {
-                continue;
-            }
-            for (T* t : root->GetComponentsInChildren<T>(false)) {
-                out.push_back(t);
-            }
+    VisitActiveComponents([&](Component& c) {
+        if (T* t = dynamic_cast<T*>(&c)) {
+            out.push_back(t);
         }
-    }
+        return true;
+    });
     return out;
 }
 

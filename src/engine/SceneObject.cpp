@@ -105,10 +105,25 @@ void SceneObject::MarkSurviveLoads() {
 }
 
 void SceneObject::AttachComponent(std::shared_ptr<Component> component) {
-    component->_object = this;
+    component->SetObject(*this);
     Component& ref = *component;
     _components.push_back(std::move(component));
     _engine.OnComponentAttached(ref);
+}
+
+void SceneObject::RemoveComponent(const Component& component) {
+    std::erase_if(_components, [&](const auto& c) { return c.get() == &component; });
+}
+
+void SceneObject::RemoveChild(const SceneObject& child) {
+    std::erase_if(_children, [&](const auto& c) { return c.get() == &child; });
+}
+
+void SceneObject::MoveToScene(Scene& scene) {
+    _scene = &scene;
+    for (const auto& child : _children) {
+        child->MoveToScene(scene);
+    }
 }
 
 void SceneObject::DestroyNow() {

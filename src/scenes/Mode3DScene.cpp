@@ -27,7 +27,7 @@
 
 // The 3D scene, always in landscape: one dinosaur standing on a sandy ground under a warm key
 // light, a cool fill and a rim from behind, seen by a camera that frames it whole between the
-// page's top row of buttons (Back, Growl / Run / Walk, Photo) and the facts carousel at the
+// page's top row of buttons (Menu, Growl / Run / Walk, Photo) and the facts carousel at the
 // bottom. Both dinosaurs are built, active; the controller shows the one chosen in the menu.
 //
 // [SECTION] stage      camera, lights, ground
@@ -45,13 +45,13 @@ using namespace uibuild;
 // the model's height from a little above; at the starting field of view the model fills the
 // band between the top row and the carousel with room to turn, and a pinch brings it closer.
 constexpr engine::Vector3 LOOK_AT{0.0f, 0.13f, 0.0f};
-constexpr float CAMERA_DISTANCE = 1.5f;
+constexpr float CAMERA_DISTANCE = 1.35f;
 constexpr float CAMERA_PITCH = -8.0f;  // degrees, looking down
 constexpr float START_FIELD_OF_VIEW = 40.0f;
 constexpr engine::Color SKY{0.80f, 0.89f, 0.93f, 1.0f};
 constexpr engine::Color GROUND{0.86f, 0.79f, 0.62f, 1.0f};
 // The dinosaur turned three-quarters towards the camera, head to the right.
-constexpr float MODEL_YAW = 60.0f;
+constexpr float MODEL_YAW = 45.0f;
 
 void Camera(engine::Scene& scene) {
     engine::SceneObject& object = scene.CreateObject("Mode3DCamera");
@@ -162,13 +162,13 @@ SpinosaurusComponent& Spinosaurus(engine::Scene& scene) {
 
 // [SECTION] page
 
-// Measures in dp. The top row holds Back, the Growl / Run / Walk set and Photo side by side; it
-// fits the narrowest landscape phone (640 dp) with room between them.
+// Measures in dp. The top row holds Menu (back), the Growl / Run / Walk set and Photo side by side;
+// it fits the narrowest landscape phone (640 dp) with room between them.
 constexpr float ROW_HEIGHT = theme::TOUCH_TARGET;
 constexpr float ROW_CENTER = -(theme::MARGIN + ROW_HEIGHT * 0.5f);  // below the top edge
-constexpr float BACK_WIDTH = 120.0f;
-constexpr float PHOTO_WIDTH = 128.0f;
-constexpr float ACTION_WIDTH = 104.0f;
+constexpr float BACK_WIDTH = 136.0f;
+constexpr float PHOTO_WIDTH = 140.0f;
+constexpr float ACTION_WIDTH = 96.0f;
 constexpr float ACTION_GAP = 8.0f;
 // The carousel: a light panel across the bottom, round arrows at its ends, and between them a
 // label wide enough for the longest fact in three lines of body text on the narrowest phone.
@@ -219,17 +219,20 @@ AnimationButtonsDino AnimationButtons(engine::SceneObject& page) {
         Box(page, "Mode3DAnimationButtons", {0.5f, 1.0f}, {0.0f, ROW_CENTER}, {width, ROW_HEIGHT});
     AnimationButtonsDino buttons;
     buttons._contentCanvasGroup = &Group(set);
-    auto action = [&set](const char* name, const char* word, float x) {
+    // Growl stands out, as in the AR scene.
+    auto action = [&set](const char* name, const char* word, float x, ButtonStyle style) {
         ComponentButton button;
-        button._button =
-            &MakeButton(Box(set, name, {0.0f, 0.5f}, {x, 0.0f}, {ACTION_WIDTH, ROW_HEIGHT}), word,
-                        ButtonStyle::Primary);
+        button._button = &MakeButton(
+            Box(set, name, {0.0f, 0.5f}, {x, 0.0f}, {ACTION_WIDTH, ROW_HEIGHT}), word, style);
         return button;
     };
     float step = ACTION_WIDTH + ACTION_GAP;
-    buttons._growlButton = action("Mode3DGrowlButton", "Growl", ACTION_WIDTH * 0.5f);
-    buttons._runButton = action("Mode3DRunButton", "Run", ACTION_WIDTH * 0.5f + step);
-    buttons._walkButton = action("Mode3DWalkButton", "Walk", ACTION_WIDTH * 0.5f + 2.0f * step);
+    buttons._growlButton =
+        action("Mode3DGrowlButton", "Growl", ACTION_WIDTH * 0.5f, ButtonStyle::Primary);
+    buttons._runButton =
+        action("Mode3DRunButton", "Run", ACTION_WIDTH * 0.5f + step, ButtonStyle::Secondary);
+    buttons._walkButton = action("Mode3DWalkButton", "Walk", ACTION_WIDTH * 0.5f + 2.0f * step,
+                                 ButtonStyle::Secondary);
     return buttons;
 }
 
@@ -245,7 +248,7 @@ Page3dViewController& Page(engine::Scene& scene, FactsViewController*& facts) {
         Box(page, "Mode3DBackButton", {0.0f, 1.0f}, {theme::MARGIN + BACK_WIDTH * 0.5f, ROW_CENTER},
             {BACK_WIDTH, ROW_HEIGHT});
     view._backButton._button =
-        &MakeButton(back, "Back", ButtonStyle::Secondary, theme::ICON_ARROW_NEXT);
+        &MakeButton(back, "Menu", ButtonStyle::Secondary, theme::ICON_ARROW_NEXT);
     PointBack(*back.Find("Mode3DBackButtonIcon"));
 
     view._landscapeAnimationButtons = AnimationButtons(page);
@@ -253,7 +256,7 @@ Page3dViewController& Page(engine::Scene& scene, FactsViewController*& facts) {
     view._screenshotButton._button = &MakeButton(
         Box(page, "Mode3DScreenshotButton", {1.0f, 1.0f},
             {-(theme::MARGIN + PHOTO_WIDTH * 0.5f), ROW_CENTER}, {PHOTO_WIDTH, ROW_HEIGHT}),
-        "Photo", ButtonStyle::Secondary, theme::ICON_CAMERA);
+        "Photo", ButtonStyle::Primary, theme::ICON_CAMERA);
 
     facts = &FactsCarousel(page);
     return view;

@@ -22,6 +22,7 @@
 #include "engine/model/ModelAsset.h"
 #include "engine/render/Camera.h"
 #include "models/SoundOnAnimation.h"
+#include "models/SoundOnAnimationHandler.h"
 #include "models/SpinosaurusComponent.h"
 #include "models/TRexComponent.h"
 #include "scenes/SceneAssets.h"
@@ -180,17 +181,22 @@ void Dinosaur(engine::Scene& scene, const DinoSpec& spec) {
     auto& animator = root.AddComponent<engine::AnimationController>();
     animator.LoadController(SceneAsset(spec.controller));
     component->_animator = &animator;
-    auto& player = root.AddComponent<engine::AudioPlayer>();
-    auto& sounds = root.AddComponent<SoundOnAnimation>();
-    sounds._audioSource = &player;
+    // The Tyrannosaurus's clips call its own sound operations; the Spinosaurus's call the
+    // general step, growl and bite ones (steps on the first player, voice on the second).
     if (spec.trex) {
+        auto& player = root.AddComponent<engine::AudioPlayer>();
+        auto& sounds = root.AddComponent<SoundOnAnimation>();
+        sounds._audioSource = &player;
         sounds._walkTrex = Sound(scene, spec.walkSound);
         sounds._growlTrex = Sound(scene, spec.growlSound);
         sounds._biteTrex = Sound(scene, spec.biteSound);
     } else {
-        sounds._walkSpinosaurus = Sound(scene, spec.walkSound);
-        sounds._growlSpinosaurus = Sound(scene, spec.growlSound);
-        sounds._biteSpinosaurus = Sound(scene, spec.biteSound);
+        root.AddComponent<engine::AudioPlayer>();
+        root.AddComponent<engine::AudioPlayer>();
+        auto& sounds = root.AddComponent<SoundOnAnimationHandler>();
+        sounds._stepSound = Sound(scene, spec.walkSound);
+        sounds._growlSound = Sound(scene, spec.growlSound);
+        sounds._biteSound = Sound(scene, spec.biteSound);
     }
     // Hidden until its card is seen.
     image.Hide();
@@ -278,8 +284,9 @@ void BuildModeARScene(engine::Scene& scene) {
          theme::TEXT_BODY, theme::JUNGLE_GREEN_DARK);
     hint.AddComponent<NoCardHint>();
 
-    // Every control lies in one group, which the screenshot capture hides while it reads the
-    // screen (the capture's builder takes "ARControls").
+    // Every control lies in one group, "ARControls", which the screenshot capture hides while it
+    // reads the screen. The capture's own UI (watermark, preview) is built by the screenshot
+    // builder onto this canvas, and its capture driver bound to `_screenshotBTN`, here.
     engine::SceneObject& controls = Stretched(canvas, "ARControls", {0, 0}, {1, 1});
     Group(controls);
 

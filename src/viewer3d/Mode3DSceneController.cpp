@@ -4,6 +4,8 @@
 
 #include "app/MenuData.h"
 #include "engine/Engine.h"
+#include "engine/SceneObject.h"
+#include "engine/Transform.h"
 #include "engine/render/Camera.h"
 
 namespace {

@@ -5,6 +5,9 @@
 #include "app/AppTestSupport.h"
 #include "app/MenuData.h"
 #include "app/SceneData.h"
+#include "engine/Preferences.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
 
 namespace {
 

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "app/AppTestSupport.h"
+#include "engine/Preferences.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
 #include "engine/animation/AnimationController.h"
 #include "engine/ui/TextLabel.h"
 #include "tracking/ScriptedTracking.h"

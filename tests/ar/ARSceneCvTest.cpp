@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/AppTestSupport.h"
+#include "engine/Preferences.h"
 #include "engine/render/Camera.h"
 #include "main/harness/HeadlessHarness.h"
 #include "tracking/cv/adaptor/CvTracking.h"

@@ -11,6 +11,8 @@
 #include "ar/ImageTrackerController.h"
 #include "ar/RotateWithOneFinger.h"
 #include "engine/Engine.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
 #include "models/SpinosaurusComponent.h"
 #include "models/TRexComponent.h"
 #include "tracking/ScriptedTracking.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ar/DeviceOrientationManager.h"
+#include "engine/SceneObject.h"
 #include "support/TestEngine.h"
 
 namespace {

@@ -2,7 +2,11 @@
 
 #include <string>
 
+#include "engine/Component.h"
 #include "engine/Engine.h"
+#include "engine/Routine.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
 #include "support/TestEngine.h"
 
 namespace {

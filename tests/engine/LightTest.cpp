@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/SceneObject.h"
 #include "engine/render/GroundPlane.h"
 #include "engine/render/Light.h"
 #include "support/TestEngine.h"

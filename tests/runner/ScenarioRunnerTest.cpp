@@ -7,6 +7,8 @@
 #include <string>
 
 #include "animation/TestKit.h"
+#include "engine/Preferences.h"
+#include "engine/SceneObject.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/ui/UiGroup.h"
 #include "main/runner/NameCatalogue.h"

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/ui/TextLabel.h"
 #include "scenes/SceneCatalogue.h"

@@ -6,6 +6,7 @@
 #include "app/AppStatics.h"
 #include "backend/jpeg/TurboJpegEncoder.h"
 #include "engine/BuildInfo.h"
+#include "engine/SceneObject.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiInputSystem.h"
 #include "scenes/SceneCatalogue.h"

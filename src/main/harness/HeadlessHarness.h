@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/Engine.h"
+#include "engine/SceneObject.h"
 #include "main/harness/AppPaths.h"
 #include "tracking/TrackingSystem.h"
 

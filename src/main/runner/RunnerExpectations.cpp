@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/Engine.h"
+#include "engine/SceneObject.h"
 #include "engine/animation/AnimationController.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/ui/Button.h"

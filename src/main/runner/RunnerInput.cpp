@@ -2,6 +2,7 @@
 #include <cmath>
 #include <ostream>
 
+#include "engine/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "main/runner/ScenarioRunner.h"

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/SceneObject.h"
 #include "main/runner/ScriptText.h"
 
 namespace {
