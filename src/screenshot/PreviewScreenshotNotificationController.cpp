@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Engine.h"
+#include "engine/RoutineScheduler.h"
 
 void PreviewScreenshotNotificationController::OnCreate() {
     _notificationCanvasGroup->SetOpacity(0.0f);

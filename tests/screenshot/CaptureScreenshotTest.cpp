@@ -112,6 +112,11 @@ struct OrientationCase {
     ScreenOrientation afterClose;
 };
 
+void PrintTo(const OrientationCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+
 const OrientationCase ORIENTATION_CASES[] = {
     {"ARHeldUpright", Scene::ModeAR, 1080, 1920, ScreenOrientation::AutoRotation,
      engine::DeviceOrientation::Portrait, ScreenOrientation::Portrait, true,

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "engine/Scene.h"
+#include "engine/SceneObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ImageTexture.h"
 #include "engine/render/ScreenCapture.h"
@@ -15,6 +16,11 @@ struct MipCase {
     int width, height;
     std::vector<std::pair<int, int>> sizes;  // every level's size, base first
 };
+
+void PrintTo(const MipCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 
 const MipCase MIP_CASES[] = {
     {"Even", 4, 4, {{4, 4}, {2, 2}, {1, 1}}},

@@ -20,6 +20,11 @@ struct LayoutCase {
     bool portrait;
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+
 const LayoutCase LAYOUT_CASES[] = {
     {"Portrait", ScreenOrientation::Portrait, true},
     {"PortraitUpsideDown", ScreenOrientation::PortraitUpsideDown, true},
@@ -117,6 +122,11 @@ struct RestartCase {
     const char* name;
     double secondPressAt;  // seconds after the first
 };
+
+void PrintTo(const RestartCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 
 const RestartCase RESTART_CASES[] = {
     {"DuringTheHold", 0.25}, {"DuringTheFade", 0.75}, {"AfterItEnded", 1.5}};

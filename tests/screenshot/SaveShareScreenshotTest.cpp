@@ -27,6 +27,11 @@ struct NameCase {
     const char* expected;
 };
 
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+
 const NameCase NAME_CASES[] = {
     {"Morning", {2024, 3, 5, 7, 5, 9}, "AM", "PM", "Morvanta_2024-03-05_07-05-09-AM.jpg"},
     {"Evening", {2024, 3, 5, 19, 5, 9}, "AM", "PM", "Morvanta_2024-03-05_07-05-09-PM.jpg"},
@@ -138,6 +143,11 @@ struct FailureCase {
     enum Kind { FailingWriter, ReadOnlyFolder, FileInTheWay } kind;
     const char* reason;  // part of the logged reason
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 
 const FailureCase FAILURE_CASES[] = {
     {"DiskFullMidway", FailureCase::FailingWriter, "No space left on device"},
@@ -282,6 +292,11 @@ struct BadNameCase {
     const char* name;
     const char* screenshotName;
 };
+
+void PrintTo(const BadNameCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 
 const BadNameCase BAD_NAMES[] = {
     {"Empty", ""},

@@ -6,6 +6,8 @@
 
 #include "app/SceneData.h"
 #include "engine/Engine.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ImageTexture.h"
 #include "engine/render/ScreenCapture.h"

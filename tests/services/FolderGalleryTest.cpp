@@ -31,6 +31,11 @@ struct RefusedCase {
     const char* reason;
 };
 
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+
 const RefusedCase REFUSED[] = {
     {"EmptyName", "Morvanta", "", "the file name is empty"},
     {"DotName", "Morvanta", ".", "names a folder"},
@@ -104,6 +109,11 @@ struct EncodeCase {
     const char* subsampling;
     int maxError;  // largest channel difference after the round trip
 };
+
+void PrintTo(const EncodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 
 // Quality 100 at 4:4:4 keeps a smooth gradient within the rounding of the colour conversion
 // there and back (up to 4 levels); 75 at 4:2:0 is visibly lossier.

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "engine/Engine.h"
+#include "engine/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/ImageWidget.h"
