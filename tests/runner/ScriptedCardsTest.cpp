@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "main/runner/ScriptedCards.h"
@@ -21,6 +22,8 @@ const PoseCase kCases[] = {
     {"YawTurnsItAboutTheUpAxis", {0, 0, -0.3f, 90, 0, 0}, {0, 0, -1}, {1, 0, 0}},
     {"PitchTiltsItBack", {0, 0, -0.3f, 0, -90, 0}, {1, 0, 0}, {0, 1, 0}},
 };
+
+void PrintTo(const PoseCase& c, std::ostream* os) { *os << c.name; }
 
 class ScriptedCardPose : public testing::TestWithParam<PoseCase> {};
 
