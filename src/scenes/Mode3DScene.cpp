@@ -17,6 +17,7 @@
 #include "models/TRexComponent.h"
 #include "scenes/SceneAssets.h"
 #include "scenes/SceneCatalogue.h"
+#include "scenes/ScreenshotUi.h"
 #include "scenes/Theme.h"
 #include "scenes/UiBuild.h"
 #include "viewer3d/FactsViewController.h"
@@ -277,4 +278,9 @@ void BuildMode3DScene(engine::Scene& scene) {
     controller._factsView = facts;
     controller._menuItemOne = &tRex;
     controller._menuItemTwo = &spinosaurus;
+
+    // The watermark and the preview lie in front of the page; a capture hides the page.
+    ScreenshotUi screenshots =
+        BuildScreenshotUi(scene, *page.Object().GetComponent<engine::UiGroup>());
+    controller._captureScreenshotController = screenshots.capture;
 }

@@ -388,8 +388,13 @@ TEST(Mode3DPage, EveryControlSitsInTheOneGroupTheScreenshotHides) {
     engine::SceneObject& page = Object(*h, "Mode3DPage");
     auto* group = page.GetComponent<engine::UiGroup>();
     ASSERT_NE(group, nullptr);
+    // The screenshot preview's own buttons lie outside the page: they show while it is hidden.
+    engine::SceneObject& preview = Object(*h, "ScreenshotPreviewCanvas");
     std::vector<engine::Button*> buttons;
     for (engine::SceneObject* o : h->GetEngine().GetScenes().ActiveScene()->AllObjects()) {
+        if (Below(*o, preview)) {
+            continue;
+        }
         if (auto* b = o->GetComponent<engine::Button>()) {
             EXPECT_TRUE(Below(*o, page)) << o->Name();
             EXPECT_TRUE(b->AcceptsTaps()) << o->Name();
