@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <string>
 #include <vector>
 
@@ -104,6 +103,7 @@ TEST_F(Gesture, ACardOutOfViewIgnoresTouchesAndKeepsItsTurnAndSizeForItsReturn) 
 
 struct ScaleCase {
     const char* name;
+    friend void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
     Vector3 scale;
     float delta;
     Vector3 expected;
@@ -117,10 +117,6 @@ const ScaleCase kScaleCases[] = {
     {"ExactlyTheMinimumIsInside", {0.35f, 2.0f, 3.0f}, -0.1f, {0.25f, 1.9f, 2.9f}},
     {"OnlyXDecidesTheClamp", {1.0f, 2.7f, 0.2f}, 0.1f, {1.1f, 2.8f, 0.3f}},
 };
-
-void PrintTo(const ScaleCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class ScaleStep : public testing::TestWithParam<ScaleCase> {};
 
@@ -143,6 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ScaleStep, testing::ValuesIn(kScaleCases),
 
 struct ZoomCase {
     const char* name;
+    friend void PrintTo(const ZoomCase& c, std::ostream* os) { *os << c.name; }
     float maxZoom;
     std::vector<float> changes;  // finger distance changes, one frame each
     float zoom;                  // CurrentCameraZoom after them
@@ -158,10 +155,6 @@ const ZoomCase kZoomCases[] = {
     {"AFractionalMaximumIsSentCut", 2.5f, {100.0f}, 2.5f, 2.0f},
     {"PinchBackFromTheMaximum", 4.0f, {100.0f, -20.0f}, 3.0f, 3.0f},
 };
-
-void PrintTo(const ZoomCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class Zoom : public testing::TestWithParam<ZoomCase> {};
 
