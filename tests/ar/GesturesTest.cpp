@@ -108,6 +108,10 @@ struct ScaleCase {
     Vector3 expected;
 };
 
+void PrintTo(const ScaleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const ScaleCase kScaleCases[] = {
     {"InsideEveryAxisGetsTheDelta", {1.0f, 2.0f, 1.0f}, 0.1f, {1.1f, 2.1f, 1.1f}},
     {"AboveTheMaximumSnapsEven", {2.7f, 2.7f, 2.7f}, 0.1f, {2.75f, 2.75f, 2.75f}},
@@ -143,6 +147,10 @@ struct ZoomCase {
     float zoom;                  // CurrentCameraZoom after them
     float sent;                  // the last value the camera received
 };
+
+void PrintTo(const ZoomCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const ZoomCase kZoomCases[] = {
     {"ThirtyPixelsFromZeroSendsOne", 30.0f, {30.0f}, 1.5f, 1.0f},

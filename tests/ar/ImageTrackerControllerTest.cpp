@@ -68,6 +68,10 @@ struct PathCase {
     std::vector<std::pair<std::string, bool>> added;
 };
 
+void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const PathCase kPathCases[] = {
     {"DesktopRawFileInTheRawFilesFolder",
      engine::Platform::LinuxDesktop,
@@ -186,6 +190,10 @@ struct LeaveCase {
     const char* name;
     bool backKey;
 };
+
+void PrintTo(const LeaveCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Leaving : public testing::TestWithParam<LeaveCase> {};
 
