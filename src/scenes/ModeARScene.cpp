@@ -284,9 +284,8 @@ void BuildModeARScene(engine::Scene& scene) {
          theme::TEXT_BODY, theme::JUNGLE_GREEN_DARK);
     hint.AddComponent<NoCardHint>();
 
-    // Every control lies in one group, "ARControls", which the screenshot capture hides while it
-    // reads the screen. The capture's own UI (watermark, preview) is built by the screenshot
-    // builder onto this canvas, and its capture driver bound to `_screenshotBTN`, here.
+    // Every control lies in one group, "ARControls", which the screenshot capture (built last,
+    // below) hides while it reads the screen.
     engine::SceneObject& controls = Stretched(canvas, "ARControls", {0, 0}, {1, 1});
     Group(controls);
 
