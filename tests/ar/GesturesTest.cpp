@@ -103,7 +103,6 @@ TEST_F(Gesture, ACardOutOfViewIgnoresTouchesAndKeepsItsTurnAndSizeForItsReturn) 
 
 struct ScaleCase {
     const char* name;
-    friend void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
     Vector3 scale;
     float delta;
     Vector3 expected;
@@ -139,7 +138,6 @@ INSTANTIATE_TEST_SUITE_P(Table, ScaleStep, testing::ValuesIn(kScaleCases),
 
 struct ZoomCase {
     const char* name;
-    friend void PrintTo(const ZoomCase& c, std::ostream* os) { *os << c.name; }
     float maxZoom;
     std::vector<float> changes;  // finger distance changes, one frame each
     float zoom;                  // CurrentCameraZoom after them

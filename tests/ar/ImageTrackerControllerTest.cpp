@@ -63,7 +63,6 @@ TEST(ImageTracker, ShowsAtThePosePositionAndRotationKeepingTheScale) {
 
 struct PathCase {
     const char* name;
-    friend void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
     engine::Platform platform;
     std::vector<Target> targets;
     std::vector<std::pair<std::string, bool>> added;
@@ -185,7 +184,6 @@ TEST(ImageTracker, WithoutACameraBackgroundSaysSoOnCreationAndStillTracks) {
 
 struct LeaveCase {
     const char* name;
-    friend void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
     bool backKey;
 };
 
