@@ -91,6 +91,10 @@ const PathCase kPathCases[] = {
      {{"/opt/morvanta/raw/spinosaurus.mtd", false}}},
 };
 
+void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TrackerDataPath : public testing::TestWithParam<PathCase> {};
 
 TEST_P(TrackerDataPath, IsAddedInTheFormOfItsStorage) {
@@ -186,6 +190,10 @@ struct LeaveCase {
     const char* name;
     bool backKey;
 };
+
+void PrintTo(const LeaveCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Leaving : public testing::TestWithParam<LeaveCase> {};
 
