@@ -5,6 +5,7 @@
 #include "engine/Engine.h"
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
+#include "tracking/scene/ImageTargetComponent.h"
 
 void NoCardHint::OnCreate() {
     _group = Object().GetComponent<engine::UiGroup>();

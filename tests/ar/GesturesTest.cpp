@@ -108,10 +108,6 @@ struct ScaleCase {
     Vector3 expected;
 };
 
-void PrintTo(const ScaleCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 const ScaleCase kScaleCases[] = {
     {"InsideEveryAxisGetsTheDelta", {1.0f, 2.0f, 1.0f}, 0.1f, {1.1f, 2.1f, 1.1f}},
     {"AboveTheMaximumSnapsEven", {2.7f, 2.7f, 2.7f}, 0.1f, {2.75f, 2.75f, 2.75f}},
@@ -120,6 +116,10 @@ const ScaleCase kScaleCases[] = {
     {"ExactlyTheMinimumIsInside", {0.35f, 2.0f, 3.0f}, -0.1f, {0.25f, 1.9f, 2.9f}},
     {"OnlyXDecidesTheClamp", {1.0f, 2.7f, 0.2f}, 0.1f, {1.1f, 2.8f, 0.3f}},
 };
+
+void PrintTo(const ScaleCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ScaleStep : public testing::TestWithParam<ScaleCase> {};
 
@@ -148,10 +148,6 @@ struct ZoomCase {
     float sent;                  // the last value the camera received
 };
 
-void PrintTo(const ZoomCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 const ZoomCase kZoomCases[] = {
     {"ThirtyPixelsFromZeroSendsOne", 30.0f, {30.0f}, 1.5f, 1.0f},
     {"SmallSpreadsAddUp", 30.0f, {10.0f, 10.0f, 10.0f, 10.0f}, 2.0f, 2.0f},
@@ -161,6 +157,10 @@ const ZoomCase kZoomCases[] = {
     {"AFractionalMaximumIsSentCut", 2.5f, {100.0f}, 2.5f, 2.0f},
     {"PinchBackFromTheMaximum", 4.0f, {100.0f, -20.0f}, 3.0f, 3.0f},
 };
+
+void PrintTo(const ZoomCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Zoom : public testing::TestWithParam<ZoomCase> {};
 

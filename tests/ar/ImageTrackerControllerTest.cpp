@@ -68,10 +68,6 @@ struct PathCase {
     std::vector<std::pair<std::string, bool>> added;
 };
 
-void PrintTo(const PathCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 const PathCase kPathCases[] = {
     {"DesktopRawFileInTheRawFilesFolder",
      engine::Platform::LinuxDesktop,
@@ -94,6 +90,10 @@ const PathCase kPathCases[] = {
      {{"trex", "trex", ""}, {"spinosaurus", "spinosaurus", "spinosaurus.mtd"}},
      {{"/opt/morvanta/raw/spinosaurus.mtd", false}}},
 };
+
+void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TrackerDataPath : public testing::TestWithParam<PathCase> {};
 
