@@ -27,6 +27,7 @@
 #include "models/TRexComponent.h"
 #include "scenes/SceneAssets.h"
 #include "scenes/SceneCatalogue.h"
+#include "scenes/ScreenshotUi.h"
 #include "scenes/Theme.h"
 #include "scenes/UiBuild.h"
 #include "tracking/scene/CameraBackgroundComponent.h"
@@ -330,4 +331,9 @@ void BuildModeARScene(engine::Scene& scene) {
     controller._landscapeContent = &landscapeGroup;
     controller._pageARView = &page;
     controller._tutorialPanel = &tutorial;
+
+    // The watermark and the preview lie in front of the whole canvas; a capture hides the
+    // controls.
+    controller._captureScreenshotController =
+        BuildScreenshotUi(scene, *controls.GetComponent<engine::UiGroup>()).capture;
 }

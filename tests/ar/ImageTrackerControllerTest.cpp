@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <string>
 #include <vector>
 
@@ -91,10 +90,6 @@ const PathCase kPathCases[] = {
      {{"trex", "trex", ""}, {"spinosaurus", "spinosaurus", "spinosaurus.mtd"}},
      {{"/opt/morvanta/raw/spinosaurus.mtd", false}}},
 };
-
-void PrintTo(const PathCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class TrackerDataPath : public testing::TestWithParam<PathCase> {};
 
@@ -191,10 +186,6 @@ struct LeaveCase {
     const char* name;
     bool backKey;
 };
-
-void PrintTo(const LeaveCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class Leaving : public testing::TestWithParam<LeaveCase> {};
 
