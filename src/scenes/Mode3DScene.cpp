@@ -40,11 +40,11 @@ using namespace uibuild;
 
 // [SECTION] stage
 
-// The models stand on y = 0 at the origin, about 0.4 high and 1 long (snout to tail), so
+// The models stand on y = 0 at the origin, about 0.45 high and 1 long (snout to tail), so
 // turning one sweeps a circle of about 0.56 round its feet. The camera looks at the middle of
 // the model's height from a little above; at the starting field of view the model fills the
 // band between the top row and the carousel with room to turn, and a pinch brings it closer.
-constexpr engine::Vector3 LOOK_AT{0.0f, 0.15f, 0.0f};
+constexpr engine::Vector3 LOOK_AT{0.0f, 0.14f, 0.0f};
 constexpr float CAMERA_DISTANCE = 1.7f;
 constexpr float CAMERA_PITCH = -8.0f;  // degrees, looking down
 constexpr float START_FIELD_OF_VIEW = 40.0f;

@@ -103,7 +103,6 @@ TEST_F(Gesture, ACardOutOfViewIgnoresTouchesAndKeepsItsTurnAndSizeForItsReturn) 
 
 struct ScaleCase {
     const char* name;
-    friend void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
     Vector3 scale;
     float delta;
     Vector3 expected;
@@ -117,6 +116,10 @@ const ScaleCase kScaleCases[] = {
     {"ExactlyTheMinimumIsInside", {0.35f, 2.0f, 3.0f}, -0.1f, {0.25f, 1.9f, 2.9f}},
     {"OnlyXDecidesTheClamp", {1.0f, 2.7f, 0.2f}, 0.1f, {1.1f, 2.8f, 0.3f}},
 };
+
+void PrintTo(const ScaleCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ScaleStep : public testing::TestWithParam<ScaleCase> {};
 
@@ -139,7 +142,6 @@ INSTANTIATE_TEST_SUITE_P(Table, ScaleStep, testing::ValuesIn(kScaleCases),
 
 struct ZoomCase {
     const char* name;
-    friend void PrintTo(const ZoomCase& c, std::ostream* os) { *os << c.name; }
     float maxZoom;
     std::vector<float> changes;  // finger distance changes, one frame each
     float zoom;                  // CurrentCameraZoom after them
@@ -155,6 +157,10 @@ const ZoomCase kZoomCases[] = {
     {"AFractionalMaximumIsSentCut", 2.5f, {100.0f}, 2.5f, 2.0f},
     {"PinchBackFromTheMaximum", 4.0f, {100.0f, -20.0f}, 3.0f, 3.0f},
 };
+
+void PrintTo(const ZoomCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Zoom : public testing::TestWithParam<ZoomCase> {};
 

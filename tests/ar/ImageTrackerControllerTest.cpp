@@ -63,7 +63,6 @@ TEST(ImageTracker, ShowsAtThePosePositionAndRotationKeepingTheScale) {
 
 struct PathCase {
     const char* name;
-    friend void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
     engine::Platform platform;
     std::vector<Target> targets;
     std::vector<std::pair<std::string, bool>> added;
@@ -91,6 +90,10 @@ const PathCase kPathCases[] = {
      {{"trex", "trex", ""}, {"spinosaurus", "spinosaurus", "spinosaurus.mtd"}},
      {{"/opt/morvanta/raw/spinosaurus.mtd", false}}},
 };
+
+void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TrackerDataPath : public testing::TestWithParam<PathCase> {};
 
@@ -185,9 +188,12 @@ TEST(ImageTracker, WithoutACameraBackgroundSaysSoOnCreationAndStillTracks) {
 
 struct LeaveCase {
     const char* name;
-    friend void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
     bool backKey;
 };
+
+void PrintTo(const LeaveCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Leaving : public testing::TestWithParam<LeaveCase> {};
 

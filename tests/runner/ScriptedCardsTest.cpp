@@ -11,7 +11,6 @@ namespace {
 // for a script's pose.
 struct PoseCase {
     const char* name;
-    friend void PrintTo(const PoseCase& c, std::ostream* os) { *os << c.name; }
     CardPose pose;
     glm::vec3 right;
     glm::vec3 face;
