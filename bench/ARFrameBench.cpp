@@ -20,6 +20,8 @@
 
 #include "app/Scene.h"
 #include "engine/BuildInfo.h"
+#include "engine/Engine.h"
+#include "engine/Preferences.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "main/harness/AppPaths.h"

@@ -40,12 +40,12 @@ using namespace uibuild;
 
 // [SECTION] stage
 
-// The models stand on y = 0 at the origin, about 0.4 high and 1 long (snout to tail), so
+// The models stand on y = 0 at the origin, about 0.45 high and 1 long (snout to tail), so
 // turning one sweeps a circle of about 0.56 round its feet. The camera looks at the middle of
 // the model's height from a little above; at the starting field of view the model fills the
 // band between the top row and the carousel with room to turn, and a pinch brings it closer.
-constexpr engine::Vector3 LOOK_AT{0.0f, 0.13f, 0.0f};
-constexpr float CAMERA_DISTANCE = 1.35f;
+constexpr engine::Vector3 LOOK_AT{0.0f, 0.14f, 0.0f};
+constexpr float CAMERA_DISTANCE = 1.7f;
 constexpr float CAMERA_PITCH = -8.0f;  // degrees, looking down
 constexpr float START_FIELD_OF_VIEW = 40.0f;
 constexpr engine::Color SKY{0.80f, 0.89f, 0.93f, 1.0f};
@@ -172,7 +172,7 @@ constexpr float ACTION_WIDTH = 96.0f;
 constexpr float ACTION_GAP = 8.0f;
 // The carousel: a light panel across the bottom, round arrows at its ends, and between them a
 // label wide enough for the longest fact in three lines of body text on the narrowest phone.
-constexpr float FACTS_HEIGHT = 88.0f;
+constexpr float FACTS_HEIGHT = 104.0f;
 constexpr float ARROW_SIZE = theme::TOUCH_TARGET;
 constexpr float ARROW_INSET = 8.0f;
 constexpr float TEXT_INSET = ARROW_INSET + ARROW_SIZE + 12.0f;
