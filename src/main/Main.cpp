@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/BuildInfo.h"
+#include "main/desktop/OffscreenRendering.h"
 #include "main/harness/HeadlessHarness.h"
 #include "main/runner/NameCatalogue.h"
 #include "main/runner/RunnerOptions.h"
@@ -78,6 +79,7 @@ int RunScript(const RunnerOptions& options) {
 
     int result = ScenarioRunner::EXIT_FAILED;
     {
+        auto rendering = OffscreenRendering::ForScenario(settings);
         ScenarioRunner runner(settings, std::cout, std::cerr);
         result = runner.Run(script);
     }

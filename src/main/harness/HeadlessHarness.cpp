@@ -65,6 +65,9 @@ void HeadlessHarness::Launch() {
     _engine = std::make_unique<engine::Engine>(config);
     _engine->GetScenes().SetLoadDelayFrames(_options.loadDelayFrames);
     SetUpApp(*_engine);
+    if (_options.addSystems) {
+        _options.addSystems(*_engine);
+    }
     _engine->Boot();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,9 @@ public:
         bool echoLog = false;
         int loadDelayFrames = 1;
         std::optional<std::string> version;  // unset: the build's version
+        // Called at every launch once the app is set up: the runner adds its own systems (the
+        // renderer) to the new engine.
+        std::function<void(engine::Engine&)> addSystems;
     };
 
     HeadlessHarness();

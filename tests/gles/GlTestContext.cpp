@@ -1,0 +1,31 @@
+#include "gles/GlTestContext.h"
+
+#include <cstdlib>
+
+bool GlRequired() {
+    const char* value = std::getenv("MORVANTA_REQUIRE_GL");
+    return value && *value && std::string(value) != "0";
+}
+
+GlTestContext& GlTestContext::Get() {
+    static GlTestContext context;
+    if (context._context) {
+        context._context->MakeCurrent();  // another test may have made its own context current
+    }
+    return context;
+}
+
+GlTestContext::GlTestContext() {
+    _context = EglOffscreenContext::Create(_error);
+    if (!_context) {
+        return;
+    }
+    GlesRenderer::Settings settings;
+    settings.uiArtDir = std::string(MORVANTA_ASSETS_DIR) + "/ui";
+    _renderer = GlesRenderer::Create(settings, _error);
+}
+
+Rgba PixelAt(const engine::ImageTexture& image, int x, int y) {
+    const uint8_t* p = image.Pixels().data() + (static_cast<size_t>(y) * image.Width() + x) * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
