@@ -102,11 +102,12 @@ void EglOffscreenContext::MakeCurrent() {
 }
 
 EglOffscreenContext::~EglOffscreenContext() {
-    if (_display) {
-        eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        if (_context) {
-            eglDestroyContext(_display, _context);
+    // The display is left initialised: EGL hands every caller the same display for the platform,
+    // and terminating it would end the other contexts made on it in this process.
+    if (_display && _context) {
+        if (eglGetCurrentContext() == _context) {
+            eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         }
-        eglTerminate(_display);
+        eglDestroyContext(_display, _context);
     }
 }
