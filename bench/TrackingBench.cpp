@@ -20,6 +20,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "engine/BuildInfo.h"
+#include "engine/ShippedFiles.h"
 #include "support/SyntheticScene.h"
 #include "tracking/cv/camera/VirtualCameraSource.h"
 #include "tracking/cv/tracker/ImageTargetTracker.h"
@@ -78,13 +80,13 @@ struct Cards {
 Cards LoadCards() {
     Cards cards;
     const char* names[2] = {"trex", "spinosaurus"};
+    const std::string assets = engine::ShippedFiles::AssetsFolder().string();
     for (int i = 0; i < 2; ++i) {
         ::cv::Mat image =
-            ::cv::imread(std::string(MORVANTA_ASSETS_DIR) + "/cards/" + names[i] + "_card.png",
-                         ::cv::IMREAD_COLOR);
+            ::cv::imread(assets + "/cards/" + names[i] + "_card.png", ::cv::IMREAD_COLOR);
         if (image.empty()) {
             std::fprintf(stderr, "card image of %s not found in %s/cards; using a synthetic card\n",
-                         names[i], MORVANTA_ASSETS_DIR);
+                         names[i], assets.c_str());
             image = tracking_test::MakeCard(100 + i, {1000, 700});
         }
         cards.images.push_back(image);
@@ -284,6 +286,10 @@ int main(int argc, char** argv) {
             "and speed on synthetic sequences,\nthe virtual camera and OpenCV's sample "
             "photographs, on one core at 640x480, and\nprints a table with the goals. Exit "
             "code 1 when a goal is missed.");
+        return 0;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("morvanta-tracking-bench %s\n", engine::build::VERSION);
         return 0;
     }
     ::cv::setNumThreads(1);

@@ -12,6 +12,7 @@ PACKAGES=(
     libsndfile1-dev libsdl2-dev libegl-dev libgles-dev
     libopencv-dev opencv-doc libturbojpeg0-dev libpng-dev libglib2.0-dev
     libcairo2-dev fonts-dejavu-core
+    clang libclang-rt-14-dev
     libfreetype-dev libharfbuzz-dev libfontconfig-dev fonts-sil-andika fonts-comfortaa
     libegl-mesa0 libgl1-mesa-dri libgles2 xvfb xauth
 )

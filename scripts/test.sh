@@ -2,19 +2,34 @@
 # Installs what is needed, builds and runs every test. Exits non-zero on any failure.
 #   scripts/test.sh            the normal build (build/)
 #   scripts/test.sh --sanitize the same tests under AddressSanitizer + UndefinedBehaviorSanitizer
+#   scripts/test.sh --release  the same tests in an optimised Release build (build-release/)
+# Warnings are errors here (MORVANTA_WERROR=ON), as in CI.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-"scripts/install-deps.sh"
 
 BUILD_DIR=build
 EXTRA=()
-if [ "${1:-}" = "--sanitize" ]; then
-    BUILD_DIR=build-asan
-    EXTRA=(-DMORVANTA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DMORVANTA_BUILD_BENCH=OFF)
-fi
+case "${1:-}" in
+    "") ;;
+    --sanitize)
+        BUILD_DIR=build-asan
+        EXTRA=(-DMORVANTA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DMORVANTA_BUILD_BENCH=OFF)
+        ;;
+    --release)
+        BUILD_DIR=build-release
+        EXTRA=(-DCMAKE_BUILD_TYPE=Release)
+        ;;
+    *)
+        echo "usage: scripts/test.sh [--sanitize | --release]" >&2
+        exit 2
+        ;;
+esac
+"scripts/install-deps.sh"
 JOBS="$(nproc)"
-cmake -S . -B "$BUILD_DIR" -G Ninja "${EXTRA[@]}"
+cmake -S . -B "$BUILD_DIR" -G Ninja -DMORVANTA_WERROR=ON "${EXTRA[@]}"
 cmake --build "$BUILD_DIR" -j "$JOBS"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
-export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+# A sanitizer report exits with a code of its own (86), so it can never read as a scenario's failed
+# expectation (1) or a script it cannot read (2).
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:exitcode=86}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:exitcode=86}"
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 300

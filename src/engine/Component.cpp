@@ -1,5 +1,7 @@
 #include "engine/Component.h"
 
+#include <cassert>
+
 #include "engine/Engine.h"
 #include "engine/KindName.h"
 #include "engine/SceneObject.h"
@@ -12,6 +14,11 @@ Transform& Component::GetTransform() const {
 
 Engine& Component::GetEngine() const {
     return _object->GetEngine();
+}
+
+void Component::MoveTo(ComponentState next) {
+    assert(ComponentStateAllows(_state, next) && "a component's life only moves forward");
+    _state = next;
 }
 
 std::string Component::KindName() const {

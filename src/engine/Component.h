@@ -18,6 +18,35 @@ class Gui;
 class SceneObject;
 class Transform;
 
+// The stages of a component's life, in order. The engine moves a component along these
+// transitions only (ComponentStateAllows):
+//
+//   Attached -> Created      its creation call runs (OnCreate)
+//   Created  -> Started      its start call runs (OnStart)
+//   Attached -> Destroyed    it, its object or its scene is destroyed before it was created: no
+//   call Created  -> Destroyed    destroyed: its destruction call runs (OnDestroyed) Started  ->
+//   Destroyed    destroyed: its destruction call runs (OnDestroyed)
+//
+// Destroyed is final. Whether it runs (is enabled) is not a stage: a Started component gets its
+// per-frame and GUI calls while its object is active in the hierarchy. A destruction asked for
+// with Engine::Destroy waits in the engine's queue until the end of the frame; the component
+// stays in its stage until then.
+enum class ComponentState : unsigned char { Attached, Created, Started, Destroyed };
+
+constexpr bool ComponentStateAllows(ComponentState from, ComponentState to) {
+    switch (to) {
+        case ComponentState::Created:
+            return from == ComponentState::Attached;
+        case ComponentState::Started:
+            return from == ComponentState::Created;
+        case ComponentState::Destroyed:
+            return from != ComponentState::Destroyed;
+        case ComponentState::Attached:
+            return false;
+    }
+    return false;
+}
+
 // A piece of behaviour attached to a scene object. The engine calls, in this order:
 //
 //   OnCreate()       once, when its scene has been built and made the active scene (in build
@@ -73,8 +102,12 @@ public:
     std::vector<std::string> OperationNames() const;
 
     // [SECTION] state the engine keeps
-    bool WasCreated() const { return _created; }
-    bool WasStarted() const { return _started; }
+    ComponentState State() const { return _state; }
+    // Created or Started: its creation call has run and it has not been destroyed.
+    bool WasCreated() const {
+        return _state == ComponentState::Created || _state == ComponentState::Started;
+    }
+    bool WasStarted() const { return _state == ComponentState::Started; }
 
 protected:
     // Declares an operation that animation events (or anything calling by name) may reach.
@@ -84,11 +117,11 @@ private:
     friend class Engine;
     friend class SceneObject;
 
+    // Moves to the next stage; only the transitions ComponentStateAllows names are made.
+    void MoveTo(ComponentState next);
+
     SceneObject* _object = nullptr;
-    bool _created = false;
-    bool _started = false;
-    bool _destroyQueued = false;
-    bool _destroyedCalled = false;
+    ComponentState _state = ComponentState::Attached;
     std::vector<std::pair<std::string, std::function<void()>>> _operations;
 };
 

@@ -49,66 +49,63 @@ void Engine::Step(double unscaledSeconds) {
         ApplyLoad(*due);
     }
 
-    ++_passDepth;
     // 3. creation calls (normally made when the load is applied; this catches the rest)
-    for (const Ref<Component>& ref : LiveComponents()) {
-        if (Component* c = ref.Get(); c && !c->_created && c->Object().ActiveInHierarchy()) {
-            CreateComponent(*c);
+    {
+        Pass pass(*this);
+        for (const Ref<Component>& ref : LiveComponents()) {
+            if (Component* c = ref.Get();
+                c && c->State() == ComponentState::Attached && c->Object().ActiveInHierarchy()) {
+                CreateComponent(*c);
+            }
         }
     }
     // 4. start calls
-    for (const Ref<Component>& ref : LiveComponents()) {
-        Component* c = ref.Get();
-        if (c && c->_created && !c->_started && c->Object().ActiveInHierarchy()) {
-            c->_started = true;
-            Guarded(*c, "start", [&] { c->OnStart(); });
+    {
+        Pass pass(*this);
+        for (const Ref<Component>& ref : LiveComponents()) {
+            Component* c = ref.Get();
+            if (c && c->State() == ComponentState::Created && c->Object().ActiveInHierarchy()) {
+                c->MoveTo(ComponentState::Started);
+                Guarded(*c, "start", [&] { c->OnStart(); });
+            }
         }
     }
     // 5. input
     _input.BeginFrame();
-    // 5b. systems that must run before the per-frame calls (tracking, the renderer's frame begin)
-    --_passDepth;
-    for (auto& s : _systems) {
-        s->PreUpdate(*this);
-    }
-    ++_passDepth;
-    // 6. per-frame calls
-    for (const Ref<Component>& ref : LiveComponents()) {
-        Component* c = ref.Get();
-        if (c && c->_started && c->Object().ActiveInHierarchy()) {
-            Guarded(*c, "per-frame call", [&] { c->OnFrame(); });
+    // 6. systems that must run before the per-frame calls
+    RunSystems(SystemSlot::PreUpdate);
+    // 7. per-frame calls
+    {
+        Pass pass(*this);
+        for (const Ref<Component>& ref : LiveComponents()) {
+            Component* c = ref.Get();
+            if (c && c->WasStarted() && c->Object().ActiveInHierarchy()) {
+                Guarded(*c, "per-frame call", [&] { c->OnFrame(); });
+            }
         }
     }
-    --_passDepth;
-    // 7. routines
+    // 8. routines
     _routines->RunFrameSteps(frame);
-    // 8. animation and audio
-    for (auto& s : _systems) {
-        s->Animate(*this);
-    }
-    for (auto& s : _systems) {
-        s->Mix(*this);
-    }
-    // 9. UI input, then the immediate-mode GUI
-    for (auto& s : _systems) {
-        s->UiInput(*this);
-    }
+    // 9. animation and audio
+    RunSystems(SystemSlot::Animate);
+    RunSystems(SystemSlot::Mix);
+    // 10. UI input, then the immediate-mode GUI
+    RunSystems(SystemSlot::UiInput);
     _gui.BeginFrame(_input);
-    ++_passDepth;
-    for (const Ref<Component>& ref : LiveComponents()) {
-        Component* c = ref.Get();
-        if (c && c->_started && c->Object().ActiveInHierarchy()) {
-            Guarded(*c, "GUI call", [&] { c->OnGui(_gui); });
+    {
+        Pass pass(*this);
+        for (const Ref<Component>& ref : LiveComponents()) {
+            Component* c = ref.Get();
+            if (c && c->WasStarted() && c->Object().ActiveInHierarchy()) {
+                Guarded(*c, "GUI call", [&] { c->OnGui(_gui); });
+            }
         }
     }
-    --_passDepth;
-    // 10. drawing
-    for (auto& s : _systems) {
-        s->Draw(*this);
-    }
-    // 11. end of frame
+    // 11. drawing
+    RunSystems(SystemSlot::Draw);
+    // 12. end of frame
     _routines->RunEndOfFrame(frame);
-    // 12. destruction
+    // 13. destruction
     DestroyQueued();
 }
 
@@ -117,9 +114,12 @@ void Engine::SetPaused(bool paused) {
         return;
     }
     _paused = paused;
-    for (const Ref<Component>& ref : LiveComponents()) {
-        if (Component* c = ref.Get(); c && c->_created) {
-            Guarded(*c, paused ? "pause call" : "resume call", [&] { c->OnPause(paused); });
+    {
+        Pass pass(*this);
+        for (const Ref<Component>& ref : LiveComponents()) {
+            if (Component* c = ref.Get(); c && c->WasCreated()) {
+                Guarded(*c, paused ? "pause call" : "resume call", [&] { c->OnPause(paused); });
+            }
         }
     }
     if (paused) {
@@ -131,9 +131,7 @@ void Engine::Shutdown() {
     if (_shutDown) {
         return;
     }
-    for (auto& s : _systems) {
-        s->Shutdown(*this);
-    }
+    RunSystems(SystemSlot::Shutdown);
     for (Scene* scene : {_active.get(), _persistent.get()}) {
         if (!scene) {
             continue;
@@ -148,13 +146,20 @@ void Engine::Shutdown() {
     _shutDown = true;
 }
 
+void Engine::RunSystems(SystemSlot slot) {
+    // By index: a system may add another one, which joins from its next slot on.
+    for (size_t i = 0; i < _systems.size(); ++i) {
+        _systems[i]->RunSlot(slot, *this);
+    }
+}
+
 // [SECTION] scene loads
 
 void Engine::ApplyLoad(int index) {
     auto scene = std::make_unique<Scene>(*this, _scenes.NameOf(index), index);
     {
         // Build: components added now wait for the creation pass below.
-        ++_passDepth;
+        Pass pass(*this);
         auto& builder = _scenes._entries.at(static_cast<size_t>(index)).builder;
         try {
             if (builder) {
@@ -163,7 +168,6 @@ void Engine::ApplyLoad(int index) {
         } catch (const std::exception& e) {
             _log.Error("Building scene '" + scene->Name() + "' failed: " + e.what());
         }
-        --_passDepth;
     }
     // Single-scene mode: the old scene's objects go, except those that survive loads.
     if (_active) {
@@ -182,14 +186,16 @@ void Engine::ApplyLoad(int index) {
     _scenes._active = _active.get();
     auto order = _active->_buildOrder;
     _active->_buildOrder.clear();
-    for (const Ref<Component>& ref : order) {
-        if (Component* c = ref.Get(); c && !c->_created && c->Object().ActiveInHierarchy()) {
-            CreateComponent(*c);
+    {
+        Pass pass(*this);
+        for (const Ref<Component>& ref : order) {
+            if (Component* c = ref.Get();
+                c && c->State() == ComponentState::Attached && c->Object().ActiveInHierarchy()) {
+                CreateComponent(*c);
+            }
         }
     }
-    for (auto& s : _systems) {
-        s->SceneChanged(*this);
-    }
+    RunSystems(SystemSlot::SceneChanged);
 }
 
 void Engine::MoveToPersistent(SceneObject& object) {
@@ -225,10 +231,8 @@ void Engine::Destroy(SceneObject& object) {
 }
 
 void Engine::Destroy(Component& component) {
-    if (!component._destroyQueued) {
-        component._destroyQueued = true;
-        _componentsToDestroy.push_back(&component);
-    }
+    // Asking twice is harmless: the second entry finds the component gone.
+    _componentsToDestroy.push_back(&component);
 }
 
 void Engine::OnComponentAttached(Component& component) {
@@ -237,14 +241,44 @@ void Engine::OnComponentAttached(Component& component) {
         scene._buildOrder.push_back(&component);
         return;
     }
-    if (component.Object().ActiveInHierarchy()) {
+    if (InPass()) {
+        _deferred.push_back({&component, nullptr});
+    } else if (component.Object().ActiveInHierarchy()) {
         CreateComponent(component);
     }
 }
 
 void Engine::OnObjectActivated(SceneObject& object) {
-    if (object.GetScene().IsLive()) {
+    if (!object.GetScene().IsLive()) {
+        return;
+    }
+    if (InPass()) {
+        _deferred.push_back({nullptr, &object});
+    } else {
         CreateSubtree(object);
+    }
+}
+
+Engine::Pass::~Pass() {
+    if (--_engine._passDepth == 0) {
+        _engine.ApplyDeferredChanges();
+    }
+}
+
+void Engine::ApplyDeferredChanges() {
+    // Outside any pass now: creation calls made here may attach and activate at once.
+    auto changes = std::move(_deferred);
+    _deferred.clear();
+    for (const DeferredChange& change : changes) {
+        if (Component* c = change.component.Get()) {
+            if (c->State() == ComponentState::Attached && c->Object().ActiveInHierarchy()) {
+                CreateComponent(*c);
+            }
+        } else if (SceneObject* o = change.object.Get()) {
+            if (o->ActiveInHierarchy()) {
+                CreateSubtree(*o);
+            }
+        }
     }
 }
 
@@ -254,7 +288,7 @@ void Engine::CreateSubtree(SceneObject& object) {
     }
     auto components = object.Components();
     for (const auto& c : components) {
-        if (!c->_created && !c->IsDestroyed()) {
+        if (c->State() == ComponentState::Attached) {
             CreateComponent(*c);
         }
     }
@@ -265,17 +299,18 @@ void Engine::CreateSubtree(SceneObject& object) {
 }
 
 void Engine::CreateComponent(Component& component) {
-    component._created = true;
+    component.MoveTo(ComponentState::Created);
     Guarded(component, "creation call", [&] { component.OnCreate(); });
 }
 
 void Engine::DestroyComponentNow(Component& component) {
-    if (component._destroyedCalled) {
+    if (component.State() == ComponentState::Destroyed) {
         return;
     }
-    component._destroyedCalled = true;
+    bool created = component.WasCreated();
+    component.MoveTo(ComponentState::Destroyed);
     _routines->StopAllOf(component);
-    if (component._created) {
+    if (created) {
         Guarded(component, "destruction call", [&] { component.OnDestroyed(); });
     }
     component.EndLife();

@@ -34,22 +34,29 @@ struct EngineConfig {
 // catalogue and loaded scenes, the routine scheduler and the frame systems. Tests build a fresh
 // one and step it by hand.
 //
-// Frame order of Step(dt):
+// Frame order of Step(dt); the systems' slots (SystemSlot, EngineSystem.h) are named in brackets:
 //   1. time advances by dt (scaled by the time scale);
 //   2. a due scene load is applied: the new scene is built whole and made active, the old one's
-//      objects are destroyed (except those marked to survive loads);
+//      objects are destroyed (except those marked to survive loads); the new scene's components
+//      get their creation calls in build order, then [SceneChanged];
 //   3. creation calls of new components, in build order;
 //   4. start calls of components not yet started;
-//   5. input: this frame's touches and back key; then the systems' PreUpdate (tracking, the
-//      renderer's frame begin);
-//   6. per-frame calls;
-//   7. routine steps whose wait ended (scaled or real seconds, next frame);
-//   8. animation, then audio mixing (systems);
-//   9. UI hit testing of this frame's taps (systems); then the immediate-mode GUI calls;
-//  10. drawing, UI on top (systems);
-//  11. end-of-frame routine steps;
-//  12. destruction of what was destroyed during the frame.
-// Objects and components added or destroyed during a pass are queued and never invalidate it.
+//   5. input: this frame's touches and back key;
+//   6. [PreUpdate]: what the per-frame calls read (tracking, the renderer's frame begin);
+//   7. per-frame calls;
+//   8. routine steps whose wait ended (scaled or real seconds, next frame);
+//   9. [Animate], then [Mix] (animation, then audio mixing);
+//  10. [UiInput]: UI hit testing of this frame's taps; then the immediate-mode GUI calls;
+//  11. [Draw]: drawing, UI on top;
+//  12. end-of-frame routine steps;
+//  13. destruction of what was destroyed during the frame.
+// Shutdown() runs [Shutdown] before it destroys the scenes. Within a slot, systems run in the
+// order they were added.
+//
+// Passes (the creation, start, per-frame and GUI passes, the pause calls, a scene's build) never
+// see their own structure change: a component attached, or an object activated, during a pass
+// gets its creation calls when the pass ends, in the order the changes were made; objects and
+// components destroyed are queued until the end of the frame (13).
 class Engine {
 public:
     explicit Engine(EngineConfig config);
@@ -125,6 +132,27 @@ public:
 private:
     friend class SceneObject;
 
+    // Runs every system's call of that slot, in the order the systems were added.
+    void RunSystems(SystemSlot slot);
+    // Counts nested passes; the outermost one ending applies the changes deferred during it.
+    class Pass {
+    public:
+        explicit Pass(Engine& engine) : _engine(engine) { ++_engine._passDepth; }
+        ~Pass();
+        Pass(const Pass&) = delete;
+        Pass& operator=(const Pass&) = delete;
+
+    private:
+        Engine& _engine;
+    };
+    // A structural change made during a pass, applied when it ends: a component's creation call
+    // (component set) or an activated object's creation calls (object set).
+    struct DeferredChange {
+        Ref<Component> component;
+        Ref<SceneObject> object;
+    };
+    bool InPass() const { return _passDepth > 0; }
+    void ApplyDeferredChanges();
     void ApplyLoad(int index);
     void CreateComponent(Component& component);
     void CreateSubtree(SceneObject& object);
@@ -148,6 +176,7 @@ private:
     std::vector<std::unique_ptr<EngineSystem>> _systems;
     std::vector<Ref<SceneObject>> _objectsToDestroy;
     std::vector<Ref<Component>> _componentsToDestroy;
+    std::vector<DeferredChange> _deferred;
     bool _paused = false;
     bool _shutDown = false;
     int _passDepth = 0;

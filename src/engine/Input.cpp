@@ -34,6 +34,25 @@ void Input::InjectBackKey(bool down) {
     _backEvents.push_back(down);
 }
 
+void Input::AimTouch(int fingerId, Vector2 position) {
+    auto found = _fingers.find(fingerId);
+    if (found == _fingers.end()) {
+        return;
+    }
+    Finger& f = found->second;
+    f.touch.position = position;
+    if (f.touch.phase == TouchPhase::Began) {
+        f.lastFramePosition = position;
+    } else {
+        f.touch.deltaPosition = position - f.lastFramePosition;
+    }
+    for (Touch& t : _touches) {
+        if (t.fingerId == fingerId) {
+            t = f.touch;
+        }
+    }
+}
+
 void Input::BeginFrame() {
     // Fingers that ended last frame are gone now.
     for (auto it = _fingers.begin(); it != _fingers.end();) {

@@ -40,6 +40,10 @@ public:
     void InjectTouchUp(int fingerId, Vector2 position);
     void InjectTouchCancel(int fingerId);
     void InjectBackKey(bool down);
+    // Moves a finger of this frame to another point, as if it had been there since the input
+    // pass (tools: a scripted finger aimed at a control that moved later in the frame, before
+    // the UI hit-tests it). A finger not in this frame is left alone.
+    void AimTouch(int fingerId, Vector2 position);
 
     // Called by the engine in the input pass.
     void BeginFrame();

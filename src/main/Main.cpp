@@ -2,7 +2,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,10 +33,24 @@ bool CameraAvailable(const std::string& camera, std::string& error) {
     return false;
 }
 
-// Reads the whole scenario, checks it against every scene of the app, then runs it. Folders not
-// given on the command line are fresh temporary ones, removed afterwards, so a scenario starts
-// as a first launch unless it says otherwise.
-int RunScript(const RunnerOptions& options) {
+// Copies the folder `data` beside a script into a fresh temporary folder, for a script whose
+// header names @DATA@. Returns the temporary folder (the copy is its `data`).
+fs::path CopyScriptData(const fs::path& script) {
+    fs::path source = script.parent_path() / "data";
+    if (!fs::is_directory(source)) {
+        throw std::runtime_error("its header names " + std::string(SCRIPT_DATA_WORD) +
+                                 ", a copy of the folder data beside it, and there is no " +
+                                 source.string());
+    }
+    fs::path root = MakeTempFolder("scenario-data");
+    fs::copy(source, root / "data", fs::copy_options::recursive);
+    return root;
+}
+
+// Reads the whole scenario, checks it against every scene of the app, takes the options of its
+// header (the command line's win), then runs it. Folders not given are fresh temporary ones,
+// removed afterwards, so a scenario starts as a first launch unless it says otherwise.
+int RunScript(RunnerOptions options, const std::vector<std::string>& args) {
     NameCatalogue names = NameCatalogue::FromApp();
     ScenarioParser parser(&names);
     ScenarioScript script = parser.ParseFile(options.script);
@@ -44,30 +60,39 @@ int RunScript(const RunnerOptions& options) {
         return ScenarioRunner(settings, unused, std::cerr).Run(script);
     }
 
-    AppPaths& paths = settings.harness.paths;
-    paths = options.paths;
-    fs::path temporary;
-    try {
-        if (paths.dataDir.empty() || paths.configDir.empty() || paths.picturesDir.empty()) {
-            temporary = MakeTempFolder("scenario");
+    fs::path dataCopy;
+    auto removeCopy = [&] {
+        std::error_code ec;
+        if (!dataCopy.empty()) {
+            fs::remove_all(dataCopy, ec);
         }
-        if (paths.dataDir.empty()) {
-            paths.dataDir = temporary / "data";
+    };
+    if (!script.options.empty()) {
+        std::string error;
+        try {
+            if (HeaderUsesData(script.options)) {
+                dataCopy = CopyScriptData(options.script);
+            }
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s: %s\n", script.fileName.c_str(), e.what());
+            return ScenarioRunner::EXIT_UNREADABLE;
         }
-        if (paths.configDir.empty()) {
-            paths.configDir = temporary / "config";
+        auto header = ScriptHeaderArgs(script.options, dataCopy / "data", error);
+        std::optional<RunnerOptions> combined;
+        if (header) {
+            header->insert(header->end(), args.begin(), args.end());
+            combined = ParseRunnerOptions(*header, error);
+            error = " the header's options with the command line: " + error;
         }
-        if (paths.picturesDir.empty()) {
-            paths.picturesDir = temporary / "pictures";
+        if (!combined) {
+            std::fprintf(stderr, "%s:%s\n", script.fileName.c_str(), error.c_str());
+            removeCopy();
+            return ScenarioRunner::EXIT_UNREADABLE;
         }
-        for (const fs::path& dir : {paths.dataDir, paths.configDir, paths.picturesDir}) {
-            fs::create_directories(dir);
-        }
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "morvanta: cannot prepare the run's folders: %s\n", e.what());
-        return ScenarioRunner::EXIT_UNREADABLE;
+        options = *combined;
     }
-    paths.rawFilesDir = AppPaths::FromEnvironment().rawFilesDir;
+
+    settings.harness.paths = options.paths;
     settings.harness.screenWidth = options.screenWidth;
     settings.harness.screenHeight = options.screenHeight;
     settings.harness.frameTime = 1.0 / options.fps;
@@ -78,15 +103,16 @@ int RunScript(const RunnerOptions& options) {
     settings.echoLevel = options.verbose ? engine::LogLevel::Info : engine::LogLevel::Warning;
 
     int result = ScenarioRunner::EXIT_FAILED;
-    {
+    try {
         auto rendering = OffscreenRendering::ForScenario(settings);
         ScenarioRunner runner(settings, std::cout, std::cerr);
         result = runner.Run(script);
+    } catch (const std::exception& e) {
+        // The run's folders cannot be made, say.
+        std::fprintf(stderr, "morvanta: cannot run %s: %s\n", script.fileName.c_str(), e.what());
+        result = ScenarioRunner::EXIT_UNREADABLE;
     }
-    if (!temporary.empty()) {
-        std::error_code ec;
-        fs::remove_all(temporary, ec);
-    }
+    removeCopy();
     return result;
 }
 
@@ -94,12 +120,13 @@ int RunScript(const RunnerOptions& options) {
 int RunHeadless(const RunnerOptions& options) {
     HeadlessHarness::Options h;
     AppPaths defaults = AppPaths::FromEnvironment();
-    h.paths.dataDir = options.paths.dataDir.empty() ? defaults.dataDir : options.paths.dataDir;
-    h.paths.configDir =
-        options.paths.configDir.empty() ? defaults.configDir : options.paths.configDir;
-    h.paths.picturesDir =
-        options.paths.picturesDir.empty() ? defaults.picturesDir : options.paths.picturesDir;
-    h.paths.rawFilesDir = defaults.rawFilesDir;
+    h.paths = options.paths;
+    try {
+        PrepareRunFolders(h.paths, "run", &defaults);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "morvanta: cannot prepare the app's folders: %s\n", e.what());
+        return 2;
+    }
     h.screenWidth = options.screenWidth;
     h.screenHeight = options.screenHeight;
     h.frameTime = 1.0 / options.fps;
@@ -154,7 +181,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!options->script.empty()) {
-        return RunScript(*options);
+        return RunScript(*options, args);
     }
     if (!options->headless) {
         std::fprintf(stderr,

@@ -1,7 +1,7 @@
 #include "scenes/SceneAssets.h"
 
-#include "engine/BuildInfo.h"
+#include "engine/ShippedFiles.h"
 
 std::filesystem::path SceneAsset(const std::string& relative) {
-    return std::filesystem::path(engine::build::SOURCE_ASSETS_DIR) / relative;
+    return engine::ShippedFiles::AssetsFolder() / relative;
 }

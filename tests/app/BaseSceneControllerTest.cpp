@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "app/BaseSceneController.h"
 #include "app/SceneData.h"
 #include "support/TestEngine.h"
@@ -15,6 +17,10 @@ struct NameCase {
     const char* sceneName;
     Scene recorded;
 };
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.sceneName;
+}
 
 const NameCase NAME_CASES[] = {
     {"Splash", Scene::Splash},    {"Menu", Scene::Menu},

@@ -4,7 +4,6 @@
 
 #include "app/AppTestSupport.h"
 #include "app/MenuScript.h"
-#include "engine/BuildInfo.h"
 #include "engine/animation/AnimationSystem.h"
 #include "ui/UiTestScene.h"
 
@@ -61,7 +60,7 @@ TEST(MenuScriptPanel, TheTabAlternatesGoDownAndGoUpFollowingThePanel) {
 
 // The menu scene with the instructions panel's own controller asset.
 TEST(MenuInstructionsPanel, ThreeTapsOnTheTabPlayGoDownGoUpGoDown) {
-    const std::filesystem::path asset = std::filesystem::path(engine::build::SOURCE_ASSETS_DIR) /
+    const std::filesystem::path asset = std::filesystem::path(MORVANTA_ASSETS_DIR) /
                                         "animations/ui/instructions_panel.controller.json";
     if (!std::filesystem::exists(asset)) {
         GTEST_SKIP() << "no instructions panel controller yet at " << asset;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "app/BackKeyHandler.h"
 #include "app/NavigationHandler.h"
 #include "app/SceneData.h"
@@ -13,6 +15,10 @@ struct BackCase {
     bool quits;
     const char* sceneAfter;  // active scene two frames after the release
 };
+
+void PrintTo(const BackCase& c, std::ostream* os) {
+    *os << c.scene;
+}
 
 const BackCase BACK_CASES[] = {
     {"Splash", true, "Splash"},

@@ -47,9 +47,10 @@ protected:
 
     float Seconds() const { return static_cast<float>(_info.frames) / _info.samplerate; }
     float Peak(size_t from = 0, size_t to = SIZE_MAX) const {
+        const size_t end = std::min(to, _samples.size());
         float peak = 0.0f;
-        for (size_t i = from; i < std::min(to, _samples.size()); ++i) {
-            peak = std::max(peak, std::abs(_samples[i]));
+        for (auto it = _samples.begin() + std::min(from, end); it != _samples.begin() + end; ++it) {
+            peak = std::max(peak, std::abs(*it));
         }
         return peak;
     }

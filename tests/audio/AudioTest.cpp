@@ -178,6 +178,29 @@ TEST_F(MixerTest, FrameTimesBecomeWholeFramesWithoutDrift) {
     EXPECT_EQ(_mixer->MixedFrames(), 44100u);
 }
 
+TEST_F(MixerTest, EveryStartedSoundIsOnRecordWithItsClipObjectAndFrame) {
+    _player->SetClip(Constant(0.25f, 10));
+    _engine->Step(1.0 / 60.0);
+    _player->Play();
+    _player->PlayOneShot(Constant(0.5f, 10));
+    _player->PlayOneShot(nullptr);  // nothing starts
+    _player->Stop();                // what started stays on record
+    ASSERT_EQ(_mixer->StartedSounds().size(), 2u);
+    const AudioMixer::StartedSound& first = _mixer->StartedSounds().front();
+    EXPECT_EQ(first.number, 1u);
+    EXPECT_EQ(first.clip, "constant");
+    EXPECT_EQ(first.object, "Speaker");
+    EXPECT_EQ(first.frame, _engine->GetTime().FrameCount());
+    EXPECT_EQ(_mixer->StartedSounds().back().number, 2u);
+    // The record keeps the latest sounds; the count goes on.
+    for (size_t i = 0; i < AudioMixer::STARTED_RECORD; ++i) {
+        _player->Play();
+    }
+    EXPECT_EQ(_mixer->StartedSounds().size(), AudioMixer::STARTED_RECORD);
+    EXPECT_EQ(_mixer->StartedCount(), AudioMixer::STARTED_RECORD + 2);
+    EXPECT_EQ(_mixer->StartedSounds().front().number, 3u);
+}
+
 TEST_F(MixerTest, InspectShowsVolumePlayingAndClip) {
     _player->SetClip(Constant(0.1f, 10));
     _player->SetVolume(0.25f);

@@ -60,6 +60,59 @@ TEST(Lifecycle, CallsComeInTheDocumentedOrder) {
     EXPECT_EQ(t->FindObject("A"), nullptr);
 }
 
+// Writes every slot it runs in into the same string as the recorders.
+struct RecordingSystem : engine::EngineSystem {
+    explicit RecordingSystem(std::string* o) : out(o) {}
+    std::string* out;
+    void PreUpdate(engine::Engine&) override { *out += "preUpdate;"; }
+    void Animate(engine::Engine&) override { *out += "animate;"; }
+    void Mix(engine::Engine&) override { *out += "mix;"; }
+    void UiInput(engine::Engine&) override { *out += "uiInput;"; }
+    void Draw(engine::Engine&) override { *out += "draw;"; }
+    void SceneChanged(engine::Engine&) override { *out += "sceneChanged;"; }
+    void Shutdown(engine::Engine&) override { *out += "shutdown;"; }
+};
+
+// A recorder whose routine alternates a next-frame wait and an end-of-frame wait, so every frame
+// after the first shows where both routine passes come.
+struct StepRecorder : Recorder {
+    using Recorder::Recorder;
+    void OnStart() override {
+        Note("start");
+        StartRoutine(Steps());
+    }
+    engine::Routine Steps() {
+        for (;;) {
+            co_await engine::WaitEndOfFrame{};
+            Note("endOfFrame");
+            co_await engine::WaitNextFrame{};
+            Note("routine");
+        }
+    }
+};
+
+TEST(Lifecycle, SystemSlotsAndRoutineStepsComeInTheFrameOrder) {
+    std::string calls;  // outlives the engine, whose teardown still records
+    TestEngine t;
+    t->AddSystem(std::make_unique<RecordingSystem>(&calls));
+    t->GetScenes().Register("Only", [&](engine::Scene& scene) {
+        scene.CreateObject("Stepper").AddComponent<StepRecorder>(&calls);
+    });
+    t->Boot();
+    t.Step(2);
+    t->Destroy(*t->FindObject("Stepper"));
+    t.Step();
+    t->Shutdown();
+    EXPECT_EQ(calls,
+              // frame 1: the load, then the first frame of the new component
+              "create;sceneChanged;start;preUpdate;frame;animate;mix;uiInput;gui;draw;endOfFrame;"
+              // frame 2: the next-frame step comes after the per-frame calls
+              "preUpdate;frame;routine;animate;mix;uiInput;gui;draw;endOfFrame;"
+              // frame 3: destroyed at the end of the frame, after the end-of-frame step
+              "preUpdate;frame;routine;animate;mix;uiInput;gui;draw;endOfFrame;destroy;"
+              "shutdown;");
+}
+
 TEST(Lifecycle, ComponentAddedLaterIsCreatedAtOnceAndStartsNextFrame) {
     std::string calls;  // outlives the engine, whose teardown still records
     TestEngine t;
@@ -70,6 +123,51 @@ TEST(Lifecycle, ComponentAddedLaterIsCreatedAtOnceAndStartsNextFrame) {
     EXPECT_EQ(calls, "create;");
     t.Step();
     EXPECT_EQ(calls, "create;start;frame;gui;endOfFrame;");
+}
+
+// In its first per-frame call, attaches a recorder, activates a sleeping one and destroys one that
+// comes later in the pass.
+struct Changer : Recorder {
+    using Recorder::Recorder;
+    bool changed = false;
+    void OnFrame() override {
+        Note("frame");
+        if (changed) {
+            return;
+        }
+        changed = true;
+        engine::Engine& e = GetEngine();
+        auto& added = e.FindObject("Holder")->AddComponent<Recorder>(out);
+        added.tag = "added.";
+        e.FindObject("Sleeper")->SetActive(true);
+        e.Destroy(*e.FindObject("Doomed"));
+        Note("changed");
+    }
+};
+
+TEST(Lifecycle, ChangesDuringAPassWaitForItsEnd) {
+    std::string calls;  // outlives the engine, whose teardown still records
+    TestEngine t;
+    t->GetScenes().Register("Only", [&](engine::Scene& scene) {
+        auto& changer = scene.CreateObject("Changer").AddComponent<Changer>(&calls);
+        changer.tag = "changer.";
+        scene.CreateObject("Holder");
+        auto& sleeper = scene.CreateObject("Sleeper");
+        sleeper.SetActive(false);
+        sleeper.AddComponent<Recorder>(&calls).tag = "sleeper.";
+        scene.CreateObject("Doomed").AddComponent<Recorder>(&calls).tag = "doomed.";
+    });
+    t->Boot();
+    t.Step(2);
+    EXPECT_EQ(calls,
+              "changer.create;doomed.create;changer.start;doomed.start;"
+              // the pass runs to its end over what it began with; then the creation calls of
+              // the attached and the activated components, in the order of the changes
+              "changer.frame;changer.changed;doomed.frame;added.create;sleeper.create;"
+              "changer.gui;doomed.gui;changer.endOfFrame;doomed.endOfFrame;doomed.destroy;"
+              // the next frame starts them
+              "added.start;sleeper.start;changer.frame;added.frame;sleeper.frame;"
+              "changer.gui;added.gui;sleeper.gui;added.endOfFrame;sleeper.endOfFrame;");
 }
 
 TEST(Lifecycle, InactiveObjectsWaitForActivationAndGetNoFrames) {
@@ -87,6 +185,40 @@ TEST(Lifecycle, InactiveObjectsWaitForActivationAndGetNoFrames) {
     EXPECT_EQ(calls, "create;");
     t.Step();
     EXPECT_EQ(calls, "create;start;frame;gui;endOfFrame;");
+}
+
+TEST(Lifecycle, ALifeMovesThroughItsStagesInOrder) {
+    using engine::ComponentState;
+    std::string calls;  // outlives the engine, whose teardown still records
+    TestEngine t;
+    t->GetScenes().Register("Only", [&](engine::Scene& scene) {
+        auto& sleeper = scene.CreateObject("Sleeper");
+        sleeper.SetActive(false);
+        sleeper.AddComponent<Recorder>(&calls).tag = "sleeper.";
+        auto& never = scene.CreateObject("Never");
+        never.SetActive(false);
+        never.AddComponent<Recorder>(&calls).tag = "never.";
+    });
+    t->Boot();
+    t.Step();
+    auto* sleeper = t->FindObject("Sleeper")->GetComponent<Recorder>();
+    engine::Ref<Recorder> never = t->FindObject("Never")->GetComponent<Recorder>();
+    EXPECT_EQ(sleeper->State(), ComponentState::Attached);
+    t->FindObject("Sleeper")->SetActive(true);
+    EXPECT_EQ(sleeper->State(), ComponentState::Created);
+    EXPECT_TRUE(sleeper->WasCreated());
+    EXPECT_FALSE(sleeper->WasStarted());
+    t.Step();
+    EXPECT_EQ(sleeper->State(), ComponentState::Started);
+    EXPECT_TRUE(sleeper->WasStarted());
+    // Destroyed before it was ever created: it ends with no call at all.
+    t->Destroy(*never);
+    t->Destroy(*never);  // asking twice changes nothing
+    t.Step();
+    EXPECT_TRUE(never.IsDestroyed());
+    EXPECT_EQ(calls,
+              "sleeper.create;sleeper.start;sleeper.frame;sleeper.gui;sleeper.endOfFrame;"
+              "sleeper.frame;sleeper.gui;");
 }
 
 TEST(Lifecycle, AnExceptionInACallIsLoggedAndTheFrameGoesOn) {

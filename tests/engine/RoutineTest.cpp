@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "engine/Engine.h"
@@ -20,7 +21,11 @@ struct Runner : engine::Component {
         handle = StartRoutine(factory(*this));
         log += "returned@" + std::to_string(Frame()) + ";";
     }
-    void OnFrame() override { log += "f" + std::to_string(Frame()) + ";"; }
+    void OnFrame() override {
+        log += 'f';
+        log += std::to_string(Frame());
+        log += ';';
+    }
 };
 
 struct WaitCase {
@@ -29,6 +34,11 @@ struct WaitCase {
     std::function<engine::Routine(Runner&)> routine;
     uint64_t resumeFrame;  // the frame whose routine (or end-of-frame) pass resumes it
 };
+
+void PrintTo(const WaitCase& c, std::ostream* os) {
+    *os << c.name << " (time scale " << c.timeScale << ", resumes in frame " << c.resumeFrame
+        << ")";
+}
 
 engine::Routine Scaled(Runner& r) {
     r.log += "first;";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,13 @@ struct BadOptions {
     const char* message;  // a part of the error
 };
 
+void PrintTo(const BadOptions& c, std::ostream* os) {
+    *os << c.name << ":";
+    for (const std::string& a : c.args) {
+        *os << " " << a;
+    }
+}
+
 class RunnerOptionsBad : public testing::TestWithParam<BadOptions> {};
 
 TEST_P(RunnerOptionsBad, AreRefusedWithAReason) {
@@ -54,7 +62,74 @@ INSTANTIATE_TEST_SUITE_P(
         BadOptions{"MissingValue", {"--headless", "--script"}, "option --script needs a value"},
         BadOptions{"FpsRange", {"--fps", "0"}, "from 1 to 1000"},
         BadOptions{"Screen", {"--screen", "1080"}, "WIDTHxHEIGHT"},
-        BadOptions{"Unknown", {"--fast"}, "unknown option '--fast'"}),
+        BadOptions{"Unknown", {"--fast"}, "unknown option '--fast'"},
+        BadOptions{"HeadlessWithNothingToDo",
+                   {"--headless"},
+                   "--headless needs --script FILE (a scenario to run) or --seconds N"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RunnerOptions, HeadlessRunsGiveAScriptOrATime) {
+    std::string error;
+    EXPECT_TRUE(ParseRunnerOptions({"--headless", "--seconds", "2"}, error)) << error;
+    EXPECT_TRUE(ParseRunnerOptions({"--headless", "--help"}, error)) << error;
+}
+
+// [SECTION] a script's header
+
+struct HeaderCase {
+    const char* name;
+    std::vector<ScriptOption> header;
+    std::vector<std::string> args;  // empty: refused
+    const char* message;            // refused: a part of the error
+};
+
+const HeaderCase HEADER_CASES[] = {
+    {"ScreenAndFps",
+     {{1, " --screen 720x1280 --fps 30"}, {2, "--realtime"}},
+     {"--screen", "720x1280", "--fps", "30", "--realtime"},
+     ""},
+    {"FoldersUnderTheDataCopy",
+     {{1, "--config-dir @DATA@/user/config --data-dir \"@DATA@/a b\" --pictures-dir @DATA@"}},
+     {"--config-dir", "/copy/data/user/config", "--data-dir", "/copy/data/a b", "--pictures-dir",
+      "/copy/data/"},
+     ""},
+    {"AnOptionOnlyTheCommandLineGives",
+     {{3, "--out /tmp"}},
+     {},
+     "3: a script's header may give only --screen, --fps, --realtime, --camera, --data-dir, "
+     "--config-dir, --pictures-dir; not '--out'"},
+    {"AnotherScript", {{1, "--script other.scenario"}}, {}, "not '--script'"},
+    {"AFolderOutsideTheCopy",
+     {{2, "--config-dir /home/someone/.config"}},
+     {},
+     "2: in a script's header, --config-dir names a folder under @DATA@"},
+    {"AFolderLeavingTheCopy", {{1, "--data-dir @DATA@/../../etc"}}, {}, "names a folder under"},
+    {"AMissingValue", {{1, "--fps"}}, {}, "1: option --fps needs a value"},
+    {"AnOpenQuote", {{1, "--config-dir \"@DATA@"}}, {}, "a quoted word is not closed"},
+};
+
+void PrintTo(const HeaderCase& c, std::ostream* os) {
+    *os << c.name;
+    for (const ScriptOption& o : c.header) {
+        *os << " | " << o.line << ":" << o.text;
+    }
+}
+
+class RunnerScriptHeader : public testing::TestWithParam<HeaderCase> {};
+
+TEST_P(RunnerScriptHeader, GivesOnlyRunOptionsAndFoldersInTheDataCopy) {
+    std::string error;
+    auto args = ScriptHeaderArgs(GetParam().header, "/copy/data", error);
+    if (GetParam().args.empty()) {
+        EXPECT_FALSE(args);
+        EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
+        return;
+    }
+    ASSERT_TRUE(args) << error;
+    EXPECT_EQ(*args, GetParam().args);
+}
+
+INSTANTIATE_TEST_SUITE_P(Headers, RunnerScriptHeader, testing::ValuesIn(HEADER_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

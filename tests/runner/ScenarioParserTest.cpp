@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "main/runner/CommandTable.h"
 #include "main/runner/NameCatalogue.h"
 #include "main/runner/ScenarioParser.h"
 
@@ -103,6 +105,10 @@ struct BadLine {
     const char* message;  // a part of the error
 };
 
+void PrintTo(const BadLine& c, std::ostream* os) {
+    *os << c.name << " (" << c.line << ")";
+}
+
 const BadLine BAD_LINES[] = {
     {"UnknownCommand", "wiat 3", "unknown command 'wiat'; nearest: 'wait'"},
     {"UnknownExpectation", "expect txt SplashCanvas \"a\"", "unknown command 'expect txt'"},
@@ -144,6 +150,10 @@ const BadLine BAD_LINES[] = {
      "a TOLERANCE applies to numbers"},
     {"NegativeTolerance", "expect property MenuARButton opacity 1 -0.1",
      "TOLERANCE must be at least 0"},
+    {"SoundWithoutClip", "expect sound", "'expect sound' takes CLIP; found 0 arguments"},
+    {"EmptyClip", "expect sound \"\"", "CLIP is a sound's name"},
+    {"NoSoundWithClip", "expect no-sound trex_growl",
+     "'expect no-sound' takes no arguments; found 1 argument"},
 };
 
 class ScenarioParserBadLine : public testing::TestWithParam<BadLine> {};
@@ -158,6 +168,30 @@ TEST_P(ScenarioParserBadLine, IsRejectedWithItsLineAndReason) {
 
 INSTANTIATE_TEST_SUITE_P(Lines, ScenarioParserBadLine, testing::ValuesIn(BAD_LINES),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScenarioParser, SoundsAreExpectedByClipName) {
+    ScenarioScript s = ParseOne("expect sound trex_growl\nexpect no-sound\n");
+    ASSERT_TRUE(s.Ok()) << s.errors.front();
+    EXPECT_EQ(s.commands[0].kind, CommandKind::ExpectSound);
+    EXPECT_EQ(s.commands[0].name, "trex_growl");
+    EXPECT_EQ(s.commands[1].kind, CommandKind::ExpectNoSound);
+    EXPECT_TRUE(s.commands[1].IsExpectation());
+}
+
+TEST(ScenarioParser, TheHeadersOptionsComeBeforeTheFirstCommand) {
+    ScenarioScript s = ParseOne(
+        "# options: --screen 720x1280\r\n"
+        "# A comment between option lines.\n"
+        "# options: --config-dir \"@DATA@/a b\"  \n"
+        "wait 1\n"
+        "# options: --fps 5\n");
+    ASSERT_TRUE(s.Ok()) << s.errors.front();
+    ASSERT_EQ(s.options.size(), 2u) << "an options line after a command is a plain comment";
+    EXPECT_EQ(s.options[0].line, 1);
+    EXPECT_EQ(s.options[0].text, " --screen 720x1280");
+    EXPECT_EQ(s.options[1].line, 3);
+    EXPECT_EQ(s.options[1].text, " --config-dir \"@DATA@/a b\"");
+}
 
 TEST(ScenarioParser, ReportsEveryBadLineNotOnlyTheFirst) {
     ScenarioScript s = ParseOne("wait 1\nfly\nexpect scene Nowhere\nframes 2\ntap\n");
@@ -227,22 +261,62 @@ TEST(ScenarioParser, TokenizeStopsAtACommentOnlyOutsideQuotes) {
     EXPECT_EQ(tokens[2].text, "a\\b\n");
 }
 
-TEST(ScenarioParser, EveryCommandIsDocumented) {
+// The section of docs/scenarios.md that lists a group's commands, up to the next heading.
+std::string DocSection(const std::string& doc, CommandGroup group) {
+    const char* heading = "";
+    switch (group) {
+        case CommandGroup::Time:
+            heading = "### Time";
+            break;
+        case CommandGroup::Touch:
+            heading = "### Touch";
+            break;
+        case CommandGroup::KeysAndDevice:
+            heading = "### Keys and device";
+            break;
+        case CommandGroup::Cards:
+            heading = "### Cards";
+            break;
+        case CommandGroup::Output:
+            heading = "### Output";
+            break;
+        case CommandGroup::Expectations:
+            heading = "### Expectations";
+            break;
+    }
+    size_t start = doc.find(std::string("\n") + heading + "\n");
+    if (start == std::string::npos) {
+        return {};
+    }
+    size_t end = doc.find("\n#", start + 1);
+    return doc.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+TEST(ScenarioParser, EveryCommandIsDocumentedInItsSection) {
     std::ifstream in(std::string(MORVANTA_TEST_DATA_DIR) + "/../../docs/scenarios.md");
     ASSERT_TRUE(in) << "docs/scenarios.md";
-    std::stringstream doc;
-    doc << in.rdbuf();
-    for (const std::string& usage : ScenarioParser::Usages()) {
-        // The command words as the documentation writes them: "`expect property NAME ...".
-        std::string words = usage.substr(0, usage.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ[\""));
-        if (size_t bar = words.find('|'); bar != std::string::npos) {
-            words = words.substr(0, words.rfind(' ', bar));  // a list of choices
-        }
-        while (!words.empty() && words.back() == ' ') {
-            words.pop_back();
-        }
-        EXPECT_NE(doc.str().find("`" + words), std::string::npos) << usage;
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string doc = buffer.str();
+    for (const CommandSpec& spec : Commands()) {
+        std::string section = DocSection(doc, spec.group);
+        ASSERT_FALSE(section.empty()) << UsageOf(spec);
+        // The command as the documentation writes it: "`expect property NAME ...", "`device
+        // portrait|...".
+        EXPECT_NE(section.find("`" + UsageOf(spec).substr(0, std::string(spec.words).size())),
+                  std::string::npos)
+            << UsageOf(spec);
     }
+    // The list of what may follow a quit names exactly the commands the table allows.
+    std::string listed = "`" + CommandsAfterQuit() + "`.";
+    for (const char* separator : {", ", " and "}) {
+        std::string quoted = std::string("`") + separator + "`";
+        for (size_t at = 0; (at = listed.find(separator, at)) != std::string::npos;) {
+            listed.replace(at, std::string(separator).size(), quoted);
+            at += quoted.size();
+        }
+    }
+    EXPECT_NE(doc.find("any other command fails:\n" + listed), std::string::npos) << listed;
 }
 
 TEST(ScenarioParser, UsagesListEveryCommand) {

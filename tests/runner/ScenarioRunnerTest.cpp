@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include "animation/TestKit.h"
+#include "engine/audio/AudioPlayer.h"
 #include "main/runner/NameCatalogue.h"
 #include "main/runner/ScenarioParser.h"
 #include "main/runner/ScenarioRunner.h"
@@ -328,6 +330,69 @@ TEST(ScenarioRunner, RawTouchesKeepTrackOfFingers) {
     EXPECT_TRUE(Has(o.messages, "finger 1 is already down")) << o.messages;
 }
 
+// [SECTION] sounds
+
+// A card hook stands in for the dinosaurs here: showing the card NAME plays a short clip named
+// NAME on a speaker object of its own.
+ScenarioRunSettings SoundSettings() {
+    ScenarioRunSettings settings;
+    settings.devices.showCard = [](HeadlessHarness& h, const std::string& card, const CardPose&,
+                                   std::string&) {
+        auto& speaker = h.GetEngine().CreateObject("Speaker-" + card);
+        speaker.AddComponent<engine::AudioPlayer>().PlayOneShot(
+            engine::SoundClip::FromSamples(card, std::vector<float>(100, 0.1f), 1, 44100));
+        return true;
+    };
+    return settings;
+}
+
+struct SoundCase {
+    const char* name;
+    const char* script;
+    int code;
+    const char* message;  // a part of the messages
+};
+
+const SoundCase SOUND_CASES[] = {
+    {"NoneAtLaunch", "expect no-sound\n", ScenarioRunner::EXIT_PASSED, "passed"},
+    {"StartedOne", "card growl show\nexpect sound growl\nexpect no-sound\n",
+     ScenarioRunner::EXIT_PASSED, "passed"},
+    {"EachSoundMatchesOnce", "card growl show\nexpect sound growl\nexpect sound growl\n",
+     ScenarioRunner::EXIT_FAILED,
+     "t.scenario:3: failed: expect sound growl\n"
+     "  expected: a sound of growl started since the expect sound of line 2\n"
+     "  found:    no sound started since the expect sound of line 2"},
+    {"OtherClipsAreNamed", "card bite show\nexpect sound growl\n", ScenarioRunner::EXIT_FAILED,
+     "found:    only bite (on Speaker-bite, frame 1)"},
+    {"NoSoundNamesWhatStarted", "card bite show\nexpect no-sound\n", ScenarioRunner::EXIT_FAILED,
+     "expected: no sound started since launch\n  found:    bite (on Speaker-bite, frame 1)"},
+    {"OnlyLaterSoundsCount",
+     "card growl show\ncard bite show\nexpect sound bite\n"
+     "expect sound growl\n",
+     ScenarioRunner::EXIT_FAILED, "t.scenario:4: failed"},
+    {"ARestartCountsAfresh",
+     "card growl show\nexpect sound growl\nrestart\nexpect no-sound\n"
+     "card growl show\nexpect sound growl\n",
+     ScenarioRunner::EXIT_PASSED, "passed"},
+    {"AfterAQuit", "card growl show\nback\nexpect quit\nexpect sound growl\n",
+     ScenarioRunner::EXIT_PASSED, "passed"},
+};
+
+void PrintTo(const SoundCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.script;
+}
+
+class ScenarioRunnerSound : public testing::TestWithParam<SoundCase> {};
+
+TEST_P(ScenarioRunnerSound, ExpectsTheSoundsStartedSinceTheLastMatch) {
+    Outcome o = RunScript(GetParam().script, SoundSettings());
+    EXPECT_EQ(o.code, GetParam().code) << o.messages;
+    EXPECT_TRUE(Has(o.messages, GetParam().message)) << o.messages;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ScenarioRunnerSound, testing::ValuesIn(SOUND_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // [SECTION] parts a build may lack, files and dumps
 
 TEST(ScenarioRunner, CardsAndScreenshotsSayWhatTheBuildLacks) {
@@ -360,8 +425,8 @@ TEST(ScenarioRunner, DevicesGivenToTheRunnerAreUsed) {
 }
 
 TEST(ScenarioRunner, DumpsGoToTheOutputOrToAFileInTheOutFolder) {
-    fs::path outDir = fs::temp_directory_path() / "morvanta-runner-test-out";
-    fs::remove_all(outDir);
+    const testkit::TempDir temp;
+    const fs::path outDir = temp.Path() / "out";
     ScenarioRunSettings settings;
     settings.outDir = outDir;
     settings.dumpAtEnd = true;
@@ -387,12 +452,11 @@ TEST(ScenarioRunner, DumpsGoToTheOutputOrToAFileInTheOutFolder) {
     EXPECT_EQ(last["app"]["scene"], "FamiliesPrivacyPolicy");
     EXPECT_EQ(last["scenes"][1]["name"], "Persistent");
     EXPECT_EQ(last["scenes"][1]["objects"][0]["name"], "NavigationRouter");
-    fs::remove_all(outDir);
 }
 
 TEST(ScenarioRunner, ExpectFileLooksInThePicturesAndDataFolders) {
-    fs::path root = fs::temp_directory_path() / "morvanta-runner-test-files";
-    fs::remove_all(root);
+    const testkit::TempDir temp;
+    const fs::path& root = temp.Path();
     fs::create_directories(root / "pictures" / "Morvanta");
     fs::create_directories(root / "data");
     fs::create_directories(root / "config");
@@ -406,7 +470,6 @@ TEST(ScenarioRunner, ExpectFileLooksInThePicturesAndDataFolders) {
     Outcome o = RunScript("expect file *.jpg\n", settings);  // * does not cross folders
     EXPECT_EQ(o.code, ScenarioRunner::EXIT_FAILED);
     EXPECT_TRUE(Has(o.messages, "found:    only: Morvanta/shot.jpg")) << o.messages;
-    fs::remove_all(root);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "main/runner/TreeDump.h"
@@ -26,6 +27,10 @@ struct LookupCase {
     const char* expected;  // JSON of the value found, or "" when the lookup fails
     const char* error;     // a part of the error when it fails
 };
+
+void PrintTo(const LookupCase& c, std::ostream* os) {
+    *os << "key " << c.key;
+}
 
 const LookupCase LOOKUPS[] = {
     {"name", "\"Panel\"", ""},
@@ -84,6 +89,10 @@ struct MatchCase {
     bool angles;
     bool matches;
 };
+
+void PrintTo(const MatchCase& c, std::ostream* os) {
+    *os << c.found << " against " << c.expectedText;
+}
 
 const MatchCase MATCHES[] = {
     {"1.0004", "1", "1", 1e-3, false, true},

@@ -1,14 +1,12 @@
-# Runs one scenario and checks how it ends, as its comment lines say:
+# Runs one scenario exactly as a user would (morvanta --headless --script FILE: the script's own
+# "# options: ..." lines are read by the runner) and checks how it ends, as its comment lines say:
 #   "# exit: N"          the exit code it must end with (default 0);
-#   "# output: TEXT"     a text the runner's output must contain (any number of them);
-#   "# options: ..."     more options for morvanta, separated by blanks; @DATA@ stands for a fresh
-#                        copy of tests/scenarios/data made for this run.
-# Texts and options cannot hold a semicolon.
-# cmake -DMORVANTA=morvanta -DSCRIPT=file.scenario -DDATA=dir -DWORK=dir -P RunScenario.cmake
+#   "# output: TEXT"     a text the runner's output must contain (any number of them).
+# Texts cannot hold a semicolon.
+# cmake -DMORVANTA=morvanta -DSCRIPT=file.scenario -P RunScenario.cmake
 cmake_minimum_required(VERSION 3.25)
 file(STRINGS ${SCRIPT} _exit_lines REGEX "^# exit: ")
 file(STRINGS ${SCRIPT} _output_lines REGEX "^# output: ")
-file(STRINGS ${SCRIPT} _option_lines REGEX "^# options: ")
 set(_expected_exit 0)
 if(_exit_lines)
     list(LENGTH _exit_lines _count)
@@ -18,21 +16,7 @@ if(_exit_lines)
     string(REGEX REPLACE "^# exit: *" "" _expected_exit "${_exit_lines}")
 endif()
 
-set(_options)
-if(_option_lines)
-    file(REMOVE_RECURSE ${WORK})
-    file(MAKE_DIRECTORY ${WORK})
-    file(COPY ${DATA} DESTINATION ${WORK})
-    get_filename_component(_data_name ${DATA} NAME)
-    foreach(_line IN LISTS _option_lines)
-        string(REGEX REPLACE "^# options: *" "" _line "${_line}")
-        string(REPLACE "@DATA@" "${WORK}/${_data_name}" _line "${_line}")
-        separate_arguments(_words UNIX_COMMAND "${_line}")
-        list(APPEND _options ${_words})
-    endforeach()
-endif()
-
-execute_process(COMMAND ${MORVANTA} --headless --script ${SCRIPT} ${_options}
+execute_process(COMMAND ${MORVANTA} --headless --script ${SCRIPT}
                 RESULT_VARIABLE _exit OUTPUT_VARIABLE _out ERROR_VARIABLE _err)
 set(_all "${_out}${_err}")
 if(NOT _exit STREQUAL _expected_exit)

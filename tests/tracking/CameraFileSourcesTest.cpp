@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
-#include "CameraTestFolder.h"
+#include "support/TempFolder.h"
 #include "tracking/cv/camera/CameraSource.h"
 #include "tracking/cv/camera/FolderCameraSource.h"
 #include "tracking/cv/camera/VideoFileCameraSource.h"
@@ -17,7 +18,7 @@
 namespace tracking::cv {
 namespace {
 
-using testing::CameraTestFolder;
+using tracking_test::TempFolder;
 
 // A small frame whose colour tells which it is.
 ::cv::Mat Numbered(int n, ::cv::Size size = {64, 48}) {
@@ -32,7 +33,7 @@ int WhichFrame(const ::cv::Mat& image) {
 // [SECTION] folders
 
 TEST(CameraFolderTest, DeliversTheImagesInNameOrderThenEnds) {
-    CameraTestFolder dir;
+    TempFolder dir;
     // Names out of order, numbers of different widths, other files and a folder among them.
     ASSERT_TRUE(::cv::imwrite(dir.File("frame10.png"), Numbered(3)));
     ASSERT_TRUE(::cv::imwrite(dir.File("frame2.jpg"), Numbered(1)));
@@ -70,7 +71,7 @@ TEST(CameraFolderTest, NameOrderComparesNumbersByValue) {
 }
 
 TEST(CameraFolderTest, SkipsUnreadableImagesAndScalesOtherSizes) {
-    CameraTestFolder dir;
+    TempFolder dir;
     ASSERT_TRUE(::cv::imwrite(dir.File("a.png"), Numbered(0)));
     std::ofstream(dir.File("b.png")) << "broken";
     ASSERT_TRUE(::cv::imwrite(dir.File("c.png"), Numbered(2, {128, 96})));
@@ -90,21 +91,25 @@ TEST(CameraFolderTest, SkipsUnreadableImagesAndScalesOtherSizes) {
 
 struct FolderFailure {
     const char* name;
-    void (*fill)(const CameraTestFolder&);
+    void (*fill)(const TempFolder&);
     const char* expected;
 };
 
+void PrintTo(const FolderFailure& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const FolderFailure FOLDER_FAILURES[] = {
-    {"NoImages", [](const CameraTestFolder& d) { std::ofstream(d.File("readme.txt")) << "x"; },
+    {"NoImages", [](const TempFolder& d) { std::ofstream(d.File("readme.txt")) << "x"; },
      "holds no PNG, JPEG or BMP images"},
     {"OnlyBrokenImages",
-     [](const CameraTestFolder& d) {
+     [](const TempFolder& d) {
          std::ofstream(d.File("a.png")) << "x";
          std::ofstream(d.File("b.jpg")) << "y";
      },
      "holds 2 image files but none can be read"},
     {"BadCalibration",
-     [](const CameraTestFolder& d) {
+     [](const TempFolder& d) {
          ::cv::imwrite(d.File("a.png"), Numbered(0));
          std::ofstream(d.File("cam.yml")) << "%YAML:1.0\nsomething: 1\n";
      },
@@ -114,7 +119,7 @@ const FolderFailure FOLDER_FAILURES[] = {
 class CameraFolderFailureTest : public ::testing::TestWithParam<FolderFailure> {};
 
 TEST_P(CameraFolderFailureTest, OpenFailsWithASentenceNamingTheFolder) {
-    CameraTestFolder dir;
+    TempFolder dir;
     GetParam().fill(dir);
     FolderCameraSource source(
         dir.Path(), 30.0,
@@ -136,7 +141,7 @@ TEST(CameraFolderTest, AFolderThatVanishedBeforeOpeningIsReported) {
     std::unique_ptr<CameraSource> source;
     std::string error;
     {
-        CameraTestFolder dir;
+        TempFolder dir;
         path = dir.Path();
         source = MakeCameraSource(path, error);
         ASSERT_NE(source, nullptr) << error;
@@ -148,7 +153,7 @@ TEST(CameraFolderTest, AFolderThatVanishedBeforeOpeningIsReported) {
 // [SECTION] video files
 
 // Writes `count` numbered frames as Motion-JPEG AVI, which OpenCV can always write and read.
-std::string WriteVideo(const CameraTestFolder& dir, int count, double fps) {
+std::string WriteVideo(const TempFolder& dir, int count, double fps) {
     const std::string path = dir.File("clip.avi");
     ::cv::VideoWriter writer(path, ::cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), fps, {64, 48});
     EXPECT_TRUE(writer.isOpened());
@@ -159,7 +164,7 @@ std::string WriteVideo(const CameraTestFolder& dir, int count, double fps) {
 }
 
 TEST(CameraVideoTest, DeliversEveryFrameThenEnds) {
-    CameraTestFolder dir;
+    TempFolder dir;
     const std::string path = WriteVideo(dir, 4, 12.0);
     std::string error;
     auto source = MakeCameraSource(path, error);
@@ -184,7 +189,7 @@ TEST(CameraVideoTest, DeliversEveryFrameThenEnds) {
 }
 
 TEST(CameraVideoTest, AFileThatIsNoVideoFailsToOpenWithASentence) {
-    CameraTestFolder dir;
+    TempFolder dir;
     const std::string path = dir.File("broken.mp4");
     std::ofstream(path) << std::string(4096, 'z');
     std::string error;
@@ -199,7 +204,7 @@ TEST(CameraVideoTest, AFileThatIsNoVideoFailsToOpenWithASentence) {
 }
 
 TEST(CameraVideoTest, ACalibrationFileSetsTheIntrinsics) {
-    CameraTestFolder dir;
+    TempFolder dir;
     const std::string path = WriteVideo(dir, 1, 30.0);
     {
         ::cv::FileStorage fs(dir.File("cam.yml"), ::cv::FileStorage::WRITE);

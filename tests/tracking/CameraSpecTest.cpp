@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <string>
 
-#include "CameraTestFolder.h"
+#include "support/TempFolder.h"
 #include "tracking/cv/camera/CameraSource.h"
 #include "tracking/cv/camera/CameraSpec.h"
 #include "tracking/cv/camera/VirtualCameraSource.h"
@@ -13,7 +14,7 @@
 namespace tracking::cv {
 namespace {
 
-using testing::CameraTestFolder;
+using tracking_test::TempFolder;
 
 class CameraSpecTest : public ::testing::Test {
 protected:
@@ -30,7 +31,7 @@ protected:
         }
         return out;
     }
-    CameraTestFolder _folder;
+    TempFolder _folder;
 };
 
 struct GoodCase {
@@ -41,6 +42,10 @@ struct GoodCase {
     int index;
     size_t parameters;
 };
+
+void PrintTo(const GoodCase& c, std::ostream* os) {
+    *os << c.name << " (" << c.text << ")";
+}
 
 const GoodCase GOOD[] = {
     {"Virtual", "virtual", CameraSpec::Kind::Virtual, "", -1, 0},
@@ -79,6 +84,10 @@ struct BadCase {
     const char* text;
     const char* expected;  // part of the error sentence
 };
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name << " (" << c.text << ")";
+}
 
 const BadCase BAD[] = {
     {"Empty", "", "no camera source given"},

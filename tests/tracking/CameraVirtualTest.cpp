@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include <opencv2/imgcodecs.hpp>
@@ -79,6 +80,10 @@ struct TruthCase {
     double seconds;
     float zoom;
 };
+
+void PrintTo(const TruthCase& c, std::ostream* os) {
+    *os << c.name << " at " << c.seconds << " s, zoom " << c.zoom;
+}
 
 class VirtualTruthTest : public ::testing::TestWithParam<TruthCase> {};
 
@@ -313,6 +318,10 @@ struct BadOptionsCase {
     void (*change)(VirtualCameraOptions&);
     const char* expected;  // part of the error
 };
+
+void PrintTo(const BadOptionsCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const BadOptionsCase BAD_OPTIONS[] = {
     {"MissingCardFolder", [](VirtualCameraOptions& o) { o.cardDirectory = "/nonexistent/cards"; },

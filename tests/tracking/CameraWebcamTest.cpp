@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "tracking/cv/camera/CameraSource.h"
@@ -17,6 +18,10 @@ struct MissingCase {
     const char* source;
     const char* device;
 };
+
+void PrintTo(const MissingCase& c, std::ostream* os) {
+    *os << c.name << " (" << c.source << ")";
+}
 
 const MissingCase MISSING[] = {
     {"DeviceNode", "/dev/video97", "/dev/video97"},

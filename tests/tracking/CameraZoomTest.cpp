@@ -4,12 +4,13 @@
 
 #include <cmath>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "CameraTestFolder.h"
+#include "support/TempFolder.h"
 #include "tracking/cv/camera/DigitalZoom.h"
 #include "tracking/cv/camera/FolderCameraSource.h"
 #include "tracking/cv/camera/SourceIntrinsics.h"
@@ -17,7 +18,7 @@
 namespace tracking::cv {
 namespace {
 
-using testing::CameraTestFolder;
+using tracking_test::TempFolder;
 
 // A grey ramp with a bright dot, so that both the crop and the placement can be checked.
 ::cv::Mat Pattern(::cv::Size size, ::cv::Point2f dot) {
@@ -80,6 +81,10 @@ struct ClampCase {
     float result;
 };
 
+void PrintTo(const ClampCase& c, std::ostream* os) {
+    *os << c.name << " (zoom " << c.asked << " -> " << c.result << ")";
+}
+
 const ClampCase CLAMP[] = {
     {"Inside", 2.5f, true, 2.5f},     {"One", 1.0f, true, 1.0f},
     {"BelowOne", 0.5f, true, 1.0f},   {"Negative", -3.0f, true, 1.0f},
@@ -118,7 +123,7 @@ TEST(CameraZoomTest, IntrinsicsFollowTheZoomSoThatProjectionsAgree) {
 }
 
 TEST(CameraZoomTest, AFolderSourceZoomsItsFramesAndIntrinsics) {
-    CameraTestFolder dir;
+    TempFolder dir;
     const ::cv::Point2f dot(100, 70);
     ASSERT_TRUE(::cv::imwrite(dir.File("a.png"), Pattern({160, 120}, dot)));
     FolderCameraSource source(dir.Path());
@@ -148,7 +153,7 @@ TEST(CameraCalibrationTest, DefaultFieldOfViewIsSixtyDegreesAcross) {
 }
 
 TEST(CameraCalibrationTest, ReadsWhatOpenCVWrites) {
-    CameraTestFolder dir;
+    TempFolder dir;
     {
         ::cv::FileStorage fs(dir.File("cam.yml"), ::cv::FileStorage::WRITE);
         fs << "image_width" << 640 << "image_height" << 480;
@@ -171,6 +176,10 @@ struct BadCalibration {
     const char* content;  // nullptr: no file at all
     const char* expected;
 };
+
+void PrintTo(const BadCalibration& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const BadCalibration BAD_CALIBRATIONS[] = {
     {"Missing", nullptr, "does not exist"},
@@ -205,7 +214,7 @@ const BadCalibration BAD_CALIBRATIONS[] = {
 class CameraCalibrationBadTest : public ::testing::TestWithParam<BadCalibration> {};
 
 TEST_P(CameraCalibrationBadTest, FailsWithASentenceNamingTheFile) {
-    CameraTestFolder dir;
+    TempFolder dir;
     const std::string path = dir.File("cam.yml");
     if (GetParam().content != nullptr) {
         std::ofstream(path) << GetParam().content;

@@ -4,6 +4,7 @@
 
 #include "support/FrameListSource.h"
 #include "support/SyntheticScene.h"
+#include "support/TempFolder.h"
 #include "tracking/cv/adaptor/CvTracking.h"
 #include "tracking/cv/targets/TrackerDataFile.h"
 
@@ -46,7 +47,8 @@ struct Package {
         }
         return tracking_test::Render(desk, drawn, {1.0, 0.0, 1.0, 0.0, 3, {}});
     }
-    std::string folder = (fs::path(::testing::TempDir()) / "morvanta-package").string();
+    tracking_test::TempFolder home;  // removed when the process ends
+    std::string folder = home.Path();
     ::cv::Mat cards[2] = {tracking_test::MakeCard(31), tracking_test::MakeCard(32)};
     ::cv::Mat desk = tracking_test::MakeDesk(5);
     ::cv::Matx33d trexAt =

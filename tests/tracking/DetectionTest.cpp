@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 
 #include <opencv2/core/persistence.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -37,6 +38,10 @@ struct Case {
     Placement placement;
     tracking_test::Look look;
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // Sizes from a fifth of the frame width up to filling it, any in-plane rotation, tilts to 60°,
 // blur, noise and light changes. Corner error after refinement must be sub-pixel: the binary

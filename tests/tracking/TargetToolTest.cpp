@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <opencv2/videoio.hpp>
 
 #include "support/SyntheticScene.h"
+#include "support/TempFolder.h"
 #include "tracking/cv/targets/TrackerDataFile.h"
 
 namespace {
@@ -28,39 +30,43 @@ std::string ReadAll(const fs::path& path) {
     return text.str();
 }
 
-// Runs the built morvanta-target with `arguments` (already quoted where needed).
-ToolRun Tool(const std::string& arguments) {
-    // One folder per test: ctest runs the tests of this file in parallel processes.
-    const fs::path dir = fs::path(::testing::TempDir()) / "morvanta-target-tool" /
-                         ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::create_directories(dir);
-    const std::string command = std::string("'") + MORVANTA_TARGET_TOOL + "' " + arguments + " >'" +
-                                (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
-    ToolRun run;
-    const int status = std::system(command.c_str());
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadAll(dir / "out");
-    run.err = ReadAll(dir / "err");
-    return run;
-}
-
 std::string Quoted(const fs::path& path) {
-    return "'" + path.string() + "'";
+    std::string quoted = "'";
+    quoted += path.string();
+    quoted += '\'';
+    return quoted;
 }
 
-fs::path Scratch(const std::string& name) {
-    const fs::path dir = fs::path(::testing::TempDir()) / "morvanta-target-files" /
-                         ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::create_directories(dir);
-    return dir / name;
-}
+// Each test runs the built morvanta-target in a fresh folder of its own.
+class TargetTool : public ::testing::Test {
+protected:
+    // Runs the tool with `arguments` (already quoted where needed).
+    ToolRun Tool(const std::string& arguments) const {
+        const std::string command = std::string("'") + MORVANTA_TARGET_TOOL + "' " + arguments +
+                                    " >" + Quoted(Scratch("out")) + " 2>" + Quoted(Scratch("err"));
+        ToolRun run;
+        const int status = std::system(command.c_str());
+        run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.out = ReadAll(Scratch("out"));
+        run.err = ReadAll(Scratch("err"));
+        return run;
+    }
 
-TEST(TargetTool, EveryCommandHasHelpAndBadUseExitsWithTwo) {
+    fs::path Scratch(const std::string& name) const { return _folder.Folder() / name; }
+
+private:
+    tracking_test::TempFolder _folder;
+};
+
+TEST_F(TargetTool, EveryCommandHasHelpAndBadUseExitsWithTwo) {
     for (const char* command : {"", "build ", "rate ", "track "}) {
         const ToolRun run = Tool(std::string(command) + "--help");
         EXPECT_EQ(run.code, 0) << command;
         EXPECT_NE(run.out.find("usage: morvanta-target"), std::string::npos) << command;
     }
+    const ToolRun version = Tool("--version");
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out.rfind("morvanta-target ", 0), 0u) << version.out;
     EXPECT_EQ(Tool("").code, 2);
     EXPECT_EQ(Tool("paint").code, 2);
     const ToolRun missing = Tool("build card.png --name trex");
@@ -70,7 +76,7 @@ TEST(TargetTool, EveryCommandHasHelpAndBadUseExitsWithTwo) {
     EXPECT_EQ(Tool("track --target a.mtd --camera virtual --bogus 1").code, 2);
 }
 
-TEST(TargetTool, BuildsAndRatesACardImage) {
+TEST_F(TargetTool, BuildsAndRatesACardImage) {
     const fs::path image = Scratch("card.png");
     ASSERT_TRUE(::cv::imwrite(image.string(), tracking_test::MakeCard(41, {500, 350})));
     const fs::path data = Scratch("card.mtd");
@@ -97,12 +103,15 @@ TEST(TargetTool, BuildsAndRatesACardImage) {
 
     const ToolRun unreadable = Tool("rate " + Quoted(Scratch("missing.png")));
     EXPECT_EQ(unreadable.code, 1);
-    EXPECT_NE(unreadable.err.find("cannot read the image"), std::string::npos);
+    // Our sentence alone: no log line of OpenCV's before or after it.
+    EXPECT_EQ(unreadable.err.rfind("morvanta-target rate: cannot read the image", 0), 0u)
+        << unreadable.err;
+    EXPECT_EQ(std::count(unreadable.err.begin(), unreadable.err.end(), '\n'), 1) << unreadable.err;
 }
 
 // A printed card filmed: a video file of the card moving and turning over a desk, tracked through
 // the tool, with the corners checked against where the card was drawn.
-TEST(TargetTool, TracksACardThroughAVideoFileAndWritesTheCsv) {
+TEST_F(TargetTool, TracksACardThroughAVideoFileAndWritesTheCsv) {
     const ::cv::Mat card = tracking_test::MakeCard(42, {500, 350});
     const fs::path image = Scratch("filmed.png");
     ASSERT_TRUE(::cv::imwrite(image.string(), card));
@@ -130,7 +139,8 @@ TEST(TargetTool, TracksACardThroughAVideoFileAndWritesTheCsv) {
     const ToolRun run = Tool("track --target " + Quoted(data) + " --camera " + Quoted(video) +
                              " --smooth off --csv " + Quoted(csv));
     ASSERT_EQ(run.code, 0) << run.err;
-    EXPECT_NE(run.out.find("summary: 12 frames"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.rfind("summary: 12 frames", 0), 0u) << "with --csv only the summary\n"
+                                                          << run.out;
     EXPECT_NE(run.out.find("filmed: found in 12 of 12 frames"), std::string::npos) << run.out;
 
     std::ifstream rows(csv);
@@ -158,9 +168,15 @@ TEST(TargetTool, TracksACardThroughAVideoFileAndWritesTheCsv) {
         ++count;
     }
     EXPECT_EQ(count, FRAMES);
+
+    const ToolRun verbose = Tool("track --target " + Quoted(data) + " --camera " + Quoted(video) +
+                                 " --csv " + Quoted(csv) + " --verbose");
+    ASSERT_EQ(verbose.code, 0) << verbose.err;
+    EXPECT_EQ(verbose.out.rfind("frame 0 filmed found corners", 0), 0u) << verbose.out;
+    EXPECT_NE(verbose.out.find("summary: 12 frames"), std::string::npos) << verbose.out;
 }
 
-TEST(TargetTool, TrackSkipsABadTargetAndFailsCleanlyOnACameraThatDoesNotOpen) {
+TEST_F(TargetTool, TrackSkipsABadTargetAndFailsCleanlyOnACameraThatDoesNotOpen) {
     const fs::path image = Scratch("good.png");
     ASSERT_TRUE(::cv::imwrite(image.string(), tracking_test::MakeCard(43, {400, 280})));
     const fs::path data = Scratch("good.mtd");
@@ -176,6 +192,15 @@ TEST(TargetTool, TrackSkipsABadTargetAndFailsCleanlyOnACameraThatDoesNotOpen) {
               std::string::npos)
         << noCamera.err;
     EXPECT_NE(noCamera.err.find("/dev/video99"), std::string::npos) << noCamera.err;
+    EXPECT_EQ(noCamera.err.find("WARN"), std::string::npos) << noCamera.err;
+
+    const fs::path notVideo = Scratch("not-a-video.avi");
+    std::ofstream(notVideo) << "hello";
+    const ToolRun broken =
+        Tool("track --target " + Quoted(data) + " --camera " + Quoted(notVideo) + " --frames 2");
+    EXPECT_EQ(broken.code, 1);
+    EXPECT_EQ(broken.err.rfind("morvanta-target track: video file ", 0), 0u) << broken.err;
+    EXPECT_EQ(std::count(broken.err.begin(), broken.err.end(), '\n'), 1) << broken.err;
 
     const ToolRun nothing = Tool("track --target '" + bad + "' --camera virtual --frames 2");
     EXPECT_EQ(nothing.code, 1);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <opencv2/imgproc.hpp>
 
 #include "support/SyntheticScene.h"
@@ -48,6 +50,10 @@ struct Case {
     ::cv::Matx33d startOffset;  // applied in frame pixels to the true homography
     tracking_test::Look look;
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const ::cv::Matx33d kShift(1, 0, 4.5, 0, 1, -3.0, 0, 0, 1);
 const ::cv::Matx33d kNudge(1, 0, 1.5, 0, 1, -1.0, 0, 0, 1);

@@ -2,9 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <set>
 
 #include "support/SyntheticScene.h"
+#include "support/TempFolder.h"
 #include "tracking/cv/targets/TrackerDataFile.h"
 
 namespace {
@@ -19,6 +21,10 @@ struct Case {
     const char* file;
     const char* message;
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.file;
+}
 
 // Every bad tracker data file and the problem its message must name. The files are made by
 // make_malformed.py in the same folder.
@@ -95,7 +101,8 @@ TEST(TrackerDataFile, ReadsTheHandMadeExampleOfTheDocumentedLayout) {
 
 TEST(TrackerDataFile, RoundTripsABuiltTargetAndReplacesFilesWhole) {
     const TrackerData built = tracking_test::BuildTarget(tracking_test::MakeCard(5), "trex", 86.0f);
-    const std::string path = (fs::path(::testing::TempDir()) / "roundtrip.mtd").string();
+    const tracking_test::TempFolder dir;
+    const std::string path = dir.File("roundtrip.mtd");
     std::string error;
     ASSERT_TRUE(TrackerDataFile::Write(path, built, error)) << error;
     EXPECT_FALSE(fs::exists(path + ".tmp"));
@@ -114,17 +121,16 @@ TEST(TrackerDataFile, RoundTripsABuiltTargetAndReplacesFilesWhole) {
         EXPECT_EQ(read.levels[l].points.back().pt, built.levels[l].points.back().pt);
     }
     EXPECT_GT(built.FeatureCount(), 600u);
-    fs::remove(path);
 }
 
 TEST(TrackerDataFile, RefusesToWriteInvalidDataOrIntoAMissingFolder) {
+    const tracking_test::TempFolder dir;
     TrackerData data = tracking_test::BuildTarget(tracking_test::MakeCard(5), "trex");
     std::string error;
-    EXPECT_FALSE(
-        TrackerDataFile::Write(::testing::TempDir() + "/no/such/folder/x.mtd", data, error));
+    EXPECT_FALSE(TrackerDataFile::Write(dir.File("no/such/folder/x.mtd"), data, error));
     EXPECT_NE(error.find("no/such/folder/x.mtd"), std::string::npos) << error;
     data.name = std::string(65, 'a');
-    EXPECT_FALSE(TrackerDataFile::Write(::testing::TempDir() + "/x.mtd", data, error));
+    EXPECT_FALSE(TrackerDataFile::Write(dir.File("x.mtd"), data, error));
     EXPECT_NE(error.find("target name"), std::string::npos) << error;
 }
 

@@ -8,6 +8,7 @@
 
 #include "CardFiles.h"
 #include "CardPainter.h"
+#include "engine/BuildInfo.h"
 
 namespace {
 
@@ -22,7 +23,8 @@ const char* USAGE =
     "Options:\n"
     "  --out DIR         folder to write to (must exist)\n"
     "  --png-width PX    width of the PNG images, 200 to 8000 (default 1000)\n"
-    "  --help            show this text\n";
+    "  --help            show this text\n"
+    "  --version         print the version\n";
 
 }  // namespace
 
@@ -33,6 +35,10 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::fputs(USAGE, stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::printf("morvanta-cards %s\n", engine::build::VERSION);
             return 0;
         }
         if ((arg == "--out" || arg == "-o") && i + 1 < argc) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "AssetWriter.h"
+#include "engine/BuildInfo.h"
 
 namespace {
 
@@ -15,7 +16,8 @@ const char* USAGE =
     "controllers, the instructions panel's controller and the sounds (16-bit mono WAV) below DIR\n"
     "(default: ./assets), creating folders as needed, and prints the path of every file written.\n"
     "  --out DIR   the assets folder to write into\n"
-    "  --help      show this text\n";
+    "  --help      show this text\n"
+    "  --version   print the version\n";
 
 }  // namespace
 
@@ -25,6 +27,10 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         if (a == "--help" || a == "-h") {
             std::fputs(USAGE, stdout);
+            return 0;
+        }
+        if (a == "--version") {
+            std::printf("dino-assets %s\n", engine::build::VERSION);
             return 0;
         }
         if (a == "--out" && i + 1 < argc) {

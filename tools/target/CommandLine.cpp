@@ -21,7 +21,7 @@ bool CommandLine::Parse(int argc, char** argv, int first, const std::vector<std:
         }
         const bool many = std::find(multi.begin(), multi.end(), word) != multi.end();
         auto& values = _values[word];
-        if (word == "--help" || word == "-h" || word == "--quiet") {
+        if (word == "--help" || word == "-h" || word == "--quiet" || word == "--verbose") {
             continue;  // flags without a value
         }
         if (i + 1 >= argc) {

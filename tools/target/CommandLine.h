@@ -6,9 +6,9 @@
 
 namespace target_tool {
 
-// The arguments of one sub-command: positional words and --options. --help, -h and --quiet are
-// flags; every other option takes a value, and one named in `multi` takes every following word
-// up to the next option.
+// The arguments of one sub-command: positional words and --options. --help, -h, --quiet and
+// --verbose are flags; every other option takes a value, and one named in `multi` takes every
+// following word up to the next option.
 class CommandLine {
 public:
     // False with `error` for an option without its value or an unknown option.

@@ -5,7 +5,10 @@
 #include <cstring>
 #include <string>
 
+#include <opencv2/core/utils/logger.hpp>
+
 #include "Commands.h"
+#include "engine/BuildInfo.h"
 
 namespace {
 
@@ -24,11 +27,18 @@ constexpr const char* USAGE =
     "SOURCE: a folder (its images in name order), a video file, /dev/videoN or webcam:N, or\n"
     "virtual (the built-in virtual camera with both cards).\n"
     "\n"
-    "morvanta-target COMMAND --help tells more about one command.\n";
+    "morvanta-target COMMAND --help tells more about one command; --version prints the version.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Every failure is told in a sentence of ours; OpenCV's own log lines would only repeat it in
+    // its terms (and its video back ends log guesses that are not errors).
+    ::cv::utils::logging::setLogLevel(::cv::utils::logging::LOG_LEVEL_SILENT);
+    if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("morvanta-target %s\n", engine::build::VERSION);
+        return 0;
+    }
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         std::fputs(USAGE, argc < 2 ? stderr : stdout);
         return argc < 2 ? 2 : 0;

@@ -26,7 +26,8 @@ constexpr const char* TRACK_HELP =
     "Finds and follows the targets of the tracker data FILEs in the frames of SOURCE and prints,\n"
     "per frame and target, whether it was found, its four corners in pixels, its pose and the\n"
     "frame's milliseconds; a summary at the end (with corner errors when the source knows where\n"
-    "the cards really are, as the virtual camera does).\n"
+    "the cards really are, as the virtual camera does). With --csv the frames' lines go to the\n"
+    "file and only the summary is printed, unless --verbose asks for both.\n"
     "\n"
     "  --target FILE...  tracker data files (a bad one is reported and skipped)\n"
     "  --camera SOURCE   a folder of images, a video file, /dev/videoN, webcam:N or virtual\n"
@@ -34,7 +35,8 @@ constexpr const char* TRACK_HELP =
     "  --frames N        stop after N frames (default: the end of a file source, else 300)\n"
     "  --mode MODE       multi (default), normal or extended\n"
     "  --smooth on|off   jitter reduction (default on)\n"
-    "  --quiet           print only the summary\n"
+    "  --quiet           print only the summary (the default with --csv)\n"
+    "  --verbose         print every frame's line also with --csv\n"
     "\n"
     "CSV columns: frame,target,found,x0,y0,x1,y1,x2,y2,x3,y3,tx,ty,tz,qw,qx,qy,qz,ms\n"
     "  corners: the reference image's top-left, top-right, bottom-right, bottom-left in frame\n"
@@ -81,7 +83,7 @@ int RunTrack(int argc, char** argv) {
     std::string error;
     if (!line.Parse(argc, argv, 2,
                     {"--target", "--camera", "--csv", "--frames", "--mode", "--smooth", "--quiet",
-                     "--help", "-h"},
+                     "--verbose", "--help", "-h"},
                     {"--target"}, error)) {
         std::fprintf(stderr, "morvanta-target track: %s\n", error.c_str());
         return 2;
@@ -96,7 +98,12 @@ int RunTrack(int argc, char** argv) {
                      TRACK_HELP);
         return 2;
     }
-    const bool quiet = line.Has("--quiet");
+    if (line.Has("--quiet") && line.Has("--verbose")) {
+        std::fprintf(stderr,
+                     "morvanta-target track: --quiet and --verbose contradict each other\n");
+        return 2;
+    }
+    const bool quiet = line.Has("--quiet") || (line.Has("--csv") && !line.Has("--verbose"));
 
     // [SECTION] targets
     std::vector<std::shared_ptr<const tracking::cv::TargetModel>> models;

@@ -10,6 +10,13 @@ namespace engine {
 
 AudioMixer::AudioMixer() : _ring(SAMPLE_RATE, CHANNELS) {}
 
+void AudioMixer::NoteStarted(std::string clip, std::string object, uint64_t frame) {
+    _started.push_back({++_startedCount, std::move(clip), std::move(object), frame});
+    if (_started.size() > STARTED_RECORD) {
+        _started.pop_front();
+    }
+}
+
 void AudioMixer::Mix(Engine& engine) {
     double exact = engine.GetTime().UnscaledDeltaTime() * SAMPLE_RATE + _carry;
     double whole = std::floor(exact);

@@ -4,15 +4,26 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Engine.h"
+#include "engine/audio/AudioMixer.h"
+
 namespace engine {
 
 void AudioPlayer::SetVolume(float volume) {
     _volume = std::clamp(volume, 0.0f, 1.0f);
 }
 
+void AudioPlayer::NoteStarted(const SoundClip& clip) const {
+    Engine& engine = GetEngine();
+    if (AudioMixer* mixer = engine.GetSystem<AudioMixer>()) {
+        mixer->NoteStarted(clip.Name(), Object().Name(), engine.GetTime().FrameCount());
+    }
+}
+
 void AudioPlayer::Play() {
     if (_clip) {
         _main = Voice{_clip, 0, 1.0f};
+        NoteStarted(*_clip);
     } else {
         _main.reset();
     }
@@ -20,6 +31,7 @@ void AudioPlayer::Play() {
 
 void AudioPlayer::PlayOneShot(std::shared_ptr<const SoundClip> clip, float volumeScale) {
     if (clip) {
+        NoteStarted(*clip);
         _oneShots.push_back(Voice{std::move(clip), 0, std::max(0.0f, volumeScale)});
     }
 }

@@ -44,6 +44,8 @@ private:
         size_t position = 0;  // next frame
         float scale = 1.0f;
     };
+    // Tells the engine's mixer, when there is one, that a sound of `clip` started.
+    void NoteStarted(const SoundClip& clip) const;
     // Returns true when the voice has played to its end.
     bool MixVoice(Voice& voice, float* stereo, size_t frames) const;
 

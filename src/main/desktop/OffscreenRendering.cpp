@@ -6,23 +6,11 @@
 #include "backend/gles/EglOffscreenContext.h"
 #include "backend/gles/GlesRenderer.h"
 #include "backend/image/PngFile.h"
-#include "engine/BuildInfo.h"
+#include "engine/ShippedFiles.h"
 #include "engine/render/ImageTexture.h"
 #include "engine/render/ScreenCapture.h"
 
 namespace fs = std::filesystem;
-
-fs::path AssetsDirectory() {
-    std::error_code ec;
-    fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        fs::path installed = self.parent_path().parent_path() / "share" / "morvanta" / "assets";
-        if (fs::is_directory(installed, ec)) {
-            return installed;
-        }
-    }
-    return engine::build::SOURCE_ASSETS_DIR;
-}
 
 std::unique_ptr<OffscreenRendering> OffscreenRendering::Create(std::string& error) {
     std::unique_ptr<OffscreenRendering> r(new OffscreenRendering);
@@ -31,7 +19,7 @@ std::unique_ptr<OffscreenRendering> OffscreenRendering::Create(std::string& erro
         return nullptr;
     }
     GlesRenderer::Settings settings;
-    settings.uiArtDir = AssetsDirectory() / "ui";
+    settings.uiArtDir = engine::ShippedFiles::AssetsFolder() / "ui";
     r->_renderer = GlesRenderer::Create(settings, error);
     if (!r->_renderer) {
         return nullptr;

@@ -39,7 +39,3 @@ private:
     std::unique_ptr<EglOffscreenContext> _context;
     std::unique_ptr<GlesRenderer> _renderer;
 };
-
-// The folder of the app's assets: beside an installed binary (<prefix>/share/morvanta/assets),
-// else the source tree's.
-std::filesystem::path AssetsDirectory();

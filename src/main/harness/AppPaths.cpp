@@ -5,7 +5,7 @@
 #include <regex>
 #include <stdexcept>
 
-#include "engine/BuildInfo.h"
+#include "engine/ShippedFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -52,7 +52,7 @@ AppPaths AppPaths::FromEnvironment() {
     paths.dataDir = XdgDir("XDG_DATA_HOME", Home() / ".local" / "share") / "morvanta";
     paths.configDir = XdgDir("XDG_CONFIG_HOME", Home() / ".config") / "morvanta";
     paths.picturesDir = PicturesDir();
-    paths.rawFilesDir = fs::path(engine::build::GENERATED_DIR) / "raw";
+    paths.rawFilesDir = engine::ShippedFiles::RawFolder();
     return paths;
 }
 
@@ -63,4 +63,33 @@ fs::path MakeTempFolder(const std::string& tag) {
                                  fs::temp_directory_path().string());
     }
     return pattern;
+}
+
+fs::path PrepareRunFolders(AppPaths& paths, const std::string& tag, const AppPaths* fallback) {
+    fs::path made;
+    auto fill = [&](fs::path& dir, const fs::path& fallbackDir, const char* name) {
+        if (!dir.empty()) {
+            return;
+        }
+        if (fallback) {
+            dir = fallbackDir;
+            return;
+        }
+        if (made.empty()) {
+            made = MakeTempFolder(tag);
+        }
+        dir = made / name;
+    };
+    AppPaths none;
+    const AppPaths& f = fallback ? *fallback : none;
+    fill(paths.dataDir, f.dataDir, "data");
+    fill(paths.configDir, f.configDir, "config");
+    fill(paths.picturesDir, f.picturesDir, "pictures");
+    if (paths.rawFilesDir.empty()) {
+        paths.rawFilesDir = AppPaths::FromEnvironment().rawFilesDir;
+    }
+    for (const fs::path& dir : {paths.dataDir, paths.configDir, paths.picturesDir}) {
+        fs::create_directories(dir);
+    }
+    return made;
 }

@@ -16,3 +16,11 @@ struct AppPaths {
 
 // A fresh, empty folder under the system's temporary folder ("morvanta-<tag>-XXXXXX").
 std::filesystem::path MakeTempFolder(const std::string& tag);
+
+// Fills in the run's folders (data, config, pictures) that are not given: from `fallback` when
+// one is given, else as fresh ones ("data", "config", "pictures") in one new temporary folder,
+// which is returned (empty when none was made; the caller removes it). The raw files come from
+// the build when not given. Creates every folder; throws an exception naming the one it cannot
+// make.
+std::filesystem::path PrepareRunFolders(AppPaths& paths, const std::string& tag,
+                                        const AppPaths* fallback = nullptr);

@@ -1,6 +1,7 @@
 #include "main/harness/HeadlessHarness.h"
 
 #include <cmath>
+#include <map>
 
 #include "app/AppStatics.h"
 #include "engine/BuildInfo.h"
@@ -10,42 +11,51 @@
 
 namespace fs = std::filesystem;
 
+// Puts aimed fingers on their element's rectangle in the UI input point of each frame, just
+// before the UI hit-tests the touches (systems run in the order added; the harness adds this
+// one last, and the mixing point comes after every animation).
+class HeadlessHarness::TouchAim : public engine::EngineSystem {
+public:
+    struct Aim {
+        engine::Ref<engine::RectTransform> element;
+        std::optional<engine::Vector2> placed;
+    };
+
+    void Mix(engine::Engine& engine) override {
+        engine::Input& input = engine.GetInput();
+        for (auto it = aims.begin(); it != aims.end();) {
+            const engine::Touch* touch = nullptr;
+            for (const engine::Touch& t : input.Touches()) {
+                touch = t.fingerId == it->first ? &t : touch;
+            }
+            engine::RectTransform* element = it->second.element.Get();
+            if (touch && element) {
+                engine::Vector2 at = element->ScreenRect().Center();
+                input.AimTouch(it->first, at);
+                it->second.placed = at;
+            }
+            // Kept through the frame the finger lifts in; gone once the finger is.
+            bool gone = !touch && it->second.placed;
+            it = gone || !element ? aims.erase(it) : std::next(it);
+        }
+    }
+
+    std::map<int, Aim> aims;
+};
+
 HeadlessHarness::HeadlessHarness() : HeadlessHarness(Options{}) {}
 
 HeadlessHarness::HeadlessHarness(Options options) : _options(std::move(options)) {
-    EnsureFolders();
+    _ownedFolder = PrepareRunFolders(_options.paths, "run");
     Launch();
 }
 
 HeadlessHarness::~HeadlessHarness() {
     _engine.reset();
     ResetAppStatics();
-    if (_ownsFolders) {
+    if (!_ownedFolder.empty()) {
         std::error_code ec;
-        fs::remove_all(_options.paths.dataDir.parent_path(), ec);
-    }
-}
-
-void HeadlessHarness::EnsureFolders() {
-    AppPaths& p = _options.paths;
-    if (p.dataDir.empty() || p.configDir.empty() || p.picturesDir.empty()) {
-        fs::path root = MakeTempFolder("run");
-        if (p.dataDir.empty()) {
-            p.dataDir = root / "data";
-        }
-        if (p.configDir.empty()) {
-            p.configDir = root / "config";
-        }
-        if (p.picturesDir.empty()) {
-            p.picturesDir = root / "pictures";
-        }
-        _ownsFolders = p.dataDir.parent_path() == root;
-    }
-    if (p.rawFilesDir.empty()) {
-        p.rawFilesDir = AppPaths::FromEnvironment().rawFilesDir;
-    }
-    for (const fs::path& dir : {p.dataDir, p.configDir, p.picturesDir}) {
-        fs::create_directories(dir);
+        fs::remove_all(_ownedFolder, ec);
     }
 }
 
@@ -65,6 +75,9 @@ void HeadlessHarness::Launch() {
     _engine = std::make_unique<engine::Engine>(config);
     _engine->GetScenes().SetLoadDelayFrames(_options.loadDelayFrames);
     SetUpApp(*_engine);
+    auto aim = std::make_unique<TouchAim>();
+    _aim = aim.get();
+    _engine->AddSystem(std::move(aim));
     if (_options.addSystems) {
         _options.addSystems(*_engine);
     }
@@ -104,13 +117,32 @@ void HeadlessHarness::Tap(engine::Vector2 position) {
     Step();
 }
 
+engine::Vector2 HeadlessHarness::AimAt(int finger, engine::RectTransform& element) {
+    _aim->aims[finger] = {engine::Ref<engine::RectTransform>(&element), std::nullopt};
+    return element.ScreenRect().Center();
+}
+
+void HeadlessHarness::ClearAim(int finger) {
+    _aim->aims.erase(finger);
+}
+
+std::optional<engine::Vector2> HeadlessHarness::AimedPoint(int finger) const {
+    auto found = _aim->aims.find(finger);
+    return found == _aim->aims.end() ? std::nullopt : found->second.placed;
+}
+
 bool HeadlessHarness::TapObject(std::string_view name) {
     engine::SceneObject* object = Find(name);
     auto* rect = object ? object->GetComponent<engine::RectTransform>() : nullptr;
     if (!rect) {
         return false;
     }
-    Tap(rect->ScreenRect().Center());
+    engine::Vector2 at = AimAt(0, *rect);
+    TouchDown(0, at);
+    Step();
+    TouchUp(0, AimedPoint(0).value_or(at));
+    Step();
+    ClearAim(0);
     return true;
 }
 

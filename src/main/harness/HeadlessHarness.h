@@ -10,13 +10,18 @@
 #include "engine/Engine.h"
 #include "main/harness/AppPaths.h"
 
+namespace engine {
+class RectTransform;
+}
+
 // Runs the whole app without a window: builds it, steps frames with a chosen frame time, injects
 // touches, keys and device turns, and reads the log, the active scene and object state. Tests and
 // the scenario runner drive the app through it.
 class HeadlessHarness {
 public:
     struct Options {
-        AppPaths paths;  // empty folders: fresh temporary ones, removed with the harness
+        AppPaths paths;  // empty folders: fresh temporary ones, removed with the harness (see
+                         // RunFolders)
         int screenWidth = 1080;
         int screenHeight = 1920;
         float screenDpi = 420.0f;
@@ -55,9 +60,18 @@ public:
     // A press in one frame and a release in the next, at a screen position (pixels from the
     // top-left corner).
     void Tap(engine::Vector2 position);
-    // Taps the centre of the named object's rectangle, as a finger would: the touches go through
-    // the UI's hit testing, so whatever lies in front there takes the tap. False if the object
-    // has no rectangle.
+    // Aims a finger at the centre of an element's rectangle as it is when the UI hit-tests the
+    // frame's touches (after that frame's per-frame calls and animation), so that a control that
+    // moves is touched where it is in the frame the finger touches it. Holds for the finger's
+    // touches until it lifts or the aim is cleared. The rectangle's centre now is returned.
+    engine::Vector2 AimAt(int finger, engine::RectTransform& element);
+    void ClearAim(int finger);
+    // Where an aimed finger was last put (the rectangle's centre in the UI input point), if it
+    // was put there since it was aimed.
+    std::optional<engine::Vector2> AimedPoint(int finger) const;
+    // Taps the centre of the named object's rectangle, as a finger would, aimed at it in each of
+    // the two frames: the touches go through the UI's hit testing, so whatever lies in front
+    // there takes the tap. False if the object has no rectangle.
     bool TapObject(std::string_view name);
     // The object whose UI element would catch a finger at this position; null if none would.
     engine::SceneObject* ObjectAt(engine::Vector2 position);
@@ -80,9 +94,10 @@ public:
     int LastRequestedScene() const;
 
 private:
-    void EnsureFolders();
+    class TouchAim;
 
     Options _options;
-    bool _ownsFolders = false;
+    std::filesystem::path _ownedFolder;  // the temporary folder made for folders not given
+    TouchAim* _aim = nullptr;            // owned by the engine
     std::unique_ptr<engine::Engine> _engine;
 };

@@ -1,7 +1,10 @@
 #include "main/runner/RunnerOptions.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
+
+#include "main/runner/ScenarioParser.h"
 
 namespace {
 
@@ -43,9 +46,10 @@ std::string RunnerUsage() {
 Morvanta Dino AR: two animated dinosaurs on printed cards, through the camera.
 
 Options:
-  --headless            run without a window (offscreen)
+  --headless            run without a window (offscreen); needs --script or --seconds
   --script FILE         with --headless: run a scenario (see docs/scenarios.md) and exit with
-                        0 when it passed, 1 when it failed, 2 when it cannot be read
+                        0 when it passed, 1 when it failed, 2 when it cannot be read; its
+                        "# options:" lines give options too (the command line's win)
   --realtime            with --headless: frames follow the wall clock (default: a fixed frame
                         time, as fast as possible)
   --fps N               frames per second of scripted or headless time (default 60)
@@ -151,5 +155,80 @@ std::optional<RunnerOptions> ParseRunnerOptions(const std::vector<std::string>& 
         error = "--dump-tree works only with --script";
         return std::nullopt;
     }
+    if (o.headless && o.script.empty() && o.seconds <= 0 && !o.help && !o.version) {
+        error =
+            "--headless needs --script FILE (a scenario to run) or --seconds N (how long to run): "
+            "with neither, nothing would show and nothing would end the run";
+        return std::nullopt;
+    }
     return o;
+}
+
+const std::vector<std::string>& ScriptHeaderOptions() {
+    static const std::vector<std::string> options = {"--screen",      "--fps",      "--realtime",
+                                                     "--camera",      "--data-dir", "--config-dir",
+                                                     "--pictures-dir"};
+    return options;
+}
+
+bool HeaderUsesData(const std::vector<ScriptOption>& header) {
+    return std::any_of(header.begin(), header.end(), [](const ScriptOption& o) {
+        return o.text.find(SCRIPT_DATA_WORD) != std::string::npos;
+    });
+}
+
+std::optional<std::vector<std::string>> ScriptHeaderArgs(const std::vector<ScriptOption>& header,
+                                                         const std::filesystem::path& dataCopy,
+                                                         std::string& error) {
+    const std::vector<std::string>& allowed = ScriptHeaderOptions();
+    const std::string data = SCRIPT_DATA_WORD;
+    std::vector<std::string> args;
+    for (const ScriptOption& line : header) {
+        auto fail = [&](const std::string& sentence) {
+            error = std::to_string(line.line) + ": " + sentence;
+            return std::nullopt;
+        };
+        std::vector<ScenarioParser::Token> words;
+        std::string tokenError;
+        if (!ScenarioParser::Tokenize(line.text, words, tokenError)) {
+            return fail("in the header's options, " + tokenError);
+        }
+        for (size_t i = 0; i < words.size(); ++i) {
+            const std::string& option = words[i].text;
+            if (std::find(allowed.begin(), allowed.end(), option) == allowed.end()) {
+                std::string list;
+                for (const std::string& a : allowed) {
+                    list += (list.empty() ? "" : ", ") + a;
+                }
+                return fail("a script's header may give only " + list + "; not '" + option +
+                            "' (give it on the command line)");
+            }
+            args.push_back(option);
+            if (option == "--realtime") {
+                continue;
+            }
+            if (i + 1 >= words.size()) {
+                return fail("option " + option + " needs a value");
+            }
+            std::string value = words[++i].text;
+            if (option.ends_with("-dir")) {
+                std::filesystem::path rest =
+                    value.starts_with(data + "/") ? value.substr(data.size() + 1) : "";
+                bool inside = value == data || (!rest.empty() && rest.is_relative());
+                for (const auto& part : rest) {
+                    inside = inside && part != "..";
+                }
+                if (!inside) {
+                    return fail("in a script's header, " + option + " names a folder under " +
+                                data + " (a fresh copy of the folder data beside the script), " +
+                                "not '" + value + "'");
+                }
+                value = (dataCopy / rest).lexically_normal().string();
+            } else if (value.find(data) != std::string::npos) {
+                return fail(data + " stands for a folder; " + option + " takes none");
+            }
+            args.push_back(value);
+        }
+    }
+    return args;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "main/harness/AppPaths.h"
+#include "main/runner/ScenarioCommand.h"
 
 // The runners' command line. It configures only the platform layer (folders, screen, time,
 // camera); the app itself reads no configuration.
@@ -29,3 +31,18 @@ struct RunnerOptions {
 std::optional<RunnerOptions> ParseRunnerOptions(const std::vector<std::string>& args,
                                                 std::string& error);
 std::string RunnerUsage();
+
+// A script's header may give these runner options ("# options: --screen 720x1280"); a folder
+// option's value lies under @DATA@.
+const std::vector<std::string>& ScriptHeaderOptions();
+// The word in a script's header that stands for a fresh copy of the folder `data` beside the
+// script, made for the run.
+constexpr const char* SCRIPT_DATA_WORD = "@DATA@";
+// Whether a script's header names @DATA@ (the run then needs its copy of the data folder).
+bool HeaderUsesData(const std::vector<ScriptOption>& header);
+// The header's options as arguments, with @DATA@ replaced by `dataCopy`, to be put before the
+// command line's (which win where both give one). On an option a header may not give, or a
+// folder outside @DATA@, returns nothing and sets `error` to "LINE: sentence".
+std::optional<std::vector<std::string>> ScriptHeaderArgs(const std::vector<ScriptOption>& header,
+                                                         const std::filesystem::path& dataCopy,
+                                                         std::string& error);

@@ -8,7 +8,8 @@
 
 #include "engine/Screen.h"
 
-// What one line of a scenario script asks for. docs/scenarios.md describes each command.
+// What one line of a scenario script asks for. docs/scenarios.md describes each command;
+// CommandTable.h holds each one's words, arguments and handlers.
 enum class CommandKind {
     // time
     Wait,
@@ -54,6 +55,8 @@ enum class CommandKind {
     ExpectState,
     ExpectProperty,
     ExpectQuit,
+    ExpectSound,
+    ExpectNoSound,
 };
 
 // A card's pose as a script gives it: position in metres in camera space (-z in front of the
@@ -80,14 +83,21 @@ struct ScenarioCommand {
     engine::DeviceOrientation device = engine::DeviceOrientation::Portrait;
     engine::ScreenOrientation orientation = engine::ScreenOrientation::Portrait;
 
-    bool IsExpectation() const { return kind >= CommandKind::ExpectScene; }
+    bool IsExpectation() const;
+};
+
+// A runner option that a script's own header gives ("# options: --screen 720x1280").
+struct ScriptOption {
+    int line = 0;
+    std::string text;  // the words after "# options:", as written
 };
 
 // A parsed script: its commands in order, or the errors that keep it from running.
 struct ScenarioScript {
     std::string fileName;  // as shown in messages
     std::vector<ScenarioCommand> commands;
-    std::vector<std::string> errors;  // "file:line: ..." each
+    std::vector<ScriptOption> options;  // the header's "# options:" lines
+    std::vector<std::string> errors;    // "file:line: ..." each
 
     bool Ok() const { return errors.empty(); }
 };

@@ -5,12 +5,14 @@
 #include <string_view>
 #include <vector>
 
+#include "main/runner/LineParser.h"
 #include "main/runner/NameCatalogue.h"
 #include "main/runner/ScenarioCommand.h"
 
 // Reads a scenario script: one command a line, blank lines and `#` comments ignored, words
 // separated by blanks, "double quotes" around a word with blanks (\" and \\ inside). The whole
-// script is read and checked before anything runs; every error names its line.
+// script is read and checked before anything runs; every error names its line. The comment
+// lines "# options: ..." before the first command are the script's own runner options.
 class ScenarioParser {
 public:
     // Object and scene names are checked against `names` when it is given.
@@ -28,10 +30,7 @@ public:
     static constexpr const char* APP_NAME = "@app";
 
     // One word of a line.
-    struct Token {
-        std::string text;
-        bool quoted = false;
-    };
+    using Token = ScriptToken;
     // Splits a line into words; stops at a `#` that starts a word. False with `error` set on an
     // unterminated quote or a bad escape.
     static bool Tokenize(std::string_view line, std::vector<Token>& tokens, std::string& error);

@@ -6,11 +6,13 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "main/harness/HeadlessHarness.h"
+#include "main/runner/CommandTable.h"
 #include "main/runner/ScenarioCommand.h"
 
 // What the runner hands to parts of the platform that are optional in a build: the camera that
@@ -43,7 +45,7 @@ class ScenarioRunner {
 public:
     static constexpr int EXIT_PASSED = 0;
     static constexpr int EXIT_FAILED = 1;
-    static constexpr int EXIT_UNREADABLE = 2;
+    static constexpr int EXIT_UNREADABLE = 2;  // also: bad options, folders that cannot be made
 
     ScenarioRunner(ScenarioRunSettings settings, std::ostream& out, std::ostream& messages);
     ~ScenarioRunner();
@@ -57,41 +59,62 @@ public:
     uint64_t FramesRun() const { return _frames; }
 
 private:
+    friend std::span<const CommandSpec> Commands();
+
     struct Failure {
         std::string expected;  // empty for a command that could not be carried out
         std::string found;
     };
-    struct UiState {
-        double opacity = 1.0;
-        bool interactable = true;
-        std::string why;  // which object hides it or makes it inert
-    };
 
-    // [SECTION] frames
+    // [SECTION] frames (ScenarioRunner.cpp)
     void Launch();
     bool StepFrame();
     void StepFrames(int frames);
     void StepSeconds(double seconds);
     double NextFrameTime();
 
-    // [SECTION] commands
-    bool Execute(const ScenarioCommand& c);
-    bool ExecuteInput(const ScenarioCommand& c);
-    bool ExecuteExpectation(const ScenarioCommand& c);
-    bool ExpectLog(const ScenarioCommand& c);
+    // [SECTION] input (RunnerInput.cpp): time, touches, keys, the device, scenes, cards
+    bool Wait(const ScenarioCommand& c);
+    bool Frames(const ScenarioCommand& c);
+    bool TapObject(const ScenarioCommand& c);
+    bool TapPoint(const ScenarioCommand& c);
+    bool Gesture(const ScenarioCommand& c);  // drag, pinch
+    bool Touch(const ScenarioCommand& c);    // touch-down, touch-move, touch-up
+    bool Back(const ScenarioCommand& c);
+    bool BackKey(const ScenarioCommand& c);  // back-down, back-up
+    bool Device(const ScenarioCommand& c);
+    bool Pause(const ScenarioCommand& c);  // pause, resume
+    bool Restart(const ScenarioCommand& c);
+    bool Load(const ScenarioCommand& c);
+    bool Card(const ScenarioCommand& c);  // card show, card hide
+
+    // [SECTION] expectations (RunnerExpectations.cpp)
+    bool ExpectScene(const ScenarioCommand& c);
+    bool ExpectActive(const ScenarioCommand& c);   // active, inactive
+    bool ExpectVisible(const ScenarioCommand& c);  // visible, hidden
+    bool ExpectInteractable(const ScenarioCommand& c);
+    bool ExpectText(const ScenarioCommand& c);
+    bool ExpectListeners(const ScenarioCommand& c);
+    bool ExpectLog(const ScenarioCommand& c);  // log, no-log
     bool ExpectFile(const ScenarioCommand& c);
+    bool ExpectOrientation(const ScenarioCommand& c);
+    bool ExpectAnimation(const ScenarioCommand& c);  // trigger, state
     bool ExpectProperty(const ScenarioCommand& c);
-    bool ExpectAnimation(const ScenarioCommand& c);
+    bool ExpectQuit(const ScenarioCommand& c);
+    bool ExpectSound(const ScenarioCommand& c);  // sound, no-sound
+
+    // [SECTION] output (RunnerOutput.cpp)
+    bool Screenshot(const ScenarioCommand& c);
+    bool Dump(const ScenarioCommand& c);
     bool WriteDump(const ScenarioCommand* c);
 
-    // [SECTION] helpers
+    // [SECTION] helpers (ScenarioRunner.cpp)
     bool Fail(std::string expected, std::string found);
     bool FailCommand(std::string message);
     engine::SceneObject* FindOrFail(const std::string& name);
-    // Says when a tap aimed at `target` would land on something else (a panel in front of it).
-    void NoteCover(const engine::SceneObject& target, engine::Vector2 at);
-    UiState CombinedUi(const engine::SceneObject& object) const;
     std::string Where() const;
+    // The kinds of an object's components, for messages: "RectTransform, TextLabel".
+    static std::string KindsOf(const engine::SceneObject& o);
     engine::Engine& GetEngine() { return _harness->GetEngine(); }
 
     ScenarioRunSettings _settings;
@@ -104,6 +127,8 @@ private:
     int _quitLine = 0;  // line during which the app quit; 0 while it runs
     size_t _logCursor = 0;
     int _logCursorLine = 0;
+    uint64_t _soundCursor = 0;  // the number of the last started sound an expect sound matched
+    int _soundCursorLine = 0;
     uint64_t _frames = 0;
     double _appSeconds = 0.0;
     std::map<int, engine::Vector2> _fingers;  // fingers down, by index

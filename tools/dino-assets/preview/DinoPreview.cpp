@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/BuildInfo.h"
+
 namespace {
 
 const char* USAGE =
@@ -27,7 +29,7 @@ const char* USAGE =
     "                   [--views side,front,top,34]\n"
     "Draws MODEL from the side, the front, above and three-quarters into OUT.png: one row for the\n"
     "rest pose, or one row for each time of CLIP when --clip is given (default times: 0, a\n"
-    "quarter, half and three quarters of the clip's length).\n";
+    "quarter, half and three quarters of the clip's length). --version prints the version.\n";
 
 // The number in `text`, or an error naming the option it was given to.
 float Number(const std::string& option, const std::string& text) {
@@ -241,6 +243,10 @@ int Run(const std::vector<std::string>& args) {
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
         std::fputs(USAGE, args.empty() ? stderr : stdout);
         return args.empty() ? 2 : 0;
+    }
+    if (args[0] == "--version") {
+        std::printf("dino-preview %s\n", engine::build::VERSION);
+        return 0;
     }
     std::string modelPath;
     std::string outPath;

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/ShippedFiles.h"
+
 namespace tracking::cv {
 
 namespace fs = std::filesystem;
@@ -12,27 +14,9 @@ std::vector<std::string> AssetLocator::CandidateFolders() {
     if (const char* env = std::getenv("MORVANTA_ASSETS_DIR"); env != nullptr && *env != '\0') {
         out.emplace_back(env);
     }
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    auto walkUp = [&](fs::path dir, bool withShare) {
-        for (int depth = 0; depth < 8 && !dir.empty(); ++depth) {
-            out.push_back((dir / "assets").string());
-            if (withShare) {
-                out.push_back((dir / "share" / "morvanta" / "assets").string());
-            }
-            const fs::path parent = dir.parent_path();
-            if (parent == dir) {
-                break;
-            }
-            dir = parent;
-        }
-    };
-    if (!ec) {
-        walkUp(exe.parent_path(), true);
-    }
-    const fs::path cwd = fs::current_path(ec);
-    if (!ec) {
-        walkUp(cwd, false);
+    for (const fs::path& share :
+         engine::ShippedFiles::ShareCandidates(engine::ShippedFiles::RunningProgram())) {
+        out.push_back((share / "assets").string());
     }
     return out;
 }

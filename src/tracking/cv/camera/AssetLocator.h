@@ -9,9 +9,9 @@ namespace tracking::cv {
 // shipped images (the virtual camera's cards).
 class AssetLocator {
 public:
-    // Folders that may be the assets folder, in the order they are tried: $MORVANTA_ASSETS_DIR;
-    // "assets" and "share/morvanta/assets" in the running program's folder and in each folder
-    // above it; then "assets" in the current folder and each folder above it.
+    // Folders that may be the assets folder, in the order they are tried: $MORVANTA_ASSETS_DIR,
+    // then "share/morvanta/assets" in the running program's folder and in each folder above it
+    // (the build tree and the install prefix lay it out alike; see engine::ShippedFiles).
     static std::vector<std::string> CandidateFolders();
 
     // The first candidate folder that holds `relative` (e.g. "cards/trex_card.png"); empty if

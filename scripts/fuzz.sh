@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang (libFuzzer + ASan + UBSan) and runs each one on its seed
+# corpus for a given time. Exits non-zero when a harness crashes or finds a fault.
+#   scripts/fuzz.sh                  every target, 60 s each
+#   scripts/fuzz.sh --seconds 600    every target, 10 minutes each
+#   scripts/fuzz.sh --seconds 5 fuzz_clip fuzz_model
+# Findings (crash-*, leak-*) are written to build-fuzz/findings/<target>/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+SECONDS_EACH=60
+TARGETS=()
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --seconds) SECONDS_EACH="$2"; shift 2 ;;
+        -h|--help) sed -n '2,8p' "$0"; exit 0 ;;
+        *) TARGETS+=("$1"); shift ;;
+    esac
+done
+case "$SECONDS_EACH" in
+    ''|*[!0-9]*) echo "fuzz.sh: --seconds takes a whole number of seconds, not '$SECONDS_EACH'" >&2; exit 2 ;;
+esac
+"scripts/install-deps.sh"
+BUILD_DIR=build-fuzz
+CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DMORVANTA_FUZZ=ON \
+    -DMORVANTA_BUILD_TESTS=OFF -DMORVANTA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$BUILD_DIR" -j "$(nproc)" --target morvanta_fuzzers
+if [ ${#TARGETS[@]} -eq 0 ]; then
+    for f in tests/fuzz/corpus/*/; do
+        TARGETS+=("fuzz_$(basename "$f")")
+    done
+fi
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+failed=0
+for t in "${TARGETS[@]}"; do
+    name="${t#fuzz_}"
+    corpus="tests/fuzz/corpus/$name"
+    work="$BUILD_DIR/work/$name"
+    findings="$BUILD_DIR/findings/$name"
+    mkdir -p "$work" "$findings"
+    echo "== $t for ${SECONDS_EACH}s (seeds: $corpus)"
+    if ! "$BUILD_DIR/tests/fuzz/$t" -max_total_time="$SECONDS_EACH" -print_final_stats=1 \
+        -artifact_prefix="$findings/" -max_len=65536 "$work" "$corpus" 2>"$work.log"; then
+        failed=1
+        tail -n 40 "$work.log"
+        echo "fuzz.sh: $t found a fault; its input is in $findings/" >&2
+    else
+        grep -E "stat::number_of_executed_units|Done [0-9]+ runs" "$work.log" | tail -n 2
+    fi
+done
+exit $failed

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace engine {
+
+// Where the app's shipped, read-only files are: the assets folder (models, clips, sounds, card
+// images) and the raw files folder (files read as they are, such as tracker data).
+//
+// Both live in a "share" folder laid out the same way wherever the app runs from:
+//   installed:   PREFIX/bin/morvanta          PREFIX/share/morvanta/{assets,raw}
+//   build tree:  BUILD/src/main/morvanta      BUILD/share/morvanta/{assets,raw}  (made by CMake)
+// The share folder is the first "share/morvanta" holding "assets" in the running program's folder
+// or a folder above it, so a build can be moved or installed: no path is built into the program.
+// $MORVANTA_ASSETS_DIR, when set, names the assets folder instead (the raw folder is then still
+// looked for beside the program).
+//
+// Header-only, so that every library of the engine layer (the tracking backends too) finds the
+// files the same way without linking the engine.
+class ShippedFiles {
+public:
+    // [SECTION] the folders
+    // The assets folder, or an empty path when none is found.
+    static std::filesystem::path AssetsFolder() {
+        if (const char* env = std::getenv("MORVANTA_ASSETS_DIR"); env != nullptr && *env != '\0') {
+            return env;
+        }
+        const std::filesystem::path share = ShareFolder();
+        return share.empty() ? share : share / "assets";
+    }
+    // The raw files folder, or an empty path when no share folder is found.
+    static std::filesystem::path RawFolder() {
+        const std::filesystem::path share = ShareFolder();
+        return share.empty() ? share : share / "raw";
+    }
+
+    // [SECTION] the search
+    // The share folder found from the running program, or an empty path.
+    static std::filesystem::path ShareFolder() {
+        for (const std::filesystem::path& candidate : ShareCandidates(RunningProgram())) {
+            std::error_code ec;
+            if (std::filesystem::is_directory(candidate / "assets", ec)) {
+                return candidate;
+            }
+        }
+        return {};
+    }
+    // The share folders tried for `program`, nearest first: "share/morvanta" in its folder and in
+    // each folder above (at most eight levels up).
+    static std::vector<std::filesystem::path> ShareCandidates(
+        const std::filesystem::path& program) {
+        std::vector<std::filesystem::path> out;
+        std::filesystem::path dir = program.parent_path();
+        for (int depth = 0; depth < 8 && !dir.empty(); ++depth) {
+            out.push_back(dir / "share" / "morvanta");
+            const std::filesystem::path parent = dir.parent_path();
+            if (parent == dir) {
+                break;
+            }
+            dir = parent;
+        }
+        return out;
+    }
+    // The running program's file (from /proc/self/exe), or an empty path.
+    static std::filesystem::path RunningProgram() {
+        std::error_code ec;
+        std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        return ec ? std::filesystem::path() : exe;
+    }
+};
+
+}  // namespace engine

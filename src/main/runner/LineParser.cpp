@@ -1,0 +1,385 @@
+#include "main/runner/LineParser.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "main/runner/ScenarioParser.h"
+#include "main/runner/ScriptText.h"
+
+namespace {
+
+constexpr const char* DEVICE_WORDS =
+    "portrait|portrait-upside-down|landscape-left|landscape-right|face-up|face-down";
+constexpr const char* ORIENTATION_WORDS =
+    "portrait|portrait-upside-down|landscape-left|landscape-right|auto-rotation";
+
+std::string JoinNamed(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names) {
+        out += (out.empty() ? "" : ", ") + Named(n);
+    }
+    return out;
+}
+
+std::string FormatNumber(double d) {
+    std::ostringstream s;
+    s << d;
+    return s.str();
+}
+
+}  // namespace
+
+// [SECTION] the line
+
+bool LineParser::Parse(const std::vector<ScriptToken>& tokens) {
+    size_t skip = 1;
+    _words = tokens[0].text;
+    if (_words == "expect") {
+        if (tokens.size() < 2) {
+            return Fail(
+                "'expect' needs what to expect: scene, active, visible, text, property, ...");
+        }
+        _words += " " + tokens[1].text;
+        skip = 2;
+    }
+    const CommandSpec* spec = tokens[0].quoted ? nullptr : FindCommand(_words);
+    if (!spec) {
+        std::vector<std::string> candidates;
+        for (const CommandSpec& s : Commands()) {
+            if (candidates.empty() || candidates.back() != s.words) {
+                candidates.push_back(s.words);
+            }
+        }
+        auto nearest = NameCatalogue::Nearest(_words, candidates);
+        return Fail("unknown command " + Named(_words) + "; nearest: " + JoinNamed(nearest));
+    }
+    _args.assign(tokens.begin() + static_cast<long>(skip), tokens.end());
+    _c.kind = spec->kind;
+    return (this->*(spec->read))();
+}
+
+// [SECTION] readers
+
+bool LineParser::ReadSeconds() {
+    return Count(1, 1) && Seconds(0);
+}
+
+bool LineParser::ReadFrames() {
+    return Count(1, 1) && Integer(0, "N", _c.count, 0, 100000000);
+}
+
+bool LineParser::ReadTap() {
+    if (!Count(1, 2)) {
+        return false;
+    }
+    if (_args.size() == 1) {
+        _c.kind = CommandKind::TapObject;
+        return Object(0);
+    }
+    _c.kind = CommandKind::TapPoint;
+    return Numbers(0, 2, "a screen coordinate");
+}
+
+bool LineParser::ReadDrag() {
+    return Count(5, 5) && Numbers(0, 4, "a screen coordinate") && Seconds(4);
+}
+
+bool LineParser::ReadPinch() {
+    if (!Count(5, 5) || !Numbers(0, 2, "a screen coordinate")) {
+        return false;
+    }
+    double d = 0;
+    for (size_t i = 2; i < 4; ++i) {
+        if (!Number(i, "a finger distance", d, 0.0)) {
+            return false;
+        }
+        _c.numbers.push_back(d);
+    }
+    return Seconds(4);
+}
+
+bool LineParser::ReadTouch() {
+    return Count(3, 3) && Integer(0, "FINGER", _c.count, 0, 9) &&
+           Numbers(1, 3, "a screen coordinate");
+}
+
+bool LineParser::ReadTouchUp() {
+    if (_args.size() == 2) {
+        return Count(1, 1);  // X without Y
+    }
+    return Count(1, 3) && Integer(0, "FINGER", _c.count, 0, 9) &&
+           Numbers(1, _args.size(), "a screen coordinate");
+}
+
+bool LineParser::ReadNothing() {
+    return Count(0, 0);
+}
+
+bool LineParser::ReadDevice() {
+    if (!Count(1, 1)) {
+        return false;
+    }
+    if (_args[0].text == "unknown" ||
+        !engine::ParseDeviceOrientation(_args[0].text.c_str(), _c.device)) {
+        return Fail("'device' takes one of " + std::string(DEVICE_WORDS) + ", not " +
+                    Named(_args[0].text));
+    }
+    return true;
+}
+
+bool LineParser::ReadCard() {
+    if (_args.size() < 2) {
+        return Count(2, 8);
+    }
+    _c.name = _args[0].text;
+    if (_names && _names->ChecksCards() && !_names->HasCard(_c.name)) {
+        return Fail("unknown card " + Named(_c.name) + "; the cards are " +
+                    JoinNamed(_names->CardNames()));
+    }
+    const std::string& action = _args[1].text;
+    if (action == "hide") {
+        _c.kind = CommandKind::CardHide;
+        return Count(2, 2);
+    }
+    if (action != "show") {
+        return Fail("'card' takes " + ArgumentsOf("card") + "; " + Named(action) +
+                    " is neither show nor hide");
+    }
+    _c.kind = CommandKind::CardShow;
+    if (_args.size() != 2 && _args.size() != 5 && _args.size() != 8) {
+        return Fail("'card NAME show' takes no pose, X Y Z, or X Y Z YAW PITCH ROLL; found " +
+                    std::to_string(_args.size() - 2) + " numbers");
+    }
+    CardPose pose;
+    if (_args.size() > 2) {
+        if (!Numbers(2, _args.size(), "a card pose value")) {
+            return false;
+        }
+        pose.x = static_cast<float>(_c.numbers[0]);
+        pose.y = static_cast<float>(_c.numbers[1]);
+        pose.z = static_cast<float>(_c.numbers[2]);
+        if (_c.numbers.size() == 6) {
+            pose.yaw = static_cast<float>(_c.numbers[3]);
+            pose.pitch = static_cast<float>(_c.numbers[4]);
+            pose.roll = static_cast<float>(_c.numbers[5]);
+        }
+    }
+    _c.pose = pose;
+    return true;
+}
+
+bool LineParser::ReadScreenshot() {
+    if (!Count(1, 1) || !RelativePath(0, "the screenshot file")) {
+        return false;
+    }
+    if (std::filesystem::path(_c.name).extension() != ".png") {
+        return Fail("a screenshot is a PNG file: its name ends in .png, unlike " + Named(_c.name));
+    }
+    return true;
+}
+
+bool LineParser::ReadDump() {
+    return Count(0, 1) && (_args.empty() || RelativePath(0, "the dump file"));
+}
+
+bool LineParser::ReadScene() {
+    return Count(1, 1) && SceneName(0);
+}
+
+bool LineParser::ReadObject() {
+    return Count(1, 1) && Object(0);
+}
+
+bool LineParser::ReadObjectAndText() {
+    if (!Count(2, 2) || !Object(0)) {
+        return false;
+    }
+    _c.key = _args[1].text;
+    return true;
+}
+
+bool LineParser::ReadListeners() {
+    return Count(2, 2) && Object(0) && Integer(1, "N", _c.count, 0, 1000000);
+}
+
+bool LineParser::ReadLogText() {
+    if (!Count(1, 1)) {
+        return false;
+    }
+    _c.name = _args[0].text;
+    if (_c.name.empty()) {
+        return Fail("the log text to look for cannot be empty");
+    }
+    return true;
+}
+
+bool LineParser::ReadFilePattern() {
+    return Count(1, 1) && RelativePath(0, "the file pattern");
+}
+
+bool LineParser::ReadOrientation() {
+    if (!Count(1, 1)) {
+        return false;
+    }
+    if (_args[0].text == "unknown" ||
+        !engine::ParseScreenOrientation(_args[0].text.c_str(), _c.orientation)) {
+        return Fail("'expect orientation' takes one of " + std::string(ORIENTATION_WORDS) +
+                    ", not " + Named(_args[0].text));
+    }
+    return true;
+}
+
+bool LineParser::ReadProperty() {
+    if (!Count(3, 4) || !Object(0, true)) {
+        return false;
+    }
+    _c.key = _args[1].text;
+    if (_c.key.empty() || _c.key.front() == '.' || _c.key.back() == '.' ||
+        _c.key.find("..") != std::string::npos) {
+        return Fail("KEY is a dotted path such as transform.localEulerAngles.z, not " +
+                    Named(_c.key));
+    }
+    if (!Value(2)) {
+        return false;
+    }
+    if (_args.size() == 4) {
+        double tolerance = 0;
+        if (!Number(3, "TOLERANCE", tolerance, 0.0)) {
+            return false;
+        }
+        if (!_c.value.is_number() && !_c.value.is_array() && !_c.value.is_object()) {
+            return Fail("a TOLERANCE applies to numbers; " + Named(_args[2].text) + " is not one");
+        }
+        _c.tolerance = tolerance;
+    }
+    return true;
+}
+
+bool LineParser::ReadClip() {
+    if (!Count(1, 1)) {
+        return false;
+    }
+    _c.name = _args[0].text;
+    if (_c.name.empty()) {
+        return Fail("CLIP is a sound's name (its file name without the extension), not ''");
+    }
+    return true;
+}
+
+// [SECTION] argument checks
+
+bool LineParser::Fail(std::string message) {
+    _error = std::move(message);
+    return false;
+}
+
+bool LineParser::Count(size_t min, size_t max) {
+    if (_args.size() >= min && _args.size() <= max) {
+        return true;
+    }
+    return Fail("'" + _words + "' takes " + ArgumentsOf(_words) + "; found " +
+                std::to_string(_args.size()) + " argument" + (_args.size() == 1 ? "" : "s"));
+}
+
+bool LineParser::Number(size_t i, const char* what, double& out, double min) {
+    const std::string& text = _args[i].text;
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    if (text.empty() || _args[i].quoted || *end != '\0' || !std::isfinite(out)) {
+        return Fail(std::string(what) + " must be a number, not " + Named(text));
+    }
+    if (out < min) {
+        return Fail(std::string(what) + " must be at least " + FormatNumber(min) + ", not " +
+                    Named(text));
+    }
+    return true;
+}
+
+bool LineParser::Integer(size_t i, const char* what, int& out, int min, int max) {
+    double d = 0;
+    if (!Number(i, what, d)) {
+        return false;
+    }
+    if (d != std::floor(d) || d < min || d > max) {
+        return Fail(std::string(what) + " must be a whole number from " + std::to_string(min) +
+                    " to " + std::to_string(max) + ", not " + Named(_args[i].text));
+    }
+    out = static_cast<int>(d);
+    return true;
+}
+
+bool LineParser::Numbers(size_t from, size_t to, const char* what) {
+    for (size_t i = from; i < to; ++i) {
+        double d = 0;
+        if (!Number(i, what, d)) {
+            return false;
+        }
+        _c.numbers.push_back(d);
+    }
+    return true;
+}
+
+bool LineParser::Seconds(size_t i) {
+    double d = 0;
+    if (!Number(i, "SECONDS", d, 0.0)) {
+        return false;
+    }
+    _c.numbers.push_back(d);
+    return true;
+}
+
+bool LineParser::Object(size_t i, bool allowSpecial) {
+    _c.name = _args[i].text;
+    if (allowSpecial &&
+        (_c.name == ScenarioParser::SCREEN_NAME || _c.name == ScenarioParser::APP_NAME)) {
+        return true;
+    }
+    if (_c.name.empty()) {
+        return Fail("an object name cannot be empty");
+    }
+    if (_names && !_names->HasObject(_c.name)) {
+        auto nearest = NameCatalogue::Nearest(_c.name, _names->ObjectNames());
+        return Fail("unknown object name " + Named(_c.name) + " (no scene builds it)" +
+                    (nearest.empty() ? "" : "; nearest: " + JoinNamed(nearest)));
+    }
+    return true;
+}
+
+bool LineParser::SceneName(size_t i) {
+    _c.name = _args[i].text;
+    if (_names && !_names->HasScene(_c.name)) {
+        return Fail("unknown scene " + Named(_c.name) + "; the scenes are " +
+                    JoinNamed(_names->SceneNames()));
+    }
+    return true;
+}
+
+bool LineParser::RelativePath(size_t i, const char* what) {
+    const std::string& text = _args[i].text;
+    std::filesystem::path p(text);
+    if (text.empty() || p.is_absolute() || text.front() == '~') {
+        return Fail(std::string(what) + " must be a relative path inside the run's folder, not " +
+                    Named(text));
+    }
+    for (const auto& part : p) {
+        if (part == "..") {
+            return Fail(std::string(what) + " may not leave the run's folder ('..'), in " +
+                        Named(text));
+        }
+    }
+    _c.name = text;
+    return true;
+}
+
+bool LineParser::Value(size_t i) {
+    const ScriptToken& t = _args[i];
+    _c.valueText = t.text;
+    if (t.quoted) {
+        _c.value = t.text;
+        return true;
+    }
+    nlohmann::json parsed = nlohmann::json::parse(t.text, nullptr, false);
+    _c.value = parsed.is_discarded() ? nlohmann::json(t.text) : parsed;
+    return true;
+}

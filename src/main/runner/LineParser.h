@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cmath>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "main/runner/CommandTable.h"
+#include "main/runner/NameCatalogue.h"
+#include "main/runner/ScenarioCommand.h"
+
+// One word of a script line.
+struct ScriptToken {
+    std::string text;
+    bool quoted = false;
+};
+
+// Reads the words of one script line into a command: finds the command's row in the command
+// table and lets its reader check the arguments. Names are checked against `names` when given.
+class LineParser {
+public:
+    LineParser(const NameCatalogue* names, ScenarioCommand& command, std::string& error)
+        : _names(names), _c(command), _error(error) {}
+
+    // False with the error set to a sentence naming what is wrong.
+    bool Parse(const std::vector<ScriptToken>& tokens);
+
+private:
+    friend std::span<const CommandSpec> Commands();
+
+    // [SECTION] readers (one per shape of arguments; the command table names them)
+    bool ReadSeconds();
+    bool ReadFrames();
+    bool ReadTap();
+    bool ReadDrag();
+    bool ReadPinch();
+    bool ReadTouch();
+    bool ReadTouchUp();
+    bool ReadNothing();
+    bool ReadDevice();
+    bool ReadCard();
+    bool ReadScreenshot();
+    bool ReadDump();
+    bool ReadScene();
+    bool ReadObject();
+    bool ReadObjectAndText();
+    bool ReadListeners();
+    bool ReadLogText();
+    bool ReadFilePattern();
+    bool ReadOrientation();
+    bool ReadProperty();
+    bool ReadClip();
+
+    // [SECTION] argument checks
+    bool Fail(std::string message);
+    bool Count(size_t min, size_t max);
+    bool Number(size_t i, const char* what, double& out, double min = -HUGE_VAL);
+    bool Integer(size_t i, const char* what, int& out, int min, int max);
+    bool Numbers(size_t from, size_t to, const char* what);
+    bool Seconds(size_t i);
+    bool Object(size_t i, bool allowSpecial = false);
+    bool SceneName(size_t i);
+    // A file name under one of the run's folders: relative, inside it.
+    bool RelativePath(size_t i, const char* what);
+    bool Value(size_t i);
+
+    const NameCatalogue* _names;
+    ScenarioCommand& _c;
+    std::string& _error;
+    std::string _words;
+    std::vector<ScriptToken> _args;
+};

@@ -1,0 +1,372 @@
+// The runner's expectations: each asks the engine a typed question (the active scene, an
+// object's activity, its UI groups' combined state, its button, text and animation controller,
+// the sounds started, the log, the files written). Only `expect property` reads the tree dump.
+#include <fnmatch.h>
+
+#include <ostream>
+#include <sstream>
+
+#include "engine/Engine.h"
+#include "engine/animation/AnimationController.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/TextLabel.h"
+#include "engine/ui/UiGroup.h"
+#include "main/runner/ScenarioParser.h"
+#include "main/runner/ScenarioRunner.h"
+#include "main/runner/ScriptText.h"
+#include "main/runner/TreeDump.h"
+#include "main/runner/ValueMatch.h"
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+namespace {
+
+// Below this combined opacity an element counts as not shown.
+constexpr float SHOWN_OPACITY = 1e-4f;
+
+// The nearest UI group on `object` or above it that hides it or makes it inert, named for a
+// message; empty when none does.
+std::string WhyHiddenOrInert(const engine::SceneObject& object) {
+    for (const engine::SceneObject* o = &object; o; o = o->Parent()) {
+        for (const engine::UiGroup* g : o->GetComponents<engine::UiGroup>()) {
+            if (g->Opacity() <= SHOWN_OPACITY) {
+                return "the UI group on " + o->Name() + " has opacity 0";
+            }
+            if (!g->Interactable()) {
+                return "the UI group on " + o->Name() + " is not interactable";
+            }
+        }
+    }
+    return {};
+}
+
+std::string InactiveBecause(const engine::SceneObject& o) {
+    if (o.ActiveSelf()) {
+        for (auto* p = o.Parent(); p; p = p->Parent()) {
+            if (!p->ActiveSelf()) {
+                return " (its ancestor " + p->Name() + " is inactive)";
+            }
+        }
+    }
+    return {};
+}
+
+std::string JoinQuoted(const std::vector<std::string>& words) {
+    std::string out = "[";
+    for (const std::string& w : words) {
+        out += (out.size() == 1 ? "" : ", ") + ScriptQuoted(w);
+    }
+    return out + "]";
+}
+
+}  // namespace
+
+// [SECTION] the app
+
+bool ScenarioRunner::ExpectScene(const ScenarioCommand& c) {
+    engine::SceneManager& scenes = GetEngine().GetScenes();
+    std::string active = scenes.ActiveSceneName();
+    if (active == c.name) {
+        return true;
+    }
+    std::string found = "scene " + active;
+    if (auto pending = scenes.Pending()) {
+        found += " (a load of " + scenes.NameOf(pending->index) + " is pending)";
+    }
+    return Fail("scene " + c.name, found);
+}
+
+bool ScenarioRunner::ExpectQuit(const ScenarioCommand&) {
+    if (_quitLine || _harness->QuitRequested()) {
+        return true;
+    }
+    return Fail("the app to have quit", "it still running, " + Where());
+}
+
+bool ScenarioRunner::ExpectOrientation(const ScenarioCommand& c) {
+    engine::Screen& s = GetEngine().GetScreen();
+    bool autoRotation = c.orientation == engine::ScreenOrientation::AutoRotation;
+    engine::ScreenOrientation found = autoRotation ? s.RequestedOrientation() : s.Orientation();
+    if (found == c.orientation) {
+        return true;
+    }
+    return Fail(std::string(autoRotation ? "requested orientation " : "screen orientation ") +
+                    engine::ScreenOrientationName(c.orientation),
+                std::string("screen orientation ") +
+                    engine::ScreenOrientationName(s.Orientation()) + ", requested " +
+                    engine::ScreenOrientationName(s.RequestedOrientation()) + ", device " +
+                    engine::DeviceOrientationName(s.Device()));
+}
+
+// [SECTION] objects
+
+bool ScenarioRunner::ExpectActive(const ScenarioCommand& c) {
+    engine::SceneObject* o = FindOrFail(c.name);
+    if (!o) {
+        return false;
+    }
+    bool want = c.kind == CommandKind::ExpectActive;
+    if (o->ActiveInHierarchy() == want) {
+        return true;
+    }
+    std::string found =
+        o->ActiveInHierarchy() ? c.name + " active" : c.name + " inactive" + InactiveBecause(*o);
+    return Fail(c.name + (want ? " active" : " inactive"), found);
+}
+
+bool ScenarioRunner::ExpectVisible(const ScenarioCommand& c) {
+    engine::SceneObject* o = FindOrFail(c.name);
+    if (!o) {
+        return false;
+    }
+    bool want = c.kind == CommandKind::ExpectVisible;
+    float opacity = engine::UiGroup::StateOf(*o).opacity;
+    bool visible = o->ActiveInHierarchy() && opacity > SHOWN_OPACITY;
+    if (visible == want) {
+        return true;
+    }
+    std::ostringstream found;
+    if (!o->ActiveInHierarchy()) {
+        found << c.name << " inactive" << InactiveBecause(*o);
+    } else {
+        found << c.name << " with combined opacity " << opacity;
+        if (std::string why = WhyHiddenOrInert(*o); !why.empty()) {
+            found << " (" << why << ")";
+        }
+    }
+    return Fail(c.name + (want ? " visible (active, combined opacity above 0)"
+                               : " hidden (inactive or combined opacity 0)"),
+                found.str());
+}
+
+bool ScenarioRunner::ExpectInteractable(const ScenarioCommand& c) {
+    engine::SceneObject* o = FindOrFail(c.name);
+    if (!o) {
+        return false;
+    }
+    bool want = c.kind == CommandKind::ExpectInteractable;
+    bool interactable = engine::UiGroup::StateOf(*o).interactable && o->ActiveInHierarchy();
+    std::string why = o->ActiveInHierarchy() ? WhyHiddenOrInert(*o) : "it is inactive";
+    if (const auto* button = o->GetComponent<engine::Button>(); button && !button->Interactable()) {
+        interactable = false;
+        why = "its button is not interactable";
+    }
+    if (interactable == want) {
+        return true;
+    }
+    return Fail(c.name + (want ? " interactable" : " not interactable"),
+                c.name + (interactable ? " interactable" : " not interactable") +
+                    (why.empty() ? "" : " (" + why + ")"));
+}
+
+bool ScenarioRunner::ExpectText(const ScenarioCommand& c) {
+    engine::SceneObject* o = FindOrFail(c.name);
+    if (!o) {
+        return false;
+    }
+    // The object's own text, else the first below it, nearest first (a button's label).
+    const engine::TextLabel* label = nullptr;
+    std::vector<const engine::SceneObject*> queue{o};
+    for (size_t i = 0; i < queue.size() && !label; ++i) {
+        label = queue[i]->GetComponent<engine::TextLabel>();
+        for (const auto& child : queue[i]->Children()) {
+            if (!child->IsDestroyed()) {
+                queue.push_back(child.get());
+            }
+        }
+    }
+    if (!label) {
+        return Fail("text " + ScriptQuoted(c.key) + " on " + c.name,
+                    "no text on it or below it (its components: " + KindsOf(*o) + ")");
+    }
+    if (label->Text() == c.key) {
+        return true;
+    }
+    const engine::SceneObject& holder = label->Object();
+    return Fail("text " + ScriptQuoted(c.key), "text " + ScriptQuoted(label->Text()) +
+                                                   (&holder == o ? "" : " on " + holder.Name()));
+}
+
+bool ScenarioRunner::ExpectListeners(const ScenarioCommand& c) {
+    engine::SceneObject* o = FindOrFail(c.name);
+    if (!o) {
+        return false;
+    }
+    const auto* button = o->GetComponent<engine::Button>();
+    if (!button) {
+        return Fail(std::to_string(c.count) + " listeners on " + c.name,
+                    "no button on it (its components: " + KindsOf(*o) + ")");
+    }
+    size_t found = button->OnClick().ListenerCount();
+    if (found == static_cast<size_t>(c.count)) {
+        return true;
+    }
+    return Fail(std::to_string(c.count) + " listeners", std::to_string(found) + " listeners");
+}
+
+bool ScenarioRunner::ExpectAnimation(const ScenarioCommand& c) {
+    engine::SceneObject* o = FindOrFail(c.name);
+    if (!o) {
+        return false;
+    }
+    bool trigger = c.kind == CommandKind::ExpectTrigger;
+    std::string expected = trigger ? "trigger " + c.key + " set on " + c.name
+                                   : c.name + " in animation state " + c.key;
+    const auto* controller = o->GetComponent<engine::AnimationController>();
+    if (!controller) {
+        return Fail(expected,
+                    c.name + " has no animation controller (its components: " + KindsOf(*o) + ")");
+    }
+    std::string state = controller->CurrentStateName();
+    if (trigger ? controller->IsTriggerSet(c.key) : state == c.key) {
+        return true;
+    }
+    if (!trigger) {
+        return Fail(expected, "state " + ScriptQuoted(state));
+    }
+    return Fail(expected, "set triggers " + JoinQuoted(controller->SetTriggers()) + ", state " +
+                              ScriptQuoted(state));
+}
+
+bool ScenarioRunner::ExpectProperty(const ScenarioCommand& c) {
+    json subject;
+    if (c.name == ScenarioParser::SCREEN_NAME) {
+        subject = TreeDump::Screen(GetEngine());
+    } else if (c.name == ScenarioParser::APP_NAME) {
+        subject = TreeDump::App(GetEngine());
+    } else {
+        engine::SceneObject* o = FindOrFail(c.name);
+        if (!o) {
+            return false;
+        }
+        subject = TreeDump::Object(*o, false);
+    }
+    std::string error;
+    const json* found = TreeDump::Lookup(subject, c.key, error);
+    std::string expected = c.key + " = " + c.value.dump();
+    if (!found) {
+        return Fail(expected + " on " + c.name, error);
+    }
+    double tolerance = c.tolerance.value_or(ValueMatch::DEFAULT_TOLERANCE);
+    if (ValueMatch::Matches(*found, c.value, c.valueText, tolerance,
+                            ValueMatch::IsAngleKey(c.key))) {
+        return true;
+    }
+    std::ostringstream e;
+    e << expected;
+    if (c.value.is_number() || c.value.is_array() || c.value.is_object()) {
+        e << " (tolerance " << tolerance << (ValueMatch::IsAngleKey(c.key) ? ", as angles" : "")
+          << ")";
+    }
+    return Fail(e.str(), c.key + " = " + TreeDump::ForPeople(*found).dump());
+}
+
+// [SECTION] sounds, the log and files
+
+bool ScenarioRunner::ExpectSound(const ScenarioCommand& c) {
+    const auto* mixer = GetEngine().GetSystem<engine::AudioMixer>();
+    if (!mixer) {
+        return FailCommand("this build mixes no sound: the app has no audio mixer");
+    }
+    std::string since = _soundCursorLine
+                            ? "since the expect sound of line " + std::to_string(_soundCursorLine)
+                            : std::string("since launch");
+    std::vector<const engine::AudioMixer::StartedSound*> started;
+    for (const auto& s : mixer->StartedSounds()) {
+        if (s.number > _soundCursor) {
+            started.push_back(&s);
+        }
+    }
+    auto describe = [&](const engine::AudioMixer::StartedSound& s) {
+        return s.clip + " (on " + s.object + ", frame " + std::to_string(s.frame) + ")";
+    };
+    if (c.kind == CommandKind::ExpectNoSound) {
+        if (started.empty()) {
+            return true;
+        }
+        std::string found;
+        for (const auto* s : started) {
+            found += (found.empty() ? "" : ", ") + describe(*s);
+        }
+        return Fail("no sound started " + since, found);
+    }
+    for (const auto* s : started) {
+        if (s->clip == c.name) {
+            _soundCursor = s->number;
+            _soundCursorLine = c.line;
+            return true;
+        }
+    }
+    std::string found = started.empty() ? "no sound started " + since : "only ";
+    for (size_t i = 0; i < started.size(); ++i) {
+        found += (i ? ", " : "") + describe(*started[i]);
+    }
+    return Fail("a sound of " + c.name + " started " + since, found);
+}
+
+bool ScenarioRunner::ExpectLog(const ScenarioCommand& c) {
+    std::vector<engine::LogEntry> entries = GetEngine().GetLog().Entries();
+    std::string since = _logCursorLine
+                            ? "since the expect log of line " + std::to_string(_logCursorLine)
+                            : std::string("since launch");
+    for (size_t i = _logCursor; i < entries.size(); ++i) {
+        if (entries[i].text.find(c.name) == std::string::npos) {
+            continue;
+        }
+        if (c.kind == CommandKind::ExpectNoLog) {
+            return Fail(
+                "no log line containing " + ScriptQuoted(c.name) + " " + since,
+                "[" + std::string(engine::LogLevelName(entries[i].level)) + "] " + entries[i].text);
+        }
+        _logCursor = i + 1;
+        _logCursorLine = c.line;
+        return true;
+    }
+    if (c.kind == CommandKind::ExpectNoLog) {
+        return true;
+    }
+    std::string found = "none";
+    size_t from = std::max(_logCursor, entries.size() > 5 ? entries.size() - 5 : size_t{0});
+    if (from < entries.size()) {
+        found += "; the last lines:";
+        for (size_t i = from; i < entries.size(); ++i) {
+            found += "\n    [" + std::string(engine::LogLevelName(entries[i].level)) + "] " +
+                     entries[i].text;
+        }
+    } else {
+        found += " (no log line " + since + ")";
+    }
+    return Fail("a log line containing " + ScriptQuoted(c.name) + " " + since, found);
+}
+
+bool ScenarioRunner::ExpectFile(const ScenarioCommand& c) {
+    const AppPaths& paths = _harness->GetOptions().paths;
+    std::vector<std::string> seen;
+    for (const fs::path& root : {paths.picturesDir, paths.dataDir}) {
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(root, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            if (!it->is_regular_file(ec)) {
+                continue;
+            }
+            std::string relative = fs::relative(it->path(), root, ec).generic_string();
+            if (::fnmatch(c.name.c_str(), relative.c_str(), FNM_PATHNAME) == 0) {
+                return true;
+            }
+            seen.push_back(relative);
+        }
+    }
+    std::string found = seen.empty() ? "no files at all" : "only:";
+    for (size_t i = 0; i < seen.size() && i < 10; ++i) {
+        found += " " + seen[i];
+    }
+    if (seen.size() > 10) {
+        found += " and " + std::to_string(seen.size() - 10) + " more";
+    }
+    return Fail("a file matching " + c.name + " in the pictures folder (" +
+                    paths.picturesDir.string() + ") or the data folder (" + paths.dataDir.string() +
+                    ")",
+                found);
+}
