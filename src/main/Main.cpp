@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/BuildInfo.h"
+#include "main/desktop/DesktopRunner.h"
 #include "main/desktop/OffscreenRendering.h"
 #include "main/harness/HeadlessHarness.h"
 #include "main/runner/NameCatalogue.h"
@@ -184,12 +185,7 @@ int main(int argc, char** argv) {
         return RunScript(*options, args);
     }
     if (!options->headless) {
-        std::fprintf(stderr,
-                     "morvanta: this build has no window backend yet; running headless in real "
-                     "time (use --headless to choose explicitly)\n");
-        RunnerOptions realtime = *options;
-        realtime.realtime = true;
-        return RunHeadless(realtime);
+        return RunDesktop(*options);
     }
     return RunHeadless(*options);
 }

@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 
 #include <cctype>
+#include <cstdlib>
 
 namespace {
 
@@ -74,6 +75,10 @@ std::filesystem::path FontLibrary::Match(const std::string& pattern, std::string
 }
 
 bool FontLibrary::Load(std::string& error) {
+    // fontconfig keeps its configuration and caches for the whole process; they are given back
+    // at its end, so leak checkers see only what is really lost.
+    static const bool releaseAtExit = (std::atexit([] { FcFini(); }), true);
+    (void)releaseAtExit;
     if (!_library && FT_Init_FreeType(&_library) != 0) {
         _library = nullptr;
         error = "FreeType could not start";
