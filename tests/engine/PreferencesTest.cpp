@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -64,6 +65,9 @@ struct CorruptCase {
     const char* name;
     const char* content;
 };
+void PrintTo(const CorruptCase& c, std::ostream* os) {
+    *os << c.name;
+}
 const CorruptCase kCorrupt[] = {
     {"Truncated", "{\"format\": \"morvanta-preferences\", \"version\": 1, \"val"},
     {"NotJson", "\x89PNG\r\n"},

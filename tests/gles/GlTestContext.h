@@ -18,6 +18,12 @@ public:
     bool Ok() const { return _renderer != nullptr; }
     const std::string& Error() const { return _error; }
     GlesRenderer& Renderer() { return *_renderer; }
+    // For tests that make a context of their own (the window's).
+    void ReleaseCurrent() {
+        if (_context) {
+            _context->ReleaseCurrent();
+        }
+    }
 
 private:
     GlTestContext();

@@ -85,6 +85,10 @@ struct ScreenCase {
     double maxOutlierShare;
 };
 
+void PrintTo(const ScreenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const ScreenCase SCREEN_CASES[] = {
     {"splash", [](HeadlessHarness& h) { h.StepSeconds(1.0); }, 1.5, 0.005},
     {"menu",

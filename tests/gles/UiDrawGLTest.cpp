@@ -51,6 +51,10 @@ engine::ImageWidget& Box(UiTestScene& s, const char* name, Rect rect, Color colo
     return image;
 }
 
+void PrintTo(const DrawCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const DrawCase DRAW_CASES[] = {
     {"SolidRectangle",
      [](UiTestScene& s) {
@@ -161,6 +165,10 @@ struct TextCase {
     int minLeft, maxRight, minTop, maxBottom;
     int minHeight;  // how tall the inked block is at least (several lines when wrapped)
 };
+
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const TextCase TEXT_CASES[] = {
     {"LeftTop", "Hello", engine::TextAlign::Left, engine::TextVerticalAlign::Top, 20, 200, 20, 80,

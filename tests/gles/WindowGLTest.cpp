@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,8 +21,6 @@
 #include "engine/ui/RectTransform.h"
 #include "gles/GlTestContext.h"
 #include "main/desktop/DesktopApp.h"
-
-extern char** environ;
 
 namespace {
 
@@ -50,15 +49,19 @@ public:
             }
         }
         std::string d = display;
-        char* argv[] = {binary.data(),
-                        d.data(),
-                        const_cast<char*>("-screen"),
-                        const_cast<char*>("0"),
-                        const_cast<char*>("1280x1024x24"),
-                        const_cast<char*>("-nolisten"),
-                        const_cast<char*>("tcp"),
-                        nullptr};
-        if (posix_spawn(&_pid, binary.c_str(), nullptr, nullptr, argv, environ) != 0) {
+        _pid = fork();
+        if (_pid == 0) {
+            // The server ends with this test program, however the program ends.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            int null = open("/dev/null", O_RDWR);
+            dup2(null, STDIN_FILENO);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            execl(binary.c_str(), binary.c_str(), d.c_str(), "-screen", "0", "1280x1024x24",
+                  "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (_pid < 0) {
             error = "Xvfb could not be started";
             return;
         }
@@ -136,6 +139,7 @@ TEST(Window, ClickOnTheTyrannosaurusOpensThe3DSceneAndEscapeGoesBack) {
         }
         GTEST_SKIP() << x.error;
     }
+    GlTestContext::Get().ReleaseCurrent();
     setenv("DISPLAY", x.display.c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     fs::path folder = fs::temp_directory_path() / ("morvanta-window-" + std::to_string(getpid()));

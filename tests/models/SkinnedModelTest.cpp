@@ -7,6 +7,7 @@
 #include <string>
 
 #include "animation/TestKit.h"
+#include "engine/SceneObject.h"
 #include "engine/model/MeshComponent.h"
 #include "engine/model/ModelAsset.h"
 #include "engine/model/Skin.h"

@@ -7,8 +7,9 @@
 #include <string>
 
 #include "support/TempFolder.h"
+#include "tracking/CameraSourceFactory.h"
+#include "tracking/CameraSpec.h"
 #include "tracking/cv/camera/CameraSource.h"
-#include "tracking/cv/camera/CameraSpec.h"
 #include "tracking/cv/camera/VirtualCameraSource.h"
 
 namespace tracking::cv {
@@ -59,6 +60,7 @@ const GoodCase GOOD[] = {
     {"Folder", "@/frames", CameraSpec::Kind::Folder, "@/frames", -1, 0},
     {"FolderWithRate", "@/frames?fps=15", CameraSpec::Kind::Folder, "@/frames", -1, 1},
     {"VideoFile", "@/clip.avi", CameraSpec::Kind::VideoFile, "@/clip.avi", -1, 0},
+    {"Scripted", "scripted", CameraSpec::Kind::Scripted, "", -1, 0},
     {"VideoWithCalibration", "@/clip.avi?calibration=cam.yml", CameraSpec::Kind::VideoFile,
      "@/clip.avi", -1, 1},
 };
@@ -69,7 +71,8 @@ TEST_P(CameraSpecGoodTest, NamesTheRightSource) {
     const GoodCase& c = GetParam();
     CameraSpec parsed;
     std::string error;
-    ASSERT_TRUE(CameraSpec::Parse(Expand(c.text), parsed, error)) << error;
+    ASSERT_TRUE(tracking::CameraSourceFactory::ForThisBuild().Check(Expand(c.text), parsed, error))
+        << error;
     EXPECT_EQ(parsed.kind, c.kind);
     EXPECT_EQ(parsed.path, Expand(c.path));
     EXPECT_EQ(parsed.deviceIndex, c.index);
@@ -90,9 +93,14 @@ void PrintTo(const BadCase& c, std::ostream* os) {
 }
 
 const BadCase BAD[] = {
-    {"Empty", "", "no camera source given"},
-    {"MissingFile", "@/nothing.mp4", "no such file or folder"},
-    {"WordThatIsNothing", "camera", "no such file or folder (camera)"},
+    {"Empty", "", "no camera source given; use a folder of images, a video file"},
+    {"MissingFile", "@/nothing.mp4", "is not a valid source: no file or folder is called"},
+    {"WordThatIsNothing", "camera",
+     "\"camera\" is not a valid source: no file or folder is called \"camera\" and it is none of "
+     "the other forms; use a folder of images, a video file, /dev/videoN, webcam:N or virtual"},
+    {"ScriptedHasNoFrames", "scripted",
+     "is the scripted camera, which only the scenario runner has; use a folder"},
+    {"ScriptedTakesNoParameters", "scripted?seed=1", "takes no \"seed\" (it takes no parameters)"},
     {"WebcamNotANumber", "webcam:front", "\"front\" is not a device number"},
     {"WebcamEmpty", "webcam:", "is not a device number"},
     {"DeviceNotANumber", "/dev/videoX", "not a video device"},
@@ -130,7 +138,7 @@ TEST_F(CameraSpecTest, AnExistingPathIsTakenAsItIsEvenWithAQuestionMark) {
     std::ofstream(odd) << "x";
     CameraSpec parsed;
     std::string error;
-    ASSERT_TRUE(CameraSpec::Parse(odd, parsed, error)) << error;
+    ASSERT_TRUE(tracking::CameraSourceFactory::ForFrames().Check(odd, parsed, error)) << error;
     EXPECT_EQ(parsed.kind, CameraSpec::Kind::VideoFile);
     EXPECT_EQ(parsed.path, odd);
     EXPECT_TRUE(parsed.parameters.empty());

@@ -7,6 +7,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/Engine.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
+#include "engine/Transform.h"
 #include "engine/model/MeshComponent.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"

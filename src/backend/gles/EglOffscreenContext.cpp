@@ -101,6 +101,10 @@ void EglOffscreenContext::MakeCurrent() {
     eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, _context);
 }
 
+void EglOffscreenContext::ReleaseCurrent() {
+    eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}
+
 EglOffscreenContext::~EglOffscreenContext() {
     // The display is left initialised: EGL hands every caller the same display for the platform,
     // and terminating it would end the other contexts made on it in this process.

@@ -15,6 +15,8 @@ public:
     EglOffscreenContext& operator=(const EglOffscreenContext&) = delete;
 
     void MakeCurrent();
+    // Leaves the calling thread with no current context (before another API makes its own).
+    void ReleaseCurrent();
     // "Mesa, llvmpipe (LLVM 15.0.6, 256 bits), OpenGL ES 3.2 Mesa 22.3.6"
     const std::string& Description() const { return _description; }
 

@@ -11,6 +11,8 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const std::string& title, int scree
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // real touches arrive as touches only
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // OpenGL ES through EGL, as on a phone, rather than through GLX's ES profile.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("no display: SDL video could not start (") + SDL_GetError() + ")";
         return nullptr;

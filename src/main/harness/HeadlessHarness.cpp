@@ -5,9 +5,11 @@
 
 #include "app/AppStatics.h"
 #include "engine/BuildInfo.h"
+#include "engine/SceneObject.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiInputSystem.h"
 #include "scenes/SceneCatalogue.h"
+#include "tracking/scene/TrackingService.h"
 
 namespace fs = std::filesystem;
 
@@ -75,6 +77,9 @@ void HeadlessHarness::Launch() {
     _engine = std::make_unique<engine::Engine>(config);
     _engine->GetScenes().SetLoadDelayFrames(_options.loadDelayFrames);
     SetUpApp(*_engine);
+    if (_options.makeTracking) {
+        _engine->GetSystem<tracking::TrackingService>()->Replace(_options.makeTracking());
+    }
     auto aim = std::make_unique<TouchAim>();
     _aim = aim.get();
     _engine->AddSystem(std::move(aim));
@@ -82,6 +87,10 @@ void HeadlessHarness::Launch() {
         _options.addSystems(*_engine);
     }
     _engine->Boot();
+}
+
+tracking::TrackingSystem& HeadlessHarness::Tracking() {
+    return _engine->GetSystem<tracking::TrackingService>()->System();
 }
 
 void HeadlessHarness::Restart() {

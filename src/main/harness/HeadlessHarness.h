@@ -8,7 +8,9 @@
 #include <string_view>
 
 #include "engine/Engine.h"
+#include "engine/SceneObject.h"
 #include "main/harness/AppPaths.h"
+#include "tracking/TrackingSystem.h"
 
 namespace engine {
 class RectTransform;
@@ -32,6 +34,8 @@ public:
         // Called at every launch once the app is set up: the runner adds its own systems (the
         // renderer) to the new engine.
         std::function<void(engine::Engine&)> addSystems;
+        // Makes the tracking system of each launch (the camera's); unset: a scripted one.
+        std::function<std::unique_ptr<tracking::TrackingSystem>()> makeTracking;
     };
 
     HeadlessHarness();
@@ -46,6 +50,8 @@ public:
     void Restart();
     engine::Engine& GetEngine() { return *_engine; }
     const Options& GetOptions() const { return _options; }
+    // The tracking system of this launch.
+    tracking::TrackingSystem& Tracking();
 
     // [SECTION] time
     void Step(int frames = 1);

@@ -6,6 +6,8 @@
 #include <tuple>
 
 #include "engine/Engine.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
 #include "scenes/SceneCatalogue.h"
 
 namespace {

@@ -14,24 +14,37 @@ namespace tracking_test {
 ::cv::Mat MakeCard(uint64_t seed, ::cv::Size size) {
     ::cv::RNG rng(seed);
     ::cv::Mat card(size, CV_8UC3, ::cv::Scalar(225, 235, 240));
+    // One draw per statement throughout: the order in which a call's arguments are evaluated is
+    // the compiler's choice, and a seed must give the same card whatever compiler built the test.
     auto colour = [&] {
-        return ::cv::Scalar(rng.uniform(0, 256), rng.uniform(0, 256), rng.uniform(0, 256));
+        const int red = rng.uniform(0, 256);
+        const int green = rng.uniform(0, 256);
+        const int blue = rng.uniform(0, 256);
+        return ::cv::Scalar(blue, green, red);
     };
     const int area = size.width * size.height;
     for (int i = 0; i < area / 1500; ++i) {
-        const ::cv::Point c(rng.uniform(0, size.width), rng.uniform(0, size.height));
+        const int cy = rng.uniform(0, size.height);
+        const int cx = rng.uniform(0, size.width);
+        const ::cv::Point c(cx, cy);
         const int r = rng.uniform(4, std::max(6, size.width / 9));
         switch (rng.uniform(0, 4)) {
-            case 0:
-                ::cv::circle(card, c, r, colour(), rng.uniform(0, 2) ? -1 : 2, ::cv::LINE_AA);
+            case 0: {
+                const int thickness = rng.uniform(0, 2) ? -1 : 2;
+                ::cv::circle(card, c, r, colour(), thickness, ::cv::LINE_AA);
                 break;
+            }
             case 1:
                 ::cv::rectangle(card, c, c + ::cv::Point(r, r * 2 / 3), colour(), -1);
                 break;
-            case 2:
-                ::cv::line(card, c, c + ::cv::Point(rng.uniform(-r, r), rng.uniform(-r, r)) * 2,
-                           colour(), rng.uniform(1, 4), ::cv::LINE_AA);
+            case 2: {
+                const int thickness = rng.uniform(1, 4);
+                const ::cv::Scalar ink = colour();
+                const int dy = rng.uniform(-r, r);
+                const int dx = rng.uniform(-r, r);
+                ::cv::line(card, c, c + ::cv::Point(dx, dy) * 2, ink, thickness, ::cv::LINE_AA);
                 break;
+            }
             default: {
                 const std::string letters = "DINOSAURTREX";
                 std::string word;
@@ -59,8 +72,10 @@ namespace tracking_test {
         }
     }
     for (int i = 0; i < 6; ++i) {
-        const ::cv::Point c(rng.uniform(0, size.width), rng.uniform(0, size.height));
-        ::cv::circle(desk, c, rng.uniform(10, 40), ::cv::Scalar(60, 80, 100), -1, ::cv::LINE_AA);
+        const int cy = rng.uniform(0, size.height);
+        const int cx = rng.uniform(0, size.width);
+        const int radius = rng.uniform(10, 40);
+        ::cv::circle(desk, {cx, cy}, radius, ::cv::Scalar(60, 80, 100), -1, ::cv::LINE_AA);
     }
     ::cv::GaussianBlur(desk, desk, {0, 0}, 1.5);
     return desk;

@@ -52,7 +52,11 @@ namespace {
     // Knots: dark rings stretched along the grain.
     const int knots = rng.uniform(1, 4);
     for (int i = 0; i < knots; ++i) {
-        const ::cv::Point c(rng.uniform(0, w), rng.uniform(0, h));
+        // One draw per statement: the order of a call's arguments is the compiler's choice, and
+        // the same seed must make the same desk whatever built it.
+        const int cy = rng.uniform(0, h);
+        const int cx = rng.uniform(0, w);
+        const ::cv::Point c(cx, cy);
         const int r = rng.uniform(std::max(3, h / 60), std::max(4, h / 25));
         for (int k = 3; k >= 1; --k) {
             ::cv::ellipse(shade, c, {r * k * 2, r * k}, 0, 0, 360, ::cv::Scalar(0.55 + 0.08 * k),
@@ -99,8 +103,11 @@ namespace {
     // A few faint pencil strokes, as on a used desk pad.
     const int strokes = rng.uniform(2, 6);
     for (int i = 0; i < strokes; ++i) {
-        const ::cv::Point a(rng.uniform(0, w), rng.uniform(0, h));
-        const ::cv::Point b(a.x + rng.uniform(-w / 4, w / 4), a.y + rng.uniform(-h / 8, h / 8));
+        const int ay = rng.uniform(0, h);  // one draw per statement, as above
+        const int ax = rng.uniform(0, w);
+        const int by = ay + rng.uniform(-h / 8, h / 8);
+        const int bx = ax + rng.uniform(-w / 4, w / 4);
+        const ::cv::Point a(ax, ay), b(bx, by);
         ::cv::line(bgr, a, b, ::cv::Scalar(150, 150, 155), 1, ::cv::LINE_AA);
     }
     return bgr;

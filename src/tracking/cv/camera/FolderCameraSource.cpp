@@ -5,9 +5,6 @@
 #include <filesystem>
 
 #include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
-
-#include "tracking/cv/camera/SourceIntrinsics.h"
 
 namespace tracking::cv {
 
@@ -119,8 +116,7 @@ bool FolderCameraSource::Open(std::string& error) {
         _files.clear();
         return false;
     }
-    _size = first.size();
-    if (!SourceIntrinsics::ForSource(_calibrationFile, _size, _intrinsics, error)) {
+    if (!Begin(first.size(), _calibrationFile, error)) {
         _files.clear();
         return false;
     }
@@ -147,13 +143,8 @@ bool FolderCameraSource::Read(CameraFrame& frame) {
             _skipped.push_back(path);
             continue;
         }
-        if (image.size() != _size) {
-            ::cv::resize(image, image, _size, 0, 0, ::cv::INTER_AREA);
-        }
-        _zoom.Apply(image, frame.image);
-        frame.index = _index;
-        frame.seconds = _index / _fps;
-        frame.truth.clear();
+        Normalise(image);
+        Deliver(image, _index, _index / _fps, frame);
         ++_index;
         return true;
     }

@@ -3,15 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "tracking/cv/camera/CameraSource.h"
-#include "tracking/cv/camera/DigitalZoom.h"
+#include "tracking/cv/camera/ZoomedFrameSource.h"
 
 namespace tracking::cv {
 
 // The images of a folder (PNG, JPEG, BMP) as frames, in name order with numbers compared by
 // value ("frame2.png" before "frame10.png"). Frames take the size of the first image; a later
 // image of another size is scaled to it, one that cannot be read is skipped. Zoom is digital.
-class FolderCameraSource : public CameraSource {
+class FolderCameraSource : public ZoomedFrameSource {
 public:
     // `calibrationFile` empty: a 60 degree horizontal field of view.
     FolderCameraSource(std::string folder, double fps = 30.0, std::string calibrationFile = {});
@@ -20,12 +19,7 @@ public:
     void Close() override;
     bool IsOpen() const override { return _open; }
     bool Read(CameraFrame& frame) override;
-    ::cv::Size FrameSize() const override { return _size; }
-    CameraIntrinsics Intrinsics() const override { return _zoom.Apply(_intrinsics, _size); }
     std::string Describe() const override { return "image folder " + _folder; }
-    float MaxZoom() const override { return DigitalZoom::MAX_ZOOM; }
-    bool SetZoom(float zoom) override { return _zoom.Set(zoom); }
-    float Zoom() const override { return _zoom.Get(); }
 
     // The image files in the order they are delivered; filled by Open.
     const std::vector<std::string>& Files() const { return _files; }
@@ -42,9 +36,6 @@ private:
     std::vector<std::string> _files, _skipped;
     size_t _next = 0;
     int64_t _index = 0;
-    ::cv::Size _size;
-    CameraIntrinsics _intrinsics;
-    DigitalZoom _zoom;
 };
 
 }  // namespace tracking::cv

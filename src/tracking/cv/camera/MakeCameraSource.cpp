@@ -6,8 +6,9 @@
 #include <cstdlib>
 #include <memory>
 
+#include "tracking/CameraSourceFactory.h"
+#include "tracking/CameraSpec.h"
 #include "tracking/cv/camera/CameraSource.h"
-#include "tracking/cv/camera/CameraSpec.h"
 #include "tracking/cv/camera/FolderCameraSource.h"
 #include "tracking/cv/camera/VideoFileCameraSource.h"
 #include "tracking/cv/camera/VirtualCameraOptions.h"
@@ -170,7 +171,7 @@ std::unique_ptr<CameraSource> MakeVirtual(ParameterReader& p) {
 
 std::unique_ptr<CameraSource> MakeCameraSource(const std::string& text, std::string& error) {
     CameraSpec parsed;
-    if (!CameraSpec::Parse(text, parsed, error)) {
+    if (!CameraSourceFactory::ForFrames().Check(text, parsed, error)) {
         return nullptr;
     }
     ParameterReader p(parsed, error);
@@ -201,6 +202,8 @@ std::unique_ptr<CameraSource> MakeCameraSource(const std::string& text, std::str
         case CameraSpec::Kind::Virtual:
             source = MakeVirtual(p);
             break;
+        case CameraSpec::Kind::Scripted:
+            break;  // refused by the factory's check above
     }
     return source;
 }

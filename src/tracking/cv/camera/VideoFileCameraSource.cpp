@@ -3,10 +3,6 @@
 #include <cmath>
 #include <filesystem>
 
-#include <opencv2/imgproc.hpp>
-
-#include "tracking/cv/camera/SourceIntrinsics.h"
-
 namespace tracking::cv {
 
 VideoFileCameraSource::VideoFileCameraSource(std::string path, std::string calibrationFile)
@@ -28,31 +24,24 @@ bool VideoFileCameraSource::Open(std::string& error) {
             _capture.open(_path, ::cv::CAP_GSTREAMER);
         }
         if (_capture.isOpened()) {
-            _capture.read(_pending);
+            ReadFirst(_capture);
         }
     } catch (const ::cv::Exception& e) {
         _capture.release();
         error = what + " cannot be decoded (" + e.err + "); convert it to MP4 (H.264) or MJPEG AVI";
         return false;
     }
-    if (!_capture.isOpened() || _pending.empty()) {
+    if (!_capture.isOpened() || Pending().empty()) {
         _capture.release();
-        _pending.release();
+        DropPending();
         error = what + (_capture.isOpened() ? " holds no frames" : " cannot be opened as a video") +
                 "; check that it is a complete video file, or convert it to MP4 (H.264) or "
                 "MJPEG AVI";
         return false;
     }
-    if (_pending.type() != CV_8UC3) {
-        ::cv::Mat bgr;
-        ::cv::cvtColor(_pending, bgr,
-                       _pending.channels() == 1 ? ::cv::COLOR_GRAY2BGR : ::cv::COLOR_BGRA2BGR);
-        _pending = bgr;
-    }
-    _size = _pending.size();
     const double fps = _capture.get(::cv::CAP_PROP_FPS);
     _fps = (std::isfinite(fps) && fps > 0.0 && fps <= 1000.0) ? fps : 30.0;
-    if (!SourceIntrinsics::ForSource(_calibrationFile, _size, _intrinsics, error)) {
+    if (!Begin(Pending().size(), _calibrationFile, error)) {
         Close();
         return false;
     }
@@ -63,7 +52,7 @@ bool VideoFileCameraSource::Open(std::string& error) {
 void VideoFileCameraSource::Close() {
     _open = false;
     _capture.release();
-    _pending.release();
+    DropPending();
     _index = 0;
 }
 
@@ -72,29 +61,10 @@ bool VideoFileCameraSource::Read(CameraFrame& frame) {
         return false;
     }
     ::cv::Mat image;
-    if (!_pending.empty()) {
-        image = _pending;
-        _pending.release();
-    } else {
-        try {
-            if (!_capture.read(image) || image.empty()) {
-                return false;
-            }
-        } catch (const ::cv::Exception&) {
-            return false;  // a damaged tail ends the file like its end does
-        }
-        if (image.type() != CV_8UC3) {
-            ::cv::cvtColor(image, image,
-                           image.channels() == 1 ? ::cv::COLOR_GRAY2BGR : ::cv::COLOR_BGRA2BGR);
-        }
-        if (image.size() != _size) {
-            ::cv::resize(image, image, _size, 0, 0, ::cv::INTER_AREA);
-        }
+    if (!ReadNext(_capture, image)) {
+        return false;  // the end, or a damaged tail, which ends the file like its end does
     }
-    _zoom.Apply(image, frame.image);
-    frame.index = _index;
-    frame.seconds = _index / _fps;
-    frame.truth.clear();
+    Deliver(image, _index, _index / _fps, frame);
     ++_index;
     return true;
 }

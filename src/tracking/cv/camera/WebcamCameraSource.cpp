@@ -10,9 +10,6 @@
 #include <set>
 
 #include <opencv2/core/utility.hpp>
-#include <opencv2/imgproc.hpp>
-
-#include "tracking/cv/camera/SourceIntrinsics.h"
 
 #if __has_include(<linux/videodev2.h>)
 #include <linux/videodev2.h>
@@ -79,7 +76,7 @@ bool WebcamCameraSource::Open(std::string& error) {
                 _capture.set(::cv::CAP_PROP_FRAME_WIDTH, _requested.width);
                 _capture.set(::cv::CAP_PROP_FRAME_HEIGHT, _requested.height);
             }
-            _capture.read(_pending);
+            ReadFirst(_capture);
         }
     } catch (const ::cv::Exception& e) {
         _capture.release();
@@ -92,19 +89,14 @@ bool WebcamCameraSource::Open(std::string& error) {
                 "another device";
         return false;
     }
-    if (_pending.empty()) {
+    if (Pending().empty()) {
         _capture.release();
         error = what +
                 " opened but delivers no frames; it may be a metadata node (try the "
                 "device numbered one lower) or in use by another program";
         return false;
     }
-    if (_pending.type() != CV_8UC3) {
-        ::cv::cvtColor(_pending, _pending,
-                       _pending.channels() == 1 ? ::cv::COLOR_GRAY2BGR : ::cv::COLOR_BGRA2BGR);
-    }
-    _size = _pending.size();
-    if (!SourceIntrinsics::ForSource(_calibrationFile, _size, _intrinsics, error)) {
+    if (!Begin(Pending().size(), _calibrationFile, error)) {
         Close();
         return false;
     }
@@ -143,7 +135,7 @@ bool WebcamCameraSource::QueryZoomRange() {
 void WebcamCameraSource::Close() {
     _open = false;
     _capture.release();
-    _pending.release();
+    DropPending();
     _index0 = 0;
 }
 
@@ -152,34 +144,14 @@ bool WebcamCameraSource::Read(CameraFrame& frame) {
         return false;
     }
     ::cv::Mat image;
-    if (!_pending.empty()) {
-        image = _pending;
-        _pending.release();
-    } else {
-        bool ok = false;
-        try {
-            ok = _capture.read(image) && !image.empty();
-        } catch (const ::cv::Exception&) {
-            ok = false;
-        }
-        if (!ok) {
-            // The device is gone (unplugged, or taken away): stop here.
-            Close();
-            return false;
-        }
-        if (image.type() != CV_8UC3) {
-            ::cv::cvtColor(image, image,
-                           image.channels() == 1 ? ::cv::COLOR_GRAY2BGR : ::cv::COLOR_BGRA2BGR);
-        }
-        if (image.size() != _size) {
-            ::cv::resize(image, image, _size, 0, 0, ::cv::INTER_AREA);
-        }
+    if (!ReadNext(_capture, image)) {
+        // The device is gone (unplugged, or taken away): stop here.
+        Close();
+        return false;
     }
-    _digital.Apply(image, frame.image);
-    frame.index = _index0++;
-    frame.seconds =
-        (static_cast<double>(::cv::getTickCount()) - _startTicks) / ::cv::getTickFrequency();
-    frame.truth.clear();
+    Deliver(image, _index0++,
+            (static_cast<double>(::cv::getTickCount()) - _startTicks) / ::cv::getTickFrequency(),
+            frame);
     return true;
 }
 
@@ -191,14 +163,14 @@ CameraIntrinsics WebcamCameraSource::Intrinsics() const {
         k.fy *= _deviceZoom;
         return k;
     }
-    return _digital.Apply(_intrinsics, _size);
+    return ZoomedFrameSource::Intrinsics();
 }
 
 float WebcamCameraSource::MaxZoom() const {
     if (HasDeviceZoom()) {
         return std::min(DigitalZoom::MAX_ZOOM, static_cast<float>(_zoomMax) / _zoomMin);
     }
-    return DigitalZoom::MAX_ZOOM;
+    return ZoomedFrameSource::MaxZoom();
 }
 
 bool WebcamCameraSource::SetZoom(float zoom) {
@@ -206,7 +178,7 @@ bool WebcamCameraSource::SetZoom(float zoom) {
         return false;
     }
     if (!HasDeviceZoom()) {
-        return _digital.Set(zoom);
+        return ZoomedFrameSource::SetZoom(zoom);
     }
     if (!_open) {
         return false;
@@ -223,7 +195,7 @@ bool WebcamCameraSource::SetZoom(float zoom) {
 }
 
 float WebcamCameraSource::Zoom() const {
-    return HasDeviceZoom() ? _deviceZoom : _digital.Get();
+    return HasDeviceZoom() ? _deviceZoom : ZoomedFrameSource::Zoom();
 }
 
 }  // namespace tracking::cv

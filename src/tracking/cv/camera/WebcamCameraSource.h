@@ -4,15 +4,14 @@
 
 #include <opencv2/videoio.hpp>
 
-#include "tracking/cv/camera/CameraSource.h"
-#include "tracking/cv/camera/DigitalZoom.h"
+#include "tracking/cv/camera/ZoomedFrameSource.h"
 
 namespace tracking::cv {
 
 // A V4L2 camera through OpenCV. Zoom is the device's own where it has an absolute zoom control
 // with a known ratio (its range starts above 0, as UVC cameras report focal lengths), up to 4;
 // otherwise digital.
-class WebcamCameraSource : public CameraSource {
+class WebcamCameraSource : public ZoomedFrameSource {
 public:
     // `device` is the node, e.g. "/dev/video0"; `index` its number (or -1 for a node by another
     // name, e.g. /dev/v4l/by-id/...). `requested` is the frame size asked for; the camera may
@@ -24,7 +23,6 @@ public:
     void Close() override;
     bool IsOpen() const override { return _open; }
     bool Read(CameraFrame& frame) override;
-    ::cv::Size FrameSize() const override { return _size; }
     CameraIntrinsics Intrinsics() const override;
     std::string Describe() const override { return "webcam " + _device; }
     float MaxZoom() const override;
@@ -41,12 +39,8 @@ private:
     ::cv::Size _requested;
     ::cv::VideoCapture _capture;
     bool _open = false;
-    ::cv::Mat _pending;
     int64_t _index0 = 0;
     double _startTicks = 0.0;
-    ::cv::Size _size;
-    CameraIntrinsics _intrinsics;
-    DigitalZoom _digital;
     // The device's zoom control: raw range and the factor in force.
     long _zoomMin = 0, _zoomMax = 0;
     float _deviceZoom = 1.0f;

@@ -1,16 +1,14 @@
-#include "tracking/cv/camera/CameraSpec.h"
+#include "tracking/CameraSpec.h"
 
 #include <filesystem>
 #include <set>
 #include <vector>
 
-namespace tracking::cv {
+namespace tracking {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* HINT = "use a folder of images, a video file, /dev/videoN, webcam:N or virtual";
 
 bool AllDigits(const std::string& s) {
     if (s.empty() || s.size() > 4) {
@@ -31,6 +29,7 @@ const std::set<std::string>& KeysOf(CameraSpec::Kind kind) {
     static const std::set<std::string> virtualKeys = {
         "size",  "seed", "cards", "assets",    "motion", "speed",  "desk",
         "noise", "blur", "light", "occlusion", "fps",    "frames", "fov"};
+    static const std::set<std::string> scripted = {};
     switch (kind) {
         case CameraSpec::Kind::Folder:
             return folder;
@@ -40,32 +39,53 @@ const std::set<std::string>& KeysOf(CameraSpec::Kind kind) {
             return webcam;
         case CameraSpec::Kind::Virtual:
             return virtualKeys;
+        case CameraSpec::Kind::Scripted:
+            return scripted;
     }
     return virtualKeys;
 }
 
-const char* KindName(CameraSpec::Kind kind) {
+}  // namespace
+
+const char* CameraSpec::FormOf(Kind kind) {
     switch (kind) {
-        case CameraSpec::Kind::Folder:
-            return "an image folder";
-        case CameraSpec::Kind::VideoFile:
+        case Kind::Folder:
+            return "a folder of images";
+        case Kind::VideoFile:
             return "a video file";
-        case CameraSpec::Kind::Webcam:
-            return "a webcam";
-        case CameraSpec::Kind::Virtual:
-            return "the virtual camera";
+        case Kind::Webcam:
+            return "/dev/videoN, webcam:N";
+        case Kind::Virtual:
+            return "virtual";
+        case Kind::Scripted:
+            return "scripted";
     }
     return "";
 }
 
-}  // namespace
+const char* CameraSpec::NameOf(Kind kind) {
+    switch (kind) {
+        case Kind::Folder:
+            return "an image folder";
+        case Kind::VideoFile:
+            return "a video file";
+        case Kind::Webcam:
+            return "a webcam";
+        case Kind::Virtual:
+            return "the virtual camera";
+        case Kind::Scripted:
+            return "the scripted camera";
+    }
+    return "";
+}
 
-bool CameraSpec::Parse(const std::string& text, CameraSpec& parsed, std::string& error) {
+bool CameraSpec::Parse(const std::string& text, CameraSpec& parsed, std::string& error,
+                       const std::string& forms) {
     parsed = CameraSpec();
     parsed.text = text;
     const std::string quoted = "camera source \"" + text + "\"";
     if (text.empty()) {
-        error = std::string("no camera source given; ") + HINT;
+        error = "no camera source given; " + forms;
         return false;
     }
     std::error_code ec;
@@ -85,6 +105,8 @@ bool CameraSpec::Parse(const std::string& text, CameraSpec& parsed, std::string&
 
     if (base == "virtual") {
         parsed.kind = Kind::Virtual;
+    } else if (base == "scripted") {
+        parsed.kind = Kind::Scripted;
     } else if (base.rfind("webcam:", 0) == 0) {
         const std::string n = base.substr(7);
         if (!AllDigits(n)) {
@@ -115,10 +137,11 @@ bool CameraSpec::Parse(const std::string& text, CameraSpec& parsed, std::string&
         parsed.kind = Kind::VideoFile;
         parsed.path = base;
     } else if (fs::exists(base, ec)) {
-        error = quoted + " is neither a folder nor a regular file; " + HINT;
+        error = quoted + " is neither a folder nor a regular file; " + forms;
         return false;
     } else {
-        error = quoted + ": no such file or folder (" + base + "); " + HINT;
+        error = quoted + " is not a valid source: no file or folder is called \"" + base +
+                "\" and it is none of the other forms; " + forms;
         return false;
     }
 
@@ -142,8 +165,9 @@ bool CameraSpec::Parse(const std::string& text, CameraSpec& parsed, std::string&
             for (const std::string& k : keys) {
                 known += (known.empty() ? "" : ", ") + k;
             }
-            error = quoted + ": " + KindName(parsed.kind) + " takes no \"" + key + "\" (it takes " +
-                    known + ")";
+            error = quoted + ": " + NameOf(parsed.kind) + " takes no \"" + key + "\"" +
+                    (known.empty() ? std::string(" (it takes no parameters)")
+                                   : " (it takes " + known + ")");
             return false;
         }
         if (!parsed.parameters.emplace(key, pair.substr(eq + 1)).second) {
@@ -155,4 +179,4 @@ bool CameraSpec::Parse(const std::string& text, CameraSpec& parsed, std::string&
     return true;
 }
 
-}  // namespace tracking::cv
+}  // namespace tracking
