@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "backend/image/PngFile.h"
 #include "gles/GlTestContext.h"
 #include "main/harness/HeadlessHarness.h"
+#include "main/runner/ScriptedCards.h"
 
 namespace {
 
@@ -97,6 +99,30 @@ const ScreenCase SCREEN_CASES[] = {
          h.StepSeconds(1.0);
      },
      1.5, 0.005},
+    {"mode3d_trex",
+     [](HeadlessHarness& h) {
+         h.GetEngine().GetScenes().Load("Menu");
+         h.StepSeconds(0.5);
+         h.TapObject("MenuTRexButton");
+         h.StepSeconds(1.0);
+     },
+     1.5, 0.005},
+    // Both cards placed by the scripted tracker (no camera picture): the two dinosaurs on them.
+    {"ar_both_cards",
+     [](HeadlessHarness& h) {
+         h.GetEngine().GetScenes().Load("ModeAR");
+         h.StepSeconds(0.2);
+         std::string error;
+         CardPose left, right;
+         left.x = -0.06f;
+         left.z = -0.3f;
+         right.x = 0.06f;
+         right.z = -0.3f;
+         scriptedcards::Show(h, "trex", left, error);
+         scriptedcards::Show(h, "spinosaurus", right, error);
+         h.StepSeconds(0.5);
+     },
+     1.5, 0.005},
 };
 
 class ReferenceImage : public ::testing::TestWithParam<ScreenCase> {};
@@ -111,8 +137,9 @@ TEST_P(ReferenceImage, ScreenMatchesReference) {
     c.reach(harness);
     auto image = GlTestContext::Get().Renderer().ReadScreen();
     ASSERT_TRUE(image);
-    ASSERT_EQ(image->Width(), 1080);
-    ASSERT_EQ(image->Height(), 1920);
+    // The phone's screen, upright or turned (the 3D scene shows in landscape).
+    ASSERT_EQ(std::min(image->Width(), image->Height()), 1080);
+    ASSERT_EQ(std::max(image->Width(), image->Height()), 1920);
     pngfile::Image reduced = Reduce(*image);
 
     fs::path reference =

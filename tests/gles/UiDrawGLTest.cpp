@@ -164,6 +164,7 @@ struct TextCase {
     // screen), in pixels.
     int minLeft, maxRight, minTop, maxBottom;
     int minHeight;  // how tall the inked block is at least (several lines when wrapped)
+    float size = 36.0f;
 };
 
 void PrintTo(const TextCase& c, std::ostream* os) {
@@ -180,6 +181,9 @@ const TextCase TEXT_CASES[] = {
     // Too long for one line: wrapped at spaces inside the width, several lines tall.
     {"WrapsInsideTheWidth", "The quick brown dinosaur jumps over the lazy volcano",
      engine::TextAlign::Left, engine::TextVerticalAlign::Top, 20, 380, 20, 180, 80},
+    // A word longer than the box stays whole on one line, overflowing rather than broken.
+    {"LongWordStaysWhole", "Tyrannosauruses", engine::TextAlign::Left,
+     engine::TextVerticalAlign::Top, 20, 400, 20, 90, 15, 60.0f},
     {"NewlineBreaks", "One\nTwo\nThree", engine::TextAlign::Center,
      engine::TextVerticalAlign::Middle, 20, 380, 20, 180, 90},
     {"Utf8", "Größe · ÉLAN · Ñandú", engine::TextAlign::Center, engine::TextVerticalAlign::Middle,
@@ -197,7 +201,7 @@ TEST_P(TextDraw, InkInsideTheLabelWhereAligned) {
     auto& label =
         scene.Element(*scene.canvas, "Label", {20, 20, 360, 160}).AddComponent<engine::TextLabel>();
     label.SetText(c.text);
-    label.SetFontSize(36.0f);
+    label.SetFontSize(c.size);
     label.SetColor({0.1f, 0.1f, 0.1f, 1});
     label.SetAlign(c.align);
     label.SetVerticalAlign(c.verticalAlign);

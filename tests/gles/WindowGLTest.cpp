@@ -152,6 +152,7 @@ TEST(Window, ClickOnTheTyrannosaurusOpensThe3DSceneAndEscapeGoesBack) {
         std::string error;
         auto app = DesktopApp::Create(options, error);
         ASSERT_TRUE(app) << error;
+        app->RunFrame();  // the splash's first frame sets the app up, as on a phone
         app->Harness().GetEngine().GetScenes().Load("Menu");
         ASSERT_TRUE(RunUntilScene(*app, "Menu"));
         for (int i = 0; i < 10; ++i) {
@@ -202,22 +203,11 @@ TEST(Window, ClickOnTheTyrannosaurusOpensThe3DSceneAndEscapeGoesBack) {
                       std::abs(pm[2] - menuThere.b),
                   60);
 
-        // Escape is the phone's back key: the window app ends where the headless app ends after
-        // the same back press in the 3D scene (the menu, once the 3D scene handles it).
-        HeadlessHarness headless;
-        headless.GetEngine().GetScenes().Load("Menu");
-        headless.Step(3);
-        ASSERT_TRUE(headless.TapObject("MenuTRexButton"));
-        headless.Step(3);
-        ASSERT_EQ(headless.ActiveSceneName(), "Mode3D");
-        headless.PressBack();
-        headless.Step(5);
+        // Escape is the phone's back key: the 3D scene goes back to the menu.
         Key(*app, SDLK_ESCAPE);
-        for (int i = 0; i < 5 && !app->Harness().QuitRequested(); ++i) {
-            app->RunFrame();
-        }
-        EXPECT_EQ(app->Harness().QuitRequested(), headless.QuitRequested());
-        EXPECT_EQ(app->Harness().ActiveSceneName(), headless.ActiveSceneName());
+        EXPECT_TRUE(RunUntilScene(*app, "Menu", 240))
+            << app->Harness().ActiveSceneName() << " paused " << app->Paused();
+        EXPECT_FALSE(app->Harness().QuitRequested());
     }
     std::error_code ec;
     fs::remove_all(folder, ec);

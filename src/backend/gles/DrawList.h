@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,6 +38,14 @@ struct DrawList {
         engine::Vector3 axisZ{0, 0, 1};
         float strength = 0.45f;
     };
+    // The camera picture behind everything, cropped to fill the screen as the projection does.
+    struct Background {
+        std::shared_ptr<const void> owner;  // keeps the picture alive while the list is drawn
+        const uint8_t* rgb = nullptr;       // rows from the top, 3 bytes a pixel
+        int width = 0, height = 0;
+        int64_t frame = -1;                    // changes with every new picture
+        float u0 = 0, v0 = 0, u1 = 1, v1 = 1;  // the part of the picture on screen
+    };
     struct Camera3D {
         bool present = false;
         engine::Matrix4 view{1.0f};
@@ -70,6 +79,7 @@ struct DrawList {
     int width = 0, height = 0;
     engine::Color clearColor{0.93f, 0.89f, 0.80f, 1.0f};
     Camera3D camera;
+    Background background;
     std::vector<MeshItem> meshes;
     std::vector<engine::Matrix4> joints;
     std::vector<Shadow> shadows;
@@ -81,6 +91,13 @@ struct DrawList {
     // The text size below which a label is set in the body face; labels on buttons, bold labels
     // and labels at this size or larger (headings, titles) use the display face.
     static constexpr float DISPLAY_TEXT_DP = 24.0f;
+
+    // The projection of a pinhole camera (intrinsics of a width × height picture) whose picture,
+    // scaled to cover a screen of screenWidth × screenHeight and centred, fills the screen. Also
+    // gives the part of the picture that shows (u0, v0, u1, v1 in [0, 1], rows from the top).
+    static engine::Matrix4 PinholeProjection(float fx, float fy, float cx, float cy, int width,
+                                             int height, int screenWidth, int screenHeight,
+                                             float nearClip, float farClip, float crop[4]);
 
 private:
     void AddUi(engine::Engine& engine);

@@ -29,6 +29,9 @@ GlesRenderer::GlesRenderer(Settings settings)
 
 GlesRenderer::~GlesRenderer() {
     _meshes.reset();
+    if (_background) {
+        glDeleteTextures(1, &_background);
+    }
     if (_framebuffer) {
         glDeleteFramebuffers(1, &_framebuffer);
         glDeleteTextures(1, &_color);
@@ -95,6 +98,26 @@ void GlesRenderer::Render(engine::Engine& engine) {
     glDepthMask(GL_TRUE);
     glClearColor(_list.clearColor.r, _list.clearColor.g, _list.clearColor.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (_list.background.rgb) {
+        const DrawList::Background& bg = _list.background;
+        if (!_background) {
+            glGenTextures(1, &_background);
+            glBindTexture(GL_TEXTURE_2D, _background);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        }
+        if (bg.frame != _backgroundFrame || bg.owner.get() != _backgroundOwner) {
+            glBindTexture(GL_TEXTURE_2D, _background);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, bg.width, bg.height, 0, GL_RGB,
+                         GL_UNSIGNED_BYTE, bg.rgb);
+            _backgroundFrame = bg.frame;
+            _backgroundOwner = bg.owner.get();
+        }
+        _stats.drawCalls += _ui.PaintPicture(_background, bg, _width, _height);
+    }
     _stats.drawCalls += _meshes->Paint(_list);
     _stats.drawCalls += _ui.Paint(_list, _textures, _fonts, engine.GetLog());
     _textures.Collect();

@@ -70,6 +70,9 @@ private:
     DrawList _list;
     FrameStats _stats;
     GLuint _framebuffer = 0, _color = 0, _depth = 0;
+    GLuint _background = 0;
+    int64_t _backgroundFrame = -1;
+    const void* _backgroundOwner = nullptr;
     int _width = 0, _height = 0;
     bool _warned = false;
 };

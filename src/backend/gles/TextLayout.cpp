@@ -42,9 +42,10 @@ void TextLayout::Build(FontFace& face, std::string_view text, int pixelSize, flo
         for (size_t i = 0; i < shaped.size(); ++i) {
             const FontFace::ShapedGlyph& g = shaped[i];
             bool space = g.cluster < paragraph.size() && paragraph[g.cluster] == ' ';
-            if (!space && x + g.advance > boxWidth && i > lineStartShaped) {
-                // Wrap: after the last space if this line has one, else before this glyph.
-                size_t cut = breakAt > lineStartShaped ? breakAt : i;
+            if (!space && x + g.advance > boxWidth && breakAt > lineStartShaped) {
+                // Wrap after the last space of the line. A word alone wider than the box stays
+                // whole and overflows it: a word broken in two reads worse than a long line.
+                size_t cut = breakAt;
                 size_t keep = cut - lineStartShaped;
                 pending.resize(lineFirst + keep);
                 float width = 0;

@@ -9,7 +9,7 @@
 class FontFace;
 
 // Lays UTF-8 text out in a box: paragraphs split at "\n", shaped by HarfBuzz, wrapped greedily at
-// spaces to the box's width (a word wider than the box is broken between glyphs), each line
+// spaces to the box's width (a single word wider than the box stays whole and overflows), each line
 // aligned left, centred or right, and the block aligned top, middle or bottom. Lines that do not
 // fit the box's height still appear (the label overflows rather than loses words).
 struct TextLayout {

@@ -242,3 +242,25 @@ int UiPainter::Paint(const DrawList& list, TextureCache& textures, FontLibrary& 
     glBindVertexArray(0);
     return _calls;
 }
+
+int UiPainter::PaintPicture(GLuint texture, const DrawList::Background& picture, int width,
+                            int height) {
+    DrawList::UiItem item;
+    item.rect = {0, 0, static_cast<float>(width), static_cast<float>(height)};
+    item.pivot = item.rect.Center();
+    item.color = {1, 1, 1, 1};
+    _program.Use();
+    glUniform2f(_uScreen, static_cast<float>(width), static_cast<float>(height));
+    glActiveTexture(GL_TEXTURE0);
+    glUniform1i(_program.Uniform("uTexture"), 0);
+    glBindVertexArray(_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    _calls = 0;
+    _bound = texture;
+    Quad(item, item.rect, picture.u0, picture.v0, picture.u1, picture.v1, 0.0f, false);
+    Flush();
+    glBindVertexArray(0);
+    return _calls;
+}

@@ -30,6 +30,10 @@ public:
     // Draws into the bound framebuffer of the given size; returns the draw calls made.
     int Paint(const DrawList& list, TextureCache& textures, FontLibrary& fonts, engine::Log& log);
 
+    // One picture filling the screen (the camera background): the part u0..u1, v0..v1 of the
+    // texture. Returns the draw calls made.
+    int PaintPicture(GLuint texture, const DrawList::Background& picture, int width, int height);
+
     GlyphAtlas& Atlas() { return _atlas; }
 
 private:
