@@ -205,7 +205,12 @@ int main(int argc, char** argv) {
         return RunScript(*options, args);
     }
     if (!options->headless) {
-        return RunDesktop(*options);
+        CameraChoice camera;
+        if (!ChooseCamera(options->camera, false, RawFolder(options->paths), camera, error)) {
+            std::fprintf(stderr, "morvanta: %s\n", error.c_str());
+            return 2;
+        }
+        return RunDesktop(*options, camera.make);
     }
     return RunHeadless(*options);
 }

@@ -150,7 +150,7 @@ TEST(Window, ClickOnTheTyrannosaurusOpensThe3DSceneAndEscapeGoesBack) {
     options.paths.picturesDir = folder / "pictures";
     {
         std::string error;
-        auto app = DesktopApp::Create(options, error);
+        auto app = DesktopApp::Create(options, nullptr, error);
         ASSERT_TRUE(app) << error;
         app->RunFrame();  // the splash's first frame sets the app up, as on a phone
         app->Harness().GetEngine().GetScenes().Load("Menu");

@@ -91,15 +91,22 @@ void GlesRenderer::Render(engine::Engine& engine) {
     _stats.buildMilliseconds = std::chrono::duration<double, std::milli>(built - start).count();
     _stats.uiItems = _list.ui.size();
     _stats.meshes = _list.meshes.size();
+    Draw(_list, engine.GetLog());
+    _stats.drawMilliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
 
-    EnsureTarget(_list.width, _list.height);
+void GlesRenderer::Draw(const DrawList& list, engine::Log& log) {
+    _stats.drawCalls = 0;
+    _stats.drawMilliseconds = 0;
+    EnsureTarget(list.width, list.height);
     glBindFramebuffer(GL_FRAMEBUFFER, _framebuffer);
     glViewport(0, 0, _width, _height);
     glDepthMask(GL_TRUE);
-    glClearColor(_list.clearColor.r, _list.clearColor.g, _list.clearColor.b, 1.0f);
+    glClearColor(list.clearColor.r, list.clearColor.g, list.clearColor.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    if (_list.background.rgb) {
-        const DrawList::Background& bg = _list.background;
+    if (list.background.rgb) {
+        const DrawList::Background& bg = list.background;
         if (!_background) {
             glGenTextures(1, &_background);
             glBindTexture(GL_TEXTURE_2D, _background);
@@ -118,8 +125,8 @@ void GlesRenderer::Render(engine::Engine& engine) {
         }
         _stats.drawCalls += _ui.PaintPicture(_background, bg, _width, _height);
     }
-    _stats.drawCalls += _meshes->Paint(_list);
-    _stats.drawCalls += _ui.Paint(_list, _textures, _fonts, engine.GetLog());
+    _stats.drawCalls += _meshes->Paint(list);
+    _stats.drawCalls += _ui.Paint(list, _textures, _fonts, log);
     _textures.Collect();
 }
 

@@ -14,6 +14,7 @@
 namespace engine {
 class Engine;
 class ImageTexture;
+class Log;
 }  // namespace engine
 
 class MeshPainter;
@@ -33,6 +34,7 @@ public:
     struct FrameStats {
         int drawCalls = 0;
         double buildMilliseconds = 0;  // building the draw list
+        double drawMilliseconds = 0;   // building and drawing it (CPU side of the GL calls)
         size_t uiItems = 0;
         size_t meshes = 0;
     };
@@ -48,6 +50,8 @@ public:
 
     // Draws one frame of the engine's current state into the screen framebuffer.
     void Render(engine::Engine& engine);
+    // Draws a draw list made elsewhere (a benchmark's reduced frame) the same way.
+    void Draw(const DrawList& list, engine::Log& log);
     // The last drawn frame as a new image texture (rows from the top, with mipmaps).
     std::shared_ptr<engine::ImageTexture> ReadScreen();
 

@@ -58,7 +58,9 @@ fs::path OpenLogFile(engine::Log& log, std::string& error) {
     return file;
 }
 
-std::unique_ptr<DesktopApp> DesktopApp::Create(const RunnerOptions& options, std::string& error) {
+std::unique_ptr<DesktopApp> DesktopApp::Create(const RunnerOptions& options,
+                                               const MakeTracking& makeTracking,
+                                               std::string& error) {
     std::unique_ptr<DesktopApp> app(new DesktopApp);
     app->_options = options;
     app->_window =
@@ -81,6 +83,7 @@ std::unique_ptr<DesktopApp> DesktopApp::Create(const RunnerOptions& options, std
     h.screenHeight = options.screenHeight;
     h.frameTime = 1.0 / options.fps;
     h.echoLog = true;
+    h.makeTracking = makeTracking;
     GlesRenderer* renderer = app->_renderer.get();
     h.addSystems = [renderer](engine::Engine& e) { renderer->Attach(e); };
     app->_harness = std::make_unique<HeadlessHarness>(h);

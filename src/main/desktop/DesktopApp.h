@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,9 @@ class SdlAudioOutput;
 class SdlInput;
 class SdlWindow;
 
+// Makes the tracking system of the app's launch (the camera that --camera chose).
+using MakeTracking = std::function<std::unique_ptr<tracking::TrackingSystem>()>;
+
 // The app in a window: the emulated phone screen drawn by the GL renderer and shown scaled in an
 // SDL2 window, the window's input as the phone's touches and keys, sound through SDL2 audio,
 // frames at the wall clock's pace (the engine's vertical-sync setting is the swap interval).
@@ -20,7 +24,8 @@ class SdlWindow;
 class DesktopApp {
 public:
     // Null with `error` when no window or GL context can be made.
-    static std::unique_ptr<DesktopApp> Create(const RunnerOptions& options, std::string& error);
+    static std::unique_ptr<DesktopApp> Create(const RunnerOptions& options,
+                                              const MakeTracking& makeTracking, std::string& error);
     ~DesktopApp();
 
     // One frame: the window's events, one engine step (unless paused), the screen shown.

@@ -4,7 +4,7 @@
 
 #include "main/desktop/DesktopApp.h"
 
-int RunDesktop(const RunnerOptions& options) {
+int RunDesktop(const RunnerOptions& options, const MakeTracking& makeTracking) {
     if (!HasDisplay()) {
         std::fprintf(stderr,
                      "morvanta: no display here (DISPLAY and WAYLAND_DISPLAY are unset): use "
@@ -12,7 +12,7 @@ int RunDesktop(const RunnerOptions& options) {
         return 2;
     }
     std::string error;
-    std::unique_ptr<DesktopApp> app = DesktopApp::Create(options, error);
+    std::unique_ptr<DesktopApp> app = DesktopApp::Create(options, makeTracking, error);
     if (!app) {
         std::fprintf(stderr, "morvanta: cannot open the app's window: %s\n", error.c_str());
         return 1;
