@@ -95,6 +95,9 @@ void HeadlessHarness::Launch() {
     auto aim = std::make_unique<TouchAim>();
     _aim = aim.get();
     _engine->AddSystem(std::move(aim));
+    if (_options.addSystems) {
+        _options.addSystems(*_engine);
+    }
     _engine->Boot();
 }
 
