@@ -284,7 +284,7 @@ void BuildModeARScene(engine::Scene& scene) {
     Group(controls);
 
     // The hint lies in the controls' group too, so that no photo shows it.
-    engine::SceneObject& hint = Box(controls, "ARNoCardHint", {0.5f, 0.62f}, {0, 0}, {300, 64});
+    engine::SceneObject& hint = Box(controls, "ARNoCardHint", {0.5f, 0.62f}, {0, 0}, {360, 64});
     Group(hint, 1.0f, false, false);
     Panel(hint, theme::SAND_LIGHT);
     Text(Stretched(hint, "ARNoCardHintText", {0, 0}, {1, 1}, {12, 4, 12, 4}), NoCardHint::HINT_TEXT,

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "animation/TestKit.h"
 #include "backend/image/PngFile.h"
 #include "gles/GlTestContext.h"
 #include "main/desktop/OffscreenRendering.h"
@@ -20,8 +21,8 @@ namespace fs = std::filesystem;
 
 TEST(ScreenshotCommand, WritesTheDrawnScreenAsPng) {
     REQUIRE_GL_CONTEXT();
-    fs::path out = fs::temp_directory_path() / "morvanta-screenshot-command";
-    fs::remove_all(out);
+    testkit::TempDir folder;  // its own folder: two builds may test at once
+    const fs::path& out = folder.Path();
     NameCatalogue names = NameCatalogue::FromApp();
     ScenarioScript script =
         ScenarioParser(&names).Parse("wait 1\nscreenshot shots/splash.png\n", "t.scenario");
@@ -49,7 +50,6 @@ TEST(ScreenshotCommand, WritesTheDrawnScreenAsPng) {
     EXPECT_NEAR(corner[0], theme::JUNGLE_GREEN.r * 255, 3);
     EXPECT_NEAR(corner[1], theme::JUNGLE_GREEN.g * 255, 3);
     EXPECT_NEAR(corner[2], theme::JUNGLE_GREEN.b * 255, 3);
-    fs::remove_all(out);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "animation/TestKit.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -263,12 +265,12 @@ TEST(ScreenRead, CaptureRoundTripsThroughPng) {
     EXPECT_GT(image->Width(), image->Height());
     EXPECT_EQ(image->MipLevelCount(), 7);  // 120 × 80 halved down to 1 × 1
 
-    auto file = std::filesystem::temp_directory_path() / "morvanta-screen-read.png";
+    testkit::TempDir folder;
+    auto file = folder.Path() / "screen-read.png";
     std::string error;
     ASSERT_TRUE(pngfile::WriteTexture(file, *image, error)) << error;
     pngfile::Image back;
     ASSERT_TRUE(pngfile::Read(file, back, error)) << error;
-    std::filesystem::remove(file);
     EXPECT_EQ(back.width, image->Width());
     EXPECT_EQ(back.height, image->Height());
     EXPECT_TRUE(back.rgba == image->Pixels());
