@@ -20,10 +20,12 @@
 
 #include "app/Scene.h"
 #include "engine/BuildInfo.h"
+#include "engine/Engine.h"
 #include "engine/Preferences.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "main/harness/AppPaths.h"
+#include "engine/Preferences.h"
 #include "main/harness/HeadlessHarness.h"
 #include "tracking/cv/adaptor/CvTracking.h"
 #include "tracking/cv/camera/VirtualCameraSource.h"

@@ -19,7 +19,8 @@ void ModeARSceneController::OnStart() {
         _tutorialPanel->SetActive();
     }
     _backToMenu.AddListener(engine::Action(this, &ModeARSceneController::ButtonBackHandler));
-    // The screenshot button is bound here to the capture's CaptureScreenshot.
+    _screenshotBTN.AddListener(engine::Action(_captureScreenshotController.Get(),
+                                              &CaptureScreenshotController::CaptureScreenshot));
     _tutorialBTN.AddListener(engine::Action(_tutorialPanel.Get(), &TutorialControll::SetActive));
 }
 

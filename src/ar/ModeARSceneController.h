@@ -7,6 +7,7 @@
 #include "engine/Routine.h"
 #include "engine/Screen.h"
 #include "engine/ui/UiGroup.h"
+#include "screenshot/CaptureScreenshotController.h"
 #include "ui/ComponentButton.h"
 
 // The AR scene's controller: binds the six animation buttons (Growl / Run / Walk of the portrait
@@ -27,8 +28,7 @@ public:
     ComponentButton _backToMenu;
     ComponentButton _screenshotBTN;
     ComponentButton _tutorialBTN;
-    // The screenshot capture driver takes its place here when the capture is part of the app; the
-    // start step then adds its CaptureScreenshot to `_screenshotBTN`.
+    engine::Ref<CaptureScreenshotController> _captureScreenshotController;
 
     // [SECTION] lifecycle
     void OnStart() override;

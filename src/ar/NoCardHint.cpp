@@ -15,11 +15,18 @@ void NoCardHint::OnCreate() {
     }
 }
 
+void NoCardHint::OnStart() {
+    for (engine::SceneObject* object : Object().GetScene().AllObjects()) {
+        if (auto* target = object->GetComponent<tracking::ImageTargetComponent>()) {
+            _targets.emplace_back(target);
+        }
+    }
+}
+
 void NoCardHint::OnFrame() {
     bool anyShown = false;
-    for (engine::SceneObject* object : Object().GetScene().AllObjects()) {
-        auto* target = object->GetComponent<tracking::ImageTargetComponent>();
-        if (target != nullptr && target->IsShown()) {
+    for (const auto& target : _targets) {
+        if (target && target->IsShown()) {
             anyShown = true;
             break;
         }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/Component.h"
 #include "engine/Ref.h"
 #include "engine/ui/UiGroup.h"
+#include "tracking/scene/ImageTargetComponent.h"
 
 // Shows a short hint ("Point the camera at a dinosaur card") while no card is in view and hides
 // it while one is. It reads what the tracking driver showed this frame, so it is built after the
@@ -13,6 +16,7 @@ public:
     static constexpr const char* HINT_TEXT = "Point the camera at a dinosaur card";
 
     void OnCreate() override;
+    void OnStart() override;
     void OnFrame() override;
     void Inspect(nlohmann::json& properties) const override;
 
@@ -20,5 +24,6 @@ public:
 
 private:
     engine::Ref<engine::UiGroup> _group;
+    std::vector<engine::Ref<tracking::ImageTargetComponent>> _targets;  // the scene's, on start
     bool _shown = true;
 };

@@ -352,7 +352,7 @@ void Engine::DestroyQueued() {
     }
 }
 
-const std::vector<Ref<Component>>& Engine::LiveComponents() {
+const std::vector<Ref<Component>>& Engine::LiveComponents() const {
     // Never rebuilt under a running pass: an inner pass goes over the outer pass's list.
     if (_passDepth > 0) {
         return _live;
@@ -413,15 +413,16 @@ std::vector<Scene*> Engine::LoadedScenes() const {
 }
 
 void Engine::VisitActiveComponents(const std::function<bool(Component&)>& visit) const {
-    if (!_liveStale) {
+    if (!InPass() || !_liveStale) {
         // The kept list is exactly that while nothing changed since it was built.
-        for (const Ref<Component>& ref : _live) {
+        for (const Ref<Component>& ref : LiveComponents()) {
             if (Component* c = ref.Get(); c && !visit(*c)) {
                 return;
             }
         }
         return;
     }
+    // Under a pass the list is not rebuilt: walk the tree as it is now.
     std::vector<Ref<Component>> components;
     CollectComponents(components, false);
     for (const Ref<Component>& ref : components) {

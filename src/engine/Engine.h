@@ -171,7 +171,7 @@ private:
     // The components of active objects in the loaded scenes, in tree order (active scene first):
     // kept between frames and rebuilt, without allocating, only after it went stale (a component
     // attached or destroyed, an object activated, deactivated or moved, a load).
-    const std::vector<Ref<Component>>& LiveComponents();
+    const std::vector<Ref<Component>>& LiveComponents() const;
     // One pass over that list: `call` gets each component still there and active.
     template <class F>
     void ForEachLive(F&& call);
@@ -197,8 +197,9 @@ private:
     std::vector<Ref<SceneObject>> _objectsToDestroy;
     std::vector<Ref<Component>> _componentsToDestroy;
     std::vector<DeferredChange> _deferred;
-    std::vector<Ref<Component>> _live;
-    bool _liveStale = true;
+    // The kept list (a cache: lookups rebuild it too).
+    mutable std::vector<Ref<Component>> _live;
+    mutable bool _liveStale = true;
     // The frame benchmark's baseline: rebuilds the list, allocating, before every pass.
     bool _rebuildLiveEveryPass = false;
     bool _paused = false;

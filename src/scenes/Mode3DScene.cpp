@@ -17,6 +17,7 @@
 #include "models/TRexComponent.h"
 #include "scenes/SceneAssets.h"
 #include "scenes/SceneCatalogue.h"
+#include "scenes/ScreenshotUi.h"
 #include "scenes/Theme.h"
 #include "scenes/UiBuild.h"
 #include "viewer3d/FactsViewController.h"
@@ -39,18 +40,18 @@ using namespace uibuild;
 
 // [SECTION] stage
 
-// The models stand on y = 0 at the origin, about 0.4 high and 1 long (snout to tail), so
+// The models stand on y = 0 at the origin, about 0.45 high and 1 long (snout to tail), so
 // turning one sweeps a circle of about 0.56 round its feet. The camera looks at the middle of
 // the model's height from a little above; at the starting field of view the model fills the
 // band between the top row and the carousel with room to turn, and a pinch brings it closer.
-constexpr engine::Vector3 LOOK_AT{0.0f, 0.13f, 0.0f};
-constexpr float CAMERA_DISTANCE = 1.5f;
+constexpr engine::Vector3 LOOK_AT{0.0f, 0.14f, 0.0f};
+constexpr float CAMERA_DISTANCE = 1.7f;
 constexpr float CAMERA_PITCH = -8.0f;  // degrees, looking down
 constexpr float START_FIELD_OF_VIEW = 40.0f;
 constexpr engine::Color SKY{0.80f, 0.89f, 0.93f, 1.0f};
 constexpr engine::Color GROUND{0.86f, 0.79f, 0.62f, 1.0f};
 // The dinosaur turned three-quarters towards the camera, head to the right.
-constexpr float MODEL_YAW = 60.0f;
+constexpr float MODEL_YAW = 45.0f;
 
 void Camera(engine::Scene& scene) {
     engine::SceneObject& object = scene.CreateObject("Mode3DCamera");
@@ -165,13 +166,13 @@ SpinosaurusComponent& Spinosaurus(engine::Scene& scene) {
 // it fits the narrowest landscape phone (640 dp) with room between them.
 constexpr float ROW_HEIGHT = theme::TOUCH_TARGET;
 constexpr float ROW_CENTER = -(theme::MARGIN + ROW_HEIGHT * 0.5f);  // below the top edge
-constexpr float BACK_WIDTH = 120.0f;
-constexpr float PHOTO_WIDTH = 128.0f;
-constexpr float ACTION_WIDTH = 104.0f;
+constexpr float BACK_WIDTH = 136.0f;
+constexpr float PHOTO_WIDTH = 140.0f;
+constexpr float ACTION_WIDTH = 96.0f;
 constexpr float ACTION_GAP = 8.0f;
 // The carousel: a light panel across the bottom, round arrows at its ends, and between them a
 // label wide enough for the longest fact in three lines of body text on the narrowest phone.
-constexpr float FACTS_HEIGHT = 88.0f;
+constexpr float FACTS_HEIGHT = 104.0f;
 constexpr float ARROW_SIZE = theme::TOUCH_TARGET;
 constexpr float ARROW_INSET = 8.0f;
 constexpr float TEXT_INSET = ARROW_INSET + ARROW_SIZE + 12.0f;
@@ -277,4 +278,9 @@ void BuildMode3DScene(engine::Scene& scene) {
     controller._factsView = facts;
     controller._menuItemOne = &tRex;
     controller._menuItemTwo = &spinosaurus;
+
+    // The watermark and the preview lie in front of the page; a capture hides the page.
+    ScreenshotUi screenshots =
+        BuildScreenshotUi(scene, *page.Object().GetComponent<engine::UiGroup>());
+    controller._captureScreenshotController = screenshots.capture;
 }

@@ -42,7 +42,8 @@ void Mode3DSceneController::Init() {
 }
 
 void Mode3DSceneController::WireScreenshotButton() {
-    // The screenshot capture is wired here once the app has one.
+    _page3dView->ScreenshotButton().AddListener(engine::Action(
+        _captureScreenshotController.Get(), &CaptureScreenshotController::CaptureScreenshot));
 }
 
 // [SECTION] the model-button contract

@@ -8,6 +8,7 @@
 #include "engine/audio/AudioPlayer.h"
 #include "models/SpinosaurusComponent.h"
 #include "models/TRexComponent.h"
+#include "screenshot/CaptureScreenshotController.h"
 #include "viewer3d/FactsViewController.h"
 #include "viewer3d/Page3dViewController.h"
 
@@ -32,6 +33,7 @@ public:
     engine::Ref<FactsViewController> _factsView;
     engine::Ref<TRexComponent> _menuItemOne;         // its object is the model shown and turned
     engine::Ref<SpinosaurusComponent> _menuItemTwo;  // likewise for the Spinosaurus
+    engine::Ref<CaptureScreenshotController> _captureScreenshotController;
     float _sensitivity = 2.0f;  // degrees per pixel of horizontal drag per second of frame time
 
     // [SECTION] the model-button contract
@@ -65,9 +67,8 @@ protected:
 private:
     // The back button's listener: the main menu, loaded asynchronously.
     void OnBackAction();
-    // Step 3 of Init: the screenshot capture's CaptureScreenshot becomes the listener of the
-    // page's screenshot button. The capture controller is not part of the app yet, so until it
-    // is, the button is left with no listener of ours.
+    // Step 3 of Init: the screenshot capture's CaptureScreenshot becomes a listener of the
+    // page's screenshot button.
     void WireScreenshotButton();
     // The first main camera on an active object, or null.
     engine::Camera* MainCamera() const;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "app/AppTestSupport.h"
@@ -21,6 +22,7 @@ constexpr double CARD_HEIGHT = 0.070;
 
 struct MotionCase {
     const char* name;
+    friend void PrintTo(const MotionCase& c, std::ostream* os) { *os << c.name; }
     tracking::cv::VirtualMotion motion;
     double speed;
 };

@@ -144,6 +144,21 @@ TEST_F(ARScene, ACardThatLeavesIsHiddenAndUnboundTheNextFrame) {
     EXPECT_TRUE(HintShown());
 }
 
+TEST_F(ARScene, ACameraThatStopsDeliveringBringsBackTheHintAndKeepsTheAppRunning) {
+    Open();
+    Tracking().Show("trex", CardAt(0.0f, -0.3f));
+    h.Step();
+    ASSERT_FALSE(HintShown());
+    Tracking().SetFramesDelivered(false);
+    h.StepSeconds(1.5);
+    EXPECT_TRUE(HintShown());
+    EXPECT_TRUE(AllSwitched("trex", false));
+    EXPECT_EQ(h.GetLog().Count("The camera stopped delivering pictures"), 1u);
+    ASSERT_TRUE(h.TapObject("ARBackButton"));  // the app still answers
+    h.StepSeconds(0.2);
+    EXPECT_EQ(h.ActiveSceneName(), "Menu");
+}
+
 TEST_F(ARScene, TheDinosaurStandsOnTheCardAndFitsItAtScaleOne) {
     Open();
     Tracking().Show("trex", tracking::ScriptedTracking::FacingCamera({0.0f, 0.0f, -0.3f}));

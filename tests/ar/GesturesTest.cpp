@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,10 @@ const ScaleCase kScaleCases[] = {
     {"OnlyXDecidesTheClamp", {1.0f, 2.7f, 0.2f}, 0.1f, {1.1f, 2.8f, 0.3f}},
 };
 
+void PrintTo(const ScaleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ScaleStep : public testing::TestWithParam<ScaleCase> {};
 
 TEST_P(ScaleStep, FollowsTheXAxis) {
@@ -152,6 +157,10 @@ const ZoomCase kZoomCases[] = {
     {"AFractionalMaximumIsSentCut", 2.5f, {100.0f}, 2.5f, 2.0f},
     {"PinchBackFromTheMaximum", 4.0f, {100.0f, -20.0f}, 3.0f, 3.0f},
 };
+
+void PrintTo(const ZoomCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Zoom : public testing::TestWithParam<ZoomCase> {};
 

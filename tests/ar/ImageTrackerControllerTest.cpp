@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,10 @@ const PathCase kPathCases[] = {
      {{"trex", "trex", ""}, {"spinosaurus", "spinosaurus", "spinosaurus.mtd"}},
      {{"/opt/morvanta/raw/spinosaurus.mtd", false}}},
 };
+
+void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TrackerDataPath : public testing::TestWithParam<PathCase> {};
 
@@ -185,6 +190,10 @@ struct LeaveCase {
     const char* name;
     bool backKey;
 };
+
+void PrintTo(const LeaveCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Leaving : public testing::TestWithParam<LeaveCase> {};
 

@@ -57,6 +57,19 @@ float LoudestRms(const std::vector<float>& samples, size_t window, size_t* at = 
     return loudest;
 }
 
+// The energy-weighted frequency of a sound: the RMS of its slope over its RMS, as the frequency
+// of a sine with the same ratio.
+double Brightness(const std::vector<float>& s, int rate) {
+    double slope = 0.0;
+    double energy = 0.0;
+    for (size_t i = 1; i < s.size(); ++i) {
+        double d = static_cast<double>(s[i]) - s[i - 1];
+        slope += d * d;
+        energy += static_cast<double>(s[i]) * s[i];
+    }
+    return rate / (2.0 * 3.14159265358979) * std::sqrt(slope / energy);
+}
+
 float Decibels(float v) {
     return 20.0f * std::log10(std::max(v, 1e-9f));
 }
@@ -121,15 +134,7 @@ TEST_P(ShippedSound, IsLoudWithoutClipping) {
 // (steps: a low thump with a knock a phone's speaker plays), 2800 and 3300 Hz (bites) and
 // 4900 Hz (shutter).
 TEST_P(ShippedSound, SoundsLikeWhatItIs) {
-    double energy = 0.0;
-    double slope = 0.0;
-    for (size_t i = 1; i < _samples.size(); ++i) {
-        double d = static_cast<double>(_samples[i]) - _samples[i - 1];
-        slope += d * d;
-        energy += static_cast<double>(_samples[i]) * _samples[i];
-    }
-    float rough =
-        static_cast<float>(_info.samplerate / (2.0 * 3.14159265358979) * std::sqrt(slope / energy));
+    float rough = static_cast<float>(Brightness(_samples, _info.samplerate));
     switch (GetParam().kind) {
         case Kind::Growl: {
             EXPECT_GT(Seconds(), 1.0f) << "a roar lasts";
@@ -225,20 +230,10 @@ TEST(ShippedSounds, AreAllAboutAsLoud) {
 
 // The two roars are different voices: the Tyrannosaurus's is the deeper.
 TEST(ShippedSounds, TheTyrannosaurusRoarsDeeperThanTheSpinosaurus) {
-    auto brightness = [](const std::vector<float>& s) {
-        double slope = 0.0;
-        double energy = 0.0;
-        for (size_t i = 1; i < s.size(); ++i) {
-            double d = static_cast<double>(s[i]) - s[i - 1];
-            slope += d * d;
-            energy += static_cast<double>(s[i]) * s[i];
-        }
-        return std::sqrt(slope / energy);
-    };
     std::vector<float> trex = ReadSamples("sounds/trex_growl.wav");
     std::vector<float> spinosaurus = ReadSamples("sounds/spinosaurus_growl.wav");
     ASSERT_FALSE(trex.empty() || spinosaurus.empty());
-    EXPECT_LT(brightness(trex), 0.8 * brightness(spinosaurus));
+    EXPECT_LT(Brightness(trex, 44100), 0.8 * Brightness(spinosaurus, 44100));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "engine/Component.h"
@@ -221,6 +223,10 @@ const TreeChange kTreeChanges[] = {
      [](engine::Engine& e, std::string*) { e.MoveToPersistent(Named(e, "First")); },
      "second.frame;first.frame;second.gui;first.gui;"},
 };
+
+void PrintTo(const TreeChange& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LifecycleTreeChange : public ::testing::TestWithParam<TreeChange> {};
 

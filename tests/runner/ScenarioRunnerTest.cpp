@@ -546,6 +546,47 @@ TEST(ScenarioRunner, DumpsGoToTheOutputOrToAFileInTheOutFolder) {
     EXPECT_EQ(last["scenes"][1]["objects"][0]["name"], "NavigationRouter");
 }
 
+TEST(ScenarioRunner, AWriteThroughASymbolicLinkOutOfTheOutFolderIsRefused) {
+    const testkit::TempDir outside;
+    const testkit::TempDir out;
+    fs::create_symlink(outside.Path(), out.Path() / "away");
+    fs::create_directories(out.Path() / "trees");
+    fs::create_symlink(outside.Path() / "tree.json", out.Path() / "trees" / "tree.json");
+    ScenarioRunSettings settings;
+    settings.outDir = out.Path();
+    bool shot = false;
+    settings.devices.screenshot = [&](HeadlessHarness&, const fs::path&, std::string&) {
+        shot = true;
+        return true;
+    };
+    struct Case {
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"dump away/tree.json\n", "cannot write the dump: "},
+        {"dump trees/tree.json\n", "cannot write the dump: "},  // a dangling link at the end
+        {"screenshot away/shot.png\n", "cannot write the screenshot: "},
+    };
+    for (const Case& c : cases) {
+        Outcome o = RunScript(c.script, settings);
+        EXPECT_EQ(o.code, ScenarioRunner::EXIT_FAILED) << c.script;
+        EXPECT_TRUE(Has(o.messages, std::string(c.message) + out.Path().string())) << o.messages;
+        EXPECT_TRUE(Has(o.messages, "leads out of the output folder")) << o.messages;
+    }
+    fs::create_symlink("loop", out.Path() / "loop");
+    EXPECT_TRUE(
+        Has(RunScript("dump loop/tree.json\n", settings).messages, "its symbolic links loop"));
+    EXPECT_FALSE(shot) << "the screenshot hook is never given a path outside the folder";
+    EXPECT_TRUE(fs::is_empty(outside.Path()));
+    // Through a link that stays inside the folder is fine.
+    fs::create_directories(out.Path() / "real");
+    fs::create_symlink(out.Path() / "real", out.Path() / "here");
+    EXPECT_EQ(RunScript("dump here/tree.json\nscreenshot here/shot.png\n", settings).code,
+              ScenarioRunner::EXIT_PASSED);
+    EXPECT_TRUE(fs::exists(out.Path() / "real" / "tree.json"));
+    EXPECT_TRUE(shot);
+}
+
 TEST(ScenarioRunner, ExpectFileLooksInThePicturesAndDataFolders) {
     const testkit::TempDir temp;
     const fs::path& root = temp.Path();
@@ -553,15 +594,22 @@ TEST(ScenarioRunner, ExpectFileLooksInThePicturesAndDataFolders) {
     fs::create_directories(root / "data");
     fs::create_directories(root / "config");
     std::ofstream(root / "pictures" / "Morvanta" / "shot.jpg") << "x";
+    // A symbolic link is no file the app wrote, wherever it points.
+    const testkit::TempDir elsewhere;
+    std::ofstream(elsewhere.Path() / "other.png") << "x";
+    fs::create_symlink(elsewhere.Path() / "other.png", root / "pictures" / "link.png");
+    fs::create_symlink(elsewhere.Path(), root / "data" / "linked");
     ScenarioRunSettings settings;
     settings.harness.paths.dataDir = root / "data";
     settings.harness.paths.configDir = root / "config";
     settings.harness.paths.picturesDir = root / "pictures";
     EXPECT_EQ(RunScript("expect file Morvanta/*.jpg\n", settings).code,
               ScenarioRunner::EXIT_PASSED);
+    EXPECT_EQ(RunScript("expect file *.png\n", settings).code, ScenarioRunner::EXIT_FAILED);
+    EXPECT_EQ(RunScript("expect file linked/*.png\n", settings).code, ScenarioRunner::EXIT_FAILED);
     Outcome o = RunScript("expect file *.jpg\n", settings);  // * does not cross folders
     EXPECT_EQ(o.code, ScenarioRunner::EXIT_FAILED);
-    EXPECT_TRUE(Has(o.messages, "found:    only: Morvanta/shot.jpg")) << o.messages;
+    EXPECT_TRUE(Has(o.messages, "found:    only: Morvanta/shot.jpg\n")) << o.messages;
 }
 
 }  // namespace

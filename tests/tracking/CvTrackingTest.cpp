@@ -105,10 +105,14 @@ TEST_F(CvTrackingTest, LoadsGoodFilesPastABadOneAndFindsTheCards) {
         Make(std::make_unique<FrameListSource>([&](int64_t) { return package.Frame(true); }));
     tracking->AddTrackerData("trex.mtd", true);
     tracking->AddTrackerData((fs::path(package.folder) / "broken.mtd").string(), false);
+    tracking->AddTrackerData(package.folder, false);  // a folder given where a file belongs
     tracking->AddTrackerData((fs::path(package.folder) / "spinosaurus.mtd").string(), false);
     EXPECT_FALSE(tracking->LoadTrackerData());
-    ASSERT_EQ(tracking->LoadErrors().size(), 1u);
+    ASSERT_EQ(tracking->LoadErrors().size(), 2u);
     EXPECT_NE(tracking->LoadErrors()[0].find("broken.mtd: corrupt"), std::string::npos);
+    EXPECT_EQ(tracking->LoadErrors()[1], "tracker data " + package.folder +
+                                             ": is a folder, not a tracker data file; give the "
+                                             ".mtd file inside it");
     EXPECT_EQ(errors, tracking->LoadErrors());
     EXPECT_EQ(tracking->TargetNames(), (std::vector<std::string>{"trex", "spinosaurus"}));
 

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
+#include <set>
 #include <sstream>
 
 #include <opencv2/imgcodecs.hpp>
@@ -73,6 +75,12 @@ TEST_F(TargetTool, EveryCommandHasHelpAndBadUseExitsWithTwo) {
     EXPECT_EQ(missing.code, 2);
     EXPECT_NE(missing.err.find("--width-mm and -o are all needed"), std::string::npos);
     EXPECT_EQ(Tool("build card.png --name trex --width-mm wide -o x.mtd").code, 2);
+    const ToolRun notUtf8 =
+        Tool("build card.png --name \"$(printf '\\377\\376')\" --width-mm 90 -o x.mtd");
+    EXPECT_EQ(notUtf8.code, 2);
+    EXPECT_EQ(notUtf8.err,
+              "morvanta-target build: --name wants 1 to 64 bytes of printable UTF-8 text (the "
+              "name the tracker reports), not '\\xff\\xfe'\n");
     EXPECT_EQ(Tool("track --target a.mtd --camera virtual --bogus 1").code, 2);
 }
 
@@ -107,6 +115,78 @@ TEST_F(TargetTool, BuildsAndRatesACardImage) {
     EXPECT_EQ(unreadable.err.rfind("morvanta-target rate: cannot read the image", 0), 0u)
         << unreadable.err;
     EXPECT_EQ(std::count(unreadable.err.begin(), unreadable.err.end(), '\n'), 1) << unreadable.err;
+}
+
+// Card images the tool cannot use: each refused with its sentence and exit code 1, the large
+// ones before they are decoded, and no tracker data written for any of them.
+struct ImageCase {
+    const char* name;
+    const char* command;  // "build" or "rate"
+    const char* file;     // in tests/data/malformed/images
+    const char* message;  // the sentence after "morvanta-target COMMAND: ", with @ for the path
+};
+
+void PrintTo(const ImageCase& c, std::ostream* os) {
+    *os << c.command << " " << c.file;
+}
+
+const ImageCase kImages[] = {
+    {"BuildHuge", "build", "huge-20000.png",
+     "the image @ is 20000x20000 pixels, larger than the 8192 pixels a side and 50 million "
+     "pixels in all that are read; scale it down first"},
+    {"RateHuge", "rate", "huge-20000.png",
+     "the image @ is 20000x20000 pixels, larger than the 8192 pixels a side and 50 million "
+     "pixels in all that are read; scale it down first"},
+    {"BuildTooWide", "build", "too-wide.png",
+     "the image @ is 9000x10 pixels, larger than the 8192 pixels a side and 50 million pixels "
+     "in all that are read; scale it down first"},
+    {"BuildFlatGrey", "build", "flat-grey.png",
+     "@ cannot be tracked, so no tracker data is written (rating 0/5: low contrast (grey spread "
+     "0.0, want 40 or more); too few features (0, want 300 or more): add detail, text or "
+     "shapes)"},
+    {"BuildNotAnImage", "build", "not-an-image.png",
+     "the image @ is not a PNG, JPEG or BMP file; save it as PNG or JPEG"},
+    {"RateNotAnImage", "rate", "not-an-image.png",
+     "the image @ is not a PNG, JPEG or BMP file; save it as PNG or JPEG"},
+    {"BuildCutJpeg", "build", "jpeg-cut.jpg",
+     "the image @ is a damaged JPEG file (its size cannot be read); save it again as PNG or "
+     "JPEG"},
+};
+
+class TargetToolImage : public TargetTool, public ::testing::WithParamInterface<ImageCase> {};
+
+TEST_P(TargetToolImage, IsRefusedWithItsSentence) {
+    const ImageCase& c = GetParam();
+    const std::string image = std::string(MORVANTA_TEST_DATA_DIR) + "/malformed/images/" + c.file;
+    ASSERT_TRUE(fs::exists(image)) << image;
+    const fs::path out = Scratch("card.mtd");
+    const std::string command =
+        std::string(c.command) == "build"
+            ? "build " + Quoted(image) + " --name card --width-mm 90 -o " + Quoted(out)
+            : "rate " + Quoted(image);
+    const ToolRun run = Tool(command);
+    EXPECT_EQ(run.code, 1) << run.err;
+    std::string expected = c.message;
+    expected.replace(expected.find('@'), 1, image);
+    EXPECT_EQ(run.err, "morvanta-target " + std::string(c.command) + ": " + expected + "\n");
+    EXPECT_FALSE(fs::exists(out)) << "nothing is written for an image that cannot be used";
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, TargetToolImage, ::testing::ValuesIn(kImages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TargetToolImages, EveryMalformedImageIsInTheTable) {
+    std::set<std::string> listed;
+    for (const ImageCase& c : kImages) {
+        listed.insert(c.file);
+    }
+    for (const auto& entry :
+         fs::directory_iterator(std::string(MORVANTA_TEST_DATA_DIR) + "/malformed/images")) {
+        if (entry.path().extension() != ".py") {
+            EXPECT_TRUE(listed.count(entry.path().filename().string()))
+                << entry.path() << " is not run by the table";
+        }
+    }
 }
 
 // A printed card filmed: a video file of the card moving and turning over a desk, tracked through

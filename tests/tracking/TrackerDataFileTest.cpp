@@ -5,6 +5,8 @@
 #include <ostream>
 #include <set>
 
+#include <sys/stat.h>
+
 #include "support/SyntheticScene.h"
 #include "support/TempFolder.h"
 #include "tracking/cv/targets/TrackerDataFile.h"
@@ -39,6 +41,12 @@ const Case kCases[] = {
     {"zero-width.mtd", "physical width 0.000000 mm"},
     {"empty-name.mtd", "target name length 0"},
     {"control-name.mtd", "the target name holds control characters"},
+    {"name-not-utf8.mtd", "the target name holds control characters or is not valid UTF-8"},
+    {"name-overlong-utf8.mtd", "is not valid UTF-8"},
+    {"name-c1-control.mtd", "the target name holds control characters"},
+    {"huge-payload.mtd",
+     "invalid: the header declares 4294967280 bytes of data, more than a tracker data file can "
+     "hold"},
     {"huge-image.mtd", "reference image size 5000x2"},
     {"image-cut.mtd", "the data ends early inside the reference image"},
     {"no-levels.mtd", "0 feature levels"},
@@ -134,13 +142,62 @@ TEST(TrackerDataFile, RefusesToWriteInvalidDataOrIntoAMissingFolder) {
     EXPECT_NE(error.find("target name"), std::string::npos) << error;
 }
 
-TEST(TrackerDataFile, MissingFileSaysWhatToDo) {
+// Paths that are not a tracker data file at all: each is refused with its sentence, without
+// reading from it (a FIFO without a writer would block, /dev/zero never ends).
+struct PathCase {
+    const char* name;
+    std::string (*make)(const tracking_test::TempFolder& dir);
+    const char* message;  // what follows "tracker data PATH: "
+};
+
+void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const PathCase kPaths[] = {
+    {"Missing", [](const tracking_test::TempFolder& d) { return d.File("trex.mtd"); },
+     "no such file (check the path, or make it with morvanta-target build)"},
+    {"Folder", [](const tracking_test::TempFolder& d) { return d.Path(); },
+     "is a folder, not a tracker data file; give the .mtd file inside it"},
+    {"Fifo",
+     [](const tracking_test::TempFolder& d) {
+         const std::string fifo = d.File("cards.mtd");
+         EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+         return fifo;
+     },
+     "is not a regular file (a device, FIFO or socket); give a .mtd file made by morvanta-target "
+     "build"},
+    {"EndlessDevice", [](const tracking_test::TempFolder&) { return std::string("/dev/zero"); },
+     "is not a regular file (a device, FIFO or socket); give a .mtd file made by morvanta-target "
+     "build"},
+};
+
+class TrackerDataPath : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(TrackerDataPath, IsRefusedWithoutReadingFromIt) {
+    const tracking_test::TempFolder dir;
+    const std::string path = GetParam().make(dir);
     TrackerData data;
     std::string error;
-    EXPECT_FALSE(TrackerDataFile::Read("/nonexistent/trex.mtd", data, error));
-    EXPECT_EQ(error,
-              "tracker data /nonexistent/trex.mtd: the file cannot be opened (check the path, or "
-              "rebuild it with morvanta-target build)");
+    EXPECT_FALSE(TrackerDataFile::Read(path, data, error));
+    EXPECT_EQ(error, "tracker data " + path + ": " + GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, TrackerDataPath, ::testing::ValuesIn(kPaths),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Names as UTF-8: what the builder and the reader take and refuse alike.
+TEST(TrackerDataFile, TargetNamesAreOneTo64BytesOfPrintableUtf8) {
+    for (const char* good : {"trex", "Tyrannosaurus rex", "t\xc3\xa9l\xc3\xa9",
+                             "\xe6\x81\x90\xe9\xbe\x8d", "\xf0\x9f\xa6\x96"}) {
+        EXPECT_TRUE(TrackerDataFile::ValidName(good)) << good;
+    }
+    for (const char* bad : {"", "\xff\xfe", "t\xc0\xafrex", "\xed\xa0\x80", "\xf4\x90\x80\x80",
+                            "cut\xe6\x81", "tab\there", "t\xc2\x85rex"}) {
+        EXPECT_FALSE(TrackerDataFile::ValidName(bad)) << bad;
+    }
+    EXPECT_TRUE(TrackerDataFile::ValidName(std::string(64, 'a')));
+    EXPECT_FALSE(TrackerDataFile::ValidName(std::string(65, 'a')));
 }
 
 TEST(TrackerDataFile, ChecksumIsTheStandardCrc32) {

@@ -132,10 +132,10 @@ TEST(FactsCarouselOnThePage, ArrowsTappedPageThroughTheChosenDinosaursFacts) {
     }
 }
 
-// Before the renderer measures it: the label must take the longest fact of either list in at most
-// three lines of body text on the narrowest landscape phone (640 dp wide). The estimate is
-// generous on purpose: 0.55 em a character (the app's fonts for young readers run wide), 15 % lost
-// to breaking at word ends, 1.2 em a line.
+// The label must take the longest fact of either list in at most three lines of body text on the
+// narrowest landscape phone (640 dp wide), measured without the renderer and generously: 0.55 em
+// a character (the app's fonts for young readers run wide), 15 % lost to breaking at word ends,
+// and the reading font's own line height of about 1.6 em.
 TEST(FactsCarouselOnThePage, TheLabelHoldsTheLongestFactInThreeLinesOnTheSmallestPhone) {
     HeadlessHarness::Options options;
     options.screenWidth = 720;
@@ -160,7 +160,7 @@ TEST(FactsCarouselOnThePage, TheLabelHoldsTheLongestFactInThreeLinesOnTheSmalles
     float lines =
         std::ceil(static_cast<float>(longest) * 0.55f * label->FontSize() * 1.15f / width);
     EXPECT_LE(lines, 3.0f) << "label " << width << " dp wide for " << longest << " characters";
-    EXPECT_GE(height, lines * 1.2f * label->FontSize()) << "label " << height << " dp high";
+    EXPECT_GE(height, lines * 1.6f * label->FontSize()) << "label " << height << " dp high";
 }
 
 // [SECTION] the two lists

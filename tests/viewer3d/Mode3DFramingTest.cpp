@@ -101,6 +101,8 @@ TEST_P(Mode3DFraming, TheModelFitsBetweenTheControlsAtEveryTurn) {
     float carouselTop = apptest::RectOf(*h, "Mode3DFacts").y;
     ASSERT_LT(rowBottom, carouselTop);
     float band = carouselTop - rowBottom;
+    // A little air between the model and the controls.
+    const float clearance = 8.0f * c.phone.dpi / 160.0f;
 
     engine::SceneObject& model = Object(*h, c.model);
     engine::Quaternion rest = model.GetTransform().LocalRotation();
@@ -110,8 +112,8 @@ TEST_P(Mode3DFraming, TheModelFitsBetweenTheControlsAtEveryTurn) {
         model.GetTransform().SetLocalRotation(rest *
                                               engine::AngleAxis(static_cast<float>(yaw), UP));
         engine::Rect r = Projected(*h, model);
-        EXPECT_GE(r.y, rowBottom);
-        EXPECT_LE(r.y + r.height, carouselTop);
+        EXPECT_GE(r.y, rowBottom + clearance);
+        EXPECT_LE(r.y + r.height, carouselTop - clearance);
         EXPECT_GE(r.x, 0.0f);
         EXPECT_LE(r.x + r.width, static_cast<float>(screen.Width()));
         smallest = std::min(smallest, r.height);

@@ -219,27 +219,51 @@ TEST_P(Mode3DLoudness, FollowsTheMainCamerasFieldOfView) {
 INSTANTIATE_TEST_SUITE_P(Table, Mode3DLoudness, testing::ValuesIn(kLoudness),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The shipped scene with the Tyrannosaurus's model component moved to a bare object: the chosen
-// model has no audio player at all when the controller sets itself up.
-void BuildMode3DWithSilentTRex(engine::Scene& scene) {
-    BuildMode3DScene(scene);
-    auto* controller = scene.Find("Mode3DSceneController")->GetComponent<Mode3DSceneController>();
-    controller->_menuItemOne = &scene.CreateObject("SilentTRex").AddComponent<TRexComponent>();
-    for (engine::SceneObject* o : scene.AllObjects()) {
-        for (auto* player : o->GetComponents<engine::AudioPlayer>()) {
-            player->SetVolume(0.9f);
-        }
-    }
+// The shipped scene, changed the way an editor might leave it so that the chosen model (the
+// Tyrannosaurus) has no audio player the set-up can find; every player starts at volume 0.9.
+struct SilentCase {
+    const char* name;
+    std::function<void(engine::Scene&, Mode3DSceneController&)> change;
+};
+
+void PrintTo(const SilentCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
-TEST(Mode3DLoudnessWithoutPlayer, LeavesEveryVolumeUntouched) {
+const SilentCase kSilent[] = {
+    // Its model component on a bare object with no player.
+    {"NoPlayerAtAll",
+     [](engine::Scene& scene, Mode3DSceneController& controller) {
+         controller._menuItemOne = &scene.CreateObject("SilentTRex").AddComponent<TRexComponent>();
+     }},
+    // The model stored inactive: its player is there, but the search runs over active objects
+    // before the set-up shows the model.
+    {"ModelStoredInactive",
+     [](engine::Scene& scene, Mode3DSceneController&) { scene.Find("TRex")->SetActive(false); }},
+};
+
+class Mode3DLoudnessWithoutPlayer : public testing::TestWithParam<SilentCase> {};
+
+TEST_P(Mode3DLoudnessWithoutPlayer, LeavesEveryVolumeUntouched) {
+    const SilentCase& c = GetParam();
     auto h = Launched();
-    int index = h->GetEngine().GetScenes().Register("Mode3DSilent", BuildMode3DWithSilentTRex);
+    int index = h->GetEngine().GetScenes().Register("Mode3DSilent", [&c](engine::Scene& scene) {
+        BuildMode3DScene(scene);
+        c.change(scene,
+                 *scene.Find("Mode3DSceneController")->GetComponent<Mode3DSceneController>());
+        for (engine::SceneObject* o : scene.AllObjects()) {
+            for (auto* player : o->GetComponents<engine::AudioPlayer>()) {
+                player->SetVolume(0.9f);
+            }
+        }
+    });
     MenuData::currentItem = Menu::ModelOne;
     h->GetEngine().GetScenes().LoadAsync(index);
     Settle(*h);
-    ASSERT_NE(h->Find("SilentTRex"), nullptr);
-    EXPECT_EQ(Controller(*h).AudioSource(), nullptr);
+    Mode3DSceneController& controller = Controller(*h);
+    EXPECT_EQ(controller.AudioSource(), nullptr);
+    EXPECT_TRUE(controller._menuItemOne->Object().ActiveInHierarchy()) << "shown all the same";
+    EXPECT_FALSE(Object(*h, "Spinosaurus").ActiveInHierarchy());
     for (float fov : {10.0f, 30.0f, 60.0f}) {
         MainCamera(*h).SetFieldOfView(fov);
         h->Step();
@@ -250,6 +274,9 @@ TEST(Mode3DLoudnessWithoutPlayer, LeavesEveryVolumeUntouched) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, Mode3DLoudnessWithoutPlayer, testing::ValuesIn(kSilent),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // [SECTION] the two-finger zoom
 
@@ -361,8 +388,13 @@ TEST(Mode3DPage, EveryControlSitsInTheOneGroupTheScreenshotHides) {
     engine::SceneObject& page = Object(*h, "Mode3DPage");
     auto* group = page.GetComponent<engine::UiGroup>();
     ASSERT_NE(group, nullptr);
+    // The screenshot preview's own buttons lie outside the page: they show while it is hidden.
+    engine::SceneObject& preview = Object(*h, "ScreenshotPreviewCanvas");
     std::vector<engine::Button*> buttons;
     for (engine::SceneObject* o : h->GetEngine().GetScenes().ActiveScene()->AllObjects()) {
+        if (Below(*o, preview)) {
+            continue;
+        }
         if (auto* b = o->GetComponent<engine::Button>()) {
             EXPECT_TRUE(Below(*o, page)) << o->Name();
             EXPECT_TRUE(b->AcceptsTaps()) << o->Name();

@@ -23,6 +23,12 @@ struct FinColumn {
     float top = 0.0f;
 };
 
+// 0 below e0, 1 above e1, smooth between: the paints' blend between two colours.
+inline float SmoothStep(float e0, float e1, float x) {
+    float t = glm::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
 // What a stretch of surface is, for its paint.
 enum class Surface { Skin, Mouth, Sail, Fin, Claw, Tooth, Eye };
 

@@ -23,11 +23,6 @@ const glm::vec3 TOOTH(0.98f, 0.96f, 0.88f);
 const glm::vec3 CLAW(0.25f, 0.22f, 0.18f);
 const glm::vec3 IRIS(0.98f, 0.8f, 0.22f);
 
-float Smooth(float e0, float e1, float x) {
-    float t = glm::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
-}
-
 // Where the sail's spines stand and the nostrils are, for the paint.
 struct Marks {
     float sailLow = 0.0f;
@@ -48,8 +43,8 @@ glm::vec3 Paint(const Marks& marks, glm::vec3 p, glm::vec3 n, Surface surface) {
             // a darker stripe along every spine, the sail's root blending into the back
             float phase = (p.z - marks.sailStart) / marks.spineGap;
             float band = std::abs(phase - std::round(phase));
-            glm::vec3 c = glm::mix(SAIL_STRIPE, SAIL, Smooth(0.08f, 0.2f, band));
-            return glm::mix(SKIN, c, Smooth(marks.sailLow, marks.sailLow + 0.5f, p.y));
+            glm::vec3 c = glm::mix(SAIL_STRIPE, SAIL, SmoothStep(0.08f, 0.2f, band));
+            return glm::mix(SKIN, c, SmoothStep(marks.sailLow, marks.sailLow + 0.5f, p.y));
         }
         case Surface::Fin:
             return glm::mix(STRIPE, SKIN, 0.3f);
@@ -64,10 +59,10 @@ glm::vec3 Paint(const Marks& marks, glm::vec3 p, glm::vec3 n, Surface surface) {
     }
     glm::vec3 c = SKIN;
     // dappled dark spots along the back
-    float top = Smooth(0.05f, 0.5f, n.y);
+    float top = SmoothStep(0.05f, 0.5f, n.y);
     float spots = std::sin(p.z * 4.1f) * std::sin(p.x * 9.0f + p.z * 1.3f + 1.0f);
-    c = glm::mix(c, STRIPE, Smooth(0.35f, 0.55f, spots) * top);
-    c = glm::mix(c, BELLY, Smooth(-0.05f, -0.5f, n.y));
+    c = glm::mix(c, STRIPE, SmoothStep(0.35f, 0.55f, spots) * top);
+    c = glm::mix(c, BELLY, SmoothStep(-0.05f, -0.5f, n.y));
     return c;
 }
 

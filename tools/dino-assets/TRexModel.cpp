@@ -1,6 +1,7 @@
 #include "TRexModel.h"
 
 #include <cmath>
+#include <vector>
 
 namespace dinoassets {
 
@@ -18,9 +19,24 @@ const glm::vec3 TOOTH(0.98f, 0.96f, 0.88f);
 const glm::vec3 CLAW(0.32f, 0.25f, 0.2f);
 const glm::vec3 IRIS(0.98f, 0.7f, 0.16f);
 
-float Smooth(float e0, float e1, float x) {
-    float t = glm::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
+// The head is drawn larger than life about where it meets the neck: it is what a child knows a
+// Tyrannosaurus by. It is carried low, in line with the back (the animal stands level, and the
+// app frames models about 0.4 of their length high).
+constexpr float HEAD_SCALE = 1.15f;
+const glm::vec3 HEAD_PIVOT(0.0f, 4.0f, 3.3f);
+const glm::vec3 HEAD_DROP(0.0f, -0.75f, 0.0f);
+
+glm::vec3 Head(glm::vec3 p) {
+    return HEAD_PIVOT + HEAD_DROP + (p - HEAD_PIVOT) * HEAD_SCALE;
+}
+
+std::vector<Ring> HeadRings(std::vector<Ring> rings) {
+    for (Ring& r : rings) {
+        r.centre = Head(r.centre);
+        r.halfWidth *= HEAD_SCALE;
+        r.halfHeight *= HEAD_SCALE;
+    }
+    return rings;
 }
 
 glm::vec3 Paint(glm::vec3 p, glm::vec3 n, Surface surface) {
@@ -36,18 +52,18 @@ glm::vec3 Paint(glm::vec3 p, glm::vec3 n, Surface surface) {
     }
     // nostrils
     for (float side : {-1.0f, 1.0f}) {
-        if (glm::distance(p, glm::vec3(side * 0.24f, 4.4f, 5.28f)) < 0.08f) {
+        if (glm::distance(p, Head({side * 0.24f, 4.4f, 5.28f})) < 0.08f * HEAD_SCALE) {
             return STRIPE * 0.6f;
         }
     }
     glm::vec3 c = SKIN;
     // stripes across the back and the tail, fading down the flanks, none on the face
-    float top = Smooth(0.1f, 0.55f, n.y);
+    float top = SmoothStep(0.1f, 0.55f, n.y);
     float band = 0.5f + 0.5f * std::sin(p.z * 6.2831853f / 1.05f + 0.6f);
-    float stripe = Smooth(0.62f, 0.78f, band) * top * (1.0f - Smooth(2.6f, 3.1f, p.z));
+    float stripe = SmoothStep(0.62f, 0.78f, band) * top * (1.0f - SmoothStep(2.6f, 3.1f, p.z));
     c = glm::mix(c, STRIPE, stripe);
     // the belly, the throat and the underside of the tail and jaw
-    float below = Smooth(-0.05f, -0.5f, n.y);
+    float below = SmoothStep(-0.05f, -0.5f, n.y);
     c = glm::mix(c, BELLY, below);
     return c;
 }
@@ -114,33 +130,36 @@ ModelBuilder TRexModel::Build() {
               0.5f);
 
     // [SECTION] neck and head: a deep boxy skull, the mouth a slot from the corner forward
-    int neck = m.AddJoint("Neck", spine, {0, 3.75f, 2.75f});
-    int head = m.AddJoint("Head", neck, {0, 4.15f, 3.5f});
-    int jaw = m.AddJoint("Jaw", head, {0, 3.72f, 3.62f});
-    b.AddLoft(neck, {{{0, 3.55f, 2.45f}, 0.76f, 0.88f}, {{0, 4.05f, 3.3f}, 0.7f, 0.8f}}, 0.45f);
-    b.AddBlob(head, {0, 4.42f, 3.86f}, {0.76f, 0.8f, 0.86f}, 0.3f);
+    int neck = m.AddJoint("Neck", spine, {0, 3.5f, 2.75f});
+    int head = m.AddJoint("Head", neck, Head({0, 4.15f, 3.5f}));
+    int jaw = m.AddJoint("Jaw", head, Head({0, 3.72f, 3.62f}));
+    b.AddLoft(neck, {{{0, 3.48f, 2.45f}, 0.8f, 0.92f}, {{0, 3.45f, 3.3f}, 0.78f, 0.88f}}, 0.45f);
+    b.AddBlob(head, Head({0, 4.42f, 3.86f}), glm::vec3(0.76f, 0.8f, 0.86f) * HEAD_SCALE, 0.3f);
     b.AddLoft(head,
-              {{{0, 4.36f, 4.0f}, 0.72f, 0.7f},
-               {{0, 4.2f, 4.82f}, 0.6f, 0.54f},
-               {{0, 4.08f, 5.3f}, 0.48f, 0.42f}},
+              HeadRings({{{0, 4.36f, 4.0f}, 0.72f, 0.7f},
+                         {{0, 4.2f, 4.82f}, 0.6f, 0.54f},
+                         {{0, 4.08f, 5.3f}, 0.48f, 0.42f}}),
               0.3f);
     b.AddLoft(jaw,
-              {{{0, 3.54f, 3.7f}, 0.62f, 0.42f},
-               {{0, 3.54f, 4.6f}, 0.5f, 0.3f},
-               {{0, 3.64f, 5.15f}, 0.36f, 0.2f}},
+              HeadRings({{{0, 3.54f, 3.7f}, 0.62f, 0.42f},
+                         {{0, 3.54f, 4.6f}, 0.5f, 0.3f},
+                         {{0, 3.64f, 5.15f}, 0.36f, 0.2f}}),
               0.25f);
-    b.Carve({0, 3.8f, 3.82f}, {0, 3.84f, 6.0f}, 0.035f, 1.2f, 0.03f);
-    b.Split(head, jaw, {0, 3.8f, 3.82f}, {0, 1, -0.02f}, 3.84f, 1.0f);
+    b.Carve(Head({0, 3.8f, 3.82f}), Head({0, 3.84f, 6.0f}), 0.035f, 1.4f, 0.03f);
+    b.Split(head, jaw, Head({0, 3.8f, 3.82f}), {0, 1, -0.02f}, Head({0, 3.8f, 3.84f}).z, 1.0f);
     for (float side : {-1.0f, 1.0f}) {
         // big round eyes under soft brows
-        b.AddEye(head, {side * 0.62f, 4.62f, 4.08f}, 0.25f, {side * 1.0f, 0.12f, 0.55f}, IRIS);
-        b.AddBlob(head, {side * 0.52f, 4.9f, 4.02f}, {0.24f, 0.12f, 0.34f}, 0.15f);
+        b.AddEye(head, Head({side * 0.62f, 4.62f, 4.08f}), 0.25f * HEAD_SCALE,
+                 {side * 1.0f, 0.12f, 0.55f}, IRIS);
+        b.AddBlob(head, Head({side * 0.52f, 4.9f, 4.02f}),
+                  glm::vec3(0.24f, 0.12f, 0.34f) * HEAD_SCALE, 0.15f);
         // short friendly teeth along the upper lip, over the wider-set lower jaw
         for (int t = 0; t < 6; ++t) {
             float z = 4.15f + 0.2f * static_cast<float>(t);
             float halfWidth = glm::mix(0.7f, 0.48f, (z - 4.0f) / (5.3f - 4.0f));
-            glm::vec3 base(side * halfWidth * 0.84f, 3.86f, z);
-            b.AddCone(head, base, base + glm::vec3(0, -0.17f, 0.015f), 0.06f, Surface::Tooth);
+            glm::vec3 base = Head({side * halfWidth * 0.84f, 3.86f, z});
+            b.AddCone(head, base, base + glm::vec3(0, -0.17f, 0.015f) * HEAD_SCALE,
+                      0.06f * HEAD_SCALE, Surface::Tooth);
         }
     }
 
@@ -155,7 +174,7 @@ ModelBuilder TRexModel::Build() {
                                            {{0, 3.42f, -2.2f}, 0.62f, 0.67f},
                                            {{0, 3.44f, -3.5f}, 0.44f, 0.46f},
                                            {{0, 3.5f, -4.8f}, 0.26f, 0.27f},
-                                           {{0, 3.58f, -6.0f}, 0.05f, 0.05f}};
+                                           {{0, 3.58f, -5.8f}, 0.05f, 0.05f}};
     int parent = hips;
     for (int i = 0; i < TAIL_SEGMENTS; ++i) {
         parent = m.AddJoint("Tail" + std::to_string(i + 1), parent, rings[i].centre);

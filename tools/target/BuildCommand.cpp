@@ -6,6 +6,7 @@
 
 #include "CommandLine.h"
 #include "Commands.h"
+#include "tracking/cv/camera/ImageFileHeader.h"
 #include "tracking/cv/targets/TargetBuilder.h"
 #include "tracking/cv/targets/TargetRating.h"
 #include "tracking/cv/targets/TrackerDataFile.h"
@@ -17,10 +18,13 @@ namespace {
 constexpr const char* BUILD_HELP =
     "usage: morvanta-target build IMAGE --name NAME --width-mm W -o FILE\n"
     "\n"
-    "Makes the tracker data file FILE from the card image IMAGE (PNG, JPEG, ...).\n"
-    "  --name NAME     target name the tracker reports (1 to 64 characters)\n"
+    "Makes the tracker data file FILE from the card image IMAGE (PNG, JPEG or BMP, at most 8192\n"
+    "pixels a side and 50 million pixels). An image that cannot be tracked (too few features,\n"
+    "see rate) is refused with the rating's reasons and nothing is written.\n"
+    "  --name NAME     target name the tracker reports (1 to 64 bytes of UTF-8 text)\n"
     "  --width-mm W    printed width of the card image in millimetres\n"
-    "  -o FILE         the tracker data file to write (replaced atomically)\n";
+    "  -o FILE         the tracker data file to write (replaced atomically)\n"
+    "Exit code 0 when FILE was written, 1 for an image that cannot be used, 2 for bad arguments.\n";
 
 }  // namespace
 
@@ -44,6 +48,20 @@ int RunBuild(int argc, char** argv) {
         return 2;
     }
     const std::string imagePath = line.Positional()[0];
+    const std::string name = line.Value("--name");
+    if (!tracking::cv::TrackerDataFile::ValidName(name)) {
+        std::string shown;  // the bytes as given, those that are not plain ASCII as \xNN
+        for (unsigned char c : name) {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            shown += (c >= 0x20 && c < 0x7f) ? std::string(1, static_cast<char>(c)) : hex;
+        }
+        std::fprintf(stderr,
+                     "morvanta-target build: --name wants 1 to 64 bytes of printable UTF-8 text "
+                     "(the name the tracker reports), not '%s'\n",
+                     shown.c_str());
+        return 2;
+    }
     char* end = nullptr;
     const std::string widthText = line.Value("--width-mm");
     const float widthMm = std::strtof(widthText.c_str(), &end);
@@ -52,6 +70,11 @@ int RunBuild(int argc, char** argv) {
                      "morvanta-target build: --width-mm wants a positive number, not '%s'\n",
                      widthText.c_str());
         return 2;
+    }
+    ::cv::Size declared;
+    if (!tracking::cv::ImageFileHeader::CheckDecodable(imagePath, declared, error)) {
+        std::fprintf(stderr, "morvanta-target build: %s\n", error.c_str());
+        return 1;
     }
     const ::cv::Mat image = ::cv::imread(imagePath, ::cv::IMREAD_UNCHANGED);
     if (image.empty()) {
@@ -65,8 +88,16 @@ int RunBuild(int argc, char** argv) {
     if (image.depth() != CV_8U) {
         image.convertTo(eightBit, CV_8U, image.depth() == CV_16U ? 1.0 / 257.0 : 1.0);
     }
+    const tracking::cv::TargetRating rating = tracking::cv::TargetRating::Rate(eightBit);
+    if (!rating.Trackable()) {
+        std::fprintf(stderr,
+                     "morvanta-target build: %s cannot be tracked, so no tracker data is written "
+                     "(%s)\n",
+                     imagePath.c_str(), rating.Summary().c_str());
+        return 1;
+    }
     tracking::cv::TrackerData data;
-    if (!tracking::cv::TargetBuilder::Build(eightBit, line.Value("--name"), widthMm, data, error)) {
+    if (!tracking::cv::TargetBuilder::Build(eightBit, name, widthMm, data, error)) {
         std::fprintf(stderr, "morvanta-target build: %s: %s\n", imagePath.c_str(), error.c_str());
         return 1;
     }
@@ -75,7 +106,6 @@ int RunBuild(int argc, char** argv) {
         std::fprintf(stderr, "morvanta-target build: %s\n", error.c_str());
         return 1;
     }
-    const tracking::cv::TargetRating rating = tracking::cv::TargetRating::Rate(eightBit);
     std::printf(
         "%s: target '%s', %.1f mm wide, reference %dx%d, %zu features on %zu levels, "
         "rating %d/5\n",

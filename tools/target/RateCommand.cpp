@@ -5,6 +5,7 @@
 
 #include "CommandLine.h"
 #include "Commands.h"
+#include "tracking/cv/camera/ImageFileHeader.h"
 #include "tracking/cv/targets/TargetRating.h"
 
 namespace target_tool {
@@ -17,7 +18,9 @@ constexpr const char* RATE_HELP =
     "Rates how well the card image IMAGE will track, from 0 (not at all) to 5 (very well), and\n"
     "names what costs points: too few features, features in only part of the card, a\n"
     "repetitive pattern, low contrast. Prints the measurements behind the rating.\n"
-    "Exit code 0 when the image could be rated.\n";
+    "IMAGE is PNG, JPEG or BMP, at most 8192 pixels a side and 50 million pixels (larger ones are\n"
+    "refused before they are decoded).\n"
+    "Exit code 0 when the image could be rated, 1 when it cannot be read.\n";
 
 }  // namespace
 
@@ -37,6 +40,11 @@ int RunRate(int argc, char** argv) {
         return 2;
     }
     const std::string path = line.Positional()[0];
+    ::cv::Size declared;
+    if (!tracking::cv::ImageFileHeader::CheckDecodable(path, declared, error)) {
+        std::fprintf(stderr, "morvanta-target rate: %s\n", error.c_str());
+        return 1;
+    }
     ::cv::Mat image = ::cv::imread(path, ::cv::IMREAD_UNCHANGED);
     if (image.empty()) {
         std::fprintf(stderr,

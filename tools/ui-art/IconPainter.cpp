@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "cards/DinoSilhouette.h"
+#include "ui-art/DinoSilhouette.h"
 
 namespace uiart {
 

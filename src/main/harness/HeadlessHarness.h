@@ -10,6 +10,7 @@
 #include "engine/Engine.h"
 #include "engine/SceneObject.h"
 #include "main/harness/AppPaths.h"
+#include "services/ShareService.h"
 #include "tracking/TrackingSystem.h"
 
 namespace engine {
@@ -36,6 +37,9 @@ public:
         std::function<void(engine::Engine&)> addSystems;
         // Makes the tracking system of each launch (the camera's); unset: a scripted one.
         std::function<std::unique_ptr<tracking::TrackingSystem>()> makeTracking;
+        // Makes the share service of each launch (the window runner's desktop one); unset: the
+        // recording one, which logs each request.
+        std::function<std::unique_ptr<services::ShareService>(engine::Engine&)> makeShare;
     };
 
     HeadlessHarness();

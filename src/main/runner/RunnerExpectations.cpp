@@ -364,10 +364,12 @@ bool ScenarioRunner::ExpectFile(const ScenarioCommand& c) {
         std::error_code ec;
         for (auto it = fs::recursive_directory_iterator(root, ec);
              !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-            if (!it->is_regular_file(ec)) {
+            // Plain files only: a symbolic link (to a file elsewhere, say) is not one the app
+            // wrote here, and links to folders are not followed.
+            if (it->symlink_status(ec).type() != fs::file_type::regular) {
                 continue;
             }
-            std::string relative = fs::relative(it->path(), root, ec).generic_string();
+            std::string relative = it->path().lexically_relative(root).generic_string();
             if (::fnmatch(c.name.c_str(), relative.c_str(), FNM_PATHNAME) == 0) {
                 return true;
             }

@@ -237,11 +237,12 @@ void DrawView(cv::Mat& image, int x0, int y0, int size, const glm::mat3& view, c
         return glm::vec3(s * 0.5f + (v.x - middle.x) * scale, s * 0.5f - (v.y - middle.y) * scale,
                          v.z);
     };
-    // ground: a soft shadow under the model on y = 0
     const glm::vec3 toViewer = glm::transpose(view) * glm::vec3(0, 0, 1);
-    // lights in the world: a warm key from the upper front left, a cool rim from behind
-    const glm::vec3 key = glm::normalize(glm::vec3(0.45f, 0.8f, 0.55f));
-    const glm::vec3 rim = glm::normalize(glm::vec3(-0.3f, 0.35f, -0.9f));
+    // lights that follow the camera, as a photographer's would: a warm key from above and to
+    // the upper left of the viewer, a cool rim from behind the model
+    const glm::mat3 toWorld = glm::transpose(view);
+    const glm::vec3 key = glm::normalize(toWorld * glm::vec3(-0.4f, 0.65f, 0.65f));
+    const glm::vec3 rim = glm::normalize(toWorld * glm::vec3(0.3f, 0.35f, -0.9f));
     std::vector<glm::vec3> screen(shape.vertices.size());
     std::vector<glm::vec3> lit(shape.vertices.size());
     for (size_t i = 0; i < shape.vertices.size(); ++i) {

@@ -83,7 +83,7 @@ TargetRating TargetRating::Rate(const ::cv::Mat& image) {
         rating.reasons.push_back(
             Format("low contrast (grey spread %.1f, want 40 or more)", rating.contrast));
     }
-    if (rating.features < 60) {
+    if (rating.features < MIN_TRACKABLE_FEATURES) {
         penalty += 3;
         rating.reasons.push_back(
             Format("too few features (%.0f, want 300 or more): add detail, text or shapes",
@@ -112,6 +112,14 @@ TargetRating TargetRating::Rate(const ::cv::Mat& image) {
     }
     rating.score = std::clamp(5 - penalty, 0, 5);
     return rating;
+}
+
+std::string TargetRating::Summary() const {
+    std::string out = "rating " + std::to_string(score) + "/5";
+    for (size_t i = 0; i < reasons.size(); ++i) {
+        out += (i == 0 ? ": " : "; ") + reasons[i];
+    }
+    return out;
 }
 
 }  // namespace tracking::cv

@@ -19,7 +19,14 @@ struct TargetRating {
     double contrast = 0.0;        // standard deviation of the grey values
     double repetitiveness = 0.0;  // share of features with a near-identical twin elsewhere
 
+    // Fewer features than this and the detector cannot find the card at all.
+    static constexpr int MIN_TRACKABLE_FEATURES = 60;
+
     static TargetRating Rate(const ::cv::Mat& image);
+    // Whether a target made from the image can be found at all.
+    bool Trackable() const { return features >= MIN_TRACKABLE_FEATURES; }
+    // "rating 1/5: too few features (...); low contrast (...)"
+    std::string Summary() const;
 };
 
 }  // namespace tracking::cv

@@ -1,11 +1,17 @@
 #include "tracking/cv/targets/TrackerDataFile.h"
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tracking::cv {
 
@@ -92,19 +98,110 @@ private:
     size_t _pos = 0;
 };
 
-bool ValidName(const std::string& name) {
-    if (name.empty() || name.size() > TrackerDataFile::MAX_NAME_LENGTH) {
+// The header's verdict: the payload size it declares, or the problem. `present` bytes of the file
+// are at hand (at least the header's when it has one); `total` is the whole file's size.
+bool CheckHeader(const uint8_t* bytes, size_t present, uint64_t total, uint32_t& payloadSize,
+                 std::string& problem) {
+    const std::string rebuild = "; rebuild it with morvanta-target build";
+    const size_t MAGIC_SIZE = 8;
+    if (present < MAGIC_SIZE || std::memcmp(bytes, TrackerDataFile::MAGIC, MAGIC_SIZE) != 0) {
+        if (present > 0 && present < MAGIC_SIZE &&
+            std::memcmp(bytes, TrackerDataFile::MAGIC, present) == 0) {
+            problem = "truncated: the file ends inside its header" + rebuild;
+        } else {
+            problem = "not a tracker data file (no MVTARGET signature)";
+        }
         return false;
     }
-    for (unsigned char c : name) {
-        if (c < 0x20 || c == 0x7f) {
-            return false;
-        }
+    ByteReader header(bytes + MAGIC_SIZE, present - MAGIC_SIZE);
+    uint32_t version = 0, checksum = 0;
+    if (!header.U32(version) || !header.U32(payloadSize) || !header.U32(checksum)) {
+        problem = "truncated: the file ends inside its header" + rebuild;
+        return false;
+    }
+    if (version != TrackerDataFile::VERSION) {
+        problem = "format version " + std::to_string(version) +
+                  " is not supported (this build reads version " +
+                  std::to_string(TrackerDataFile::VERSION) + ")" + rebuild;
+        return false;
+    }
+    if (payloadSize > TrackerDataFile::MAX_PAYLOAD_SIZE) {
+        problem = "invalid: the header declares " + std::to_string(payloadSize) +
+                  " bytes of data, more than a tracker data file can hold (" +
+                  std::to_string(TrackerDataFile::MAX_PAYLOAD_SIZE) + ")" + rebuild;
+        return false;
+    }
+    const uint64_t available = total - TrackerDataFile::HEADER_SIZE;
+    if (available < payloadSize) {
+        problem = "truncated: " + std::to_string(payloadSize) + " bytes of data expected, " +
+                  std::to_string(available) + " present" + rebuild;
+        return false;
+    }
+    if (available > payloadSize) {
+        problem = "corrupt: " + std::to_string(available - payloadSize) +
+                  " unexpected bytes after the data" + rebuild;
+        return false;
     }
     return true;
 }
 
+// The length of the UTF-8 sequence starting at `s[i]`, or 0 when it is not valid UTF-8 (overlong
+// forms, surrogates and values past U+10FFFF are not).
+size_t Utf8Length(const std::string& s, size_t i) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char lead = byte(i);
+    size_t length = 0;
+    uint32_t value = 0;
+    if (lead < 0x80) {
+        return 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        value = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        value = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        value = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + length > s.size()) {
+        return 0;
+    }
+    for (size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) {
+            return 0;
+        }
+        value = (value << 6) | (byte(i + k) & 0x3F);
+    }
+    const bool overlong = (length == 3 && value < 0x800) || (length == 4 && value < 0x10000);
+    const bool surrogate = value >= 0xD800 && value <= 0xDFFF;
+    if (overlong || surrogate || value > 0x10FFFF || (value >= 0x80 && value <= 0x9F)) {
+        return 0;  // the last: C1 control characters
+    }
+    return length;
+}
+
 }  // namespace
+
+bool TrackerDataFile::ValidName(const std::string& name) {
+    if (name.empty() || name.size() > MAX_NAME_LENGTH) {
+        return false;
+    }
+    for (size_t i = 0; i < name.size();) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c == 0x7f) {
+            return false;
+        }
+        const size_t length = Utf8Length(name, i);
+        if (length == 0) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
 
 // [SECTION] checksum
 
@@ -131,7 +228,7 @@ uint32_t TrackerDataFile::Crc32(const uint8_t* bytes, size_t size) {
 
 std::string TrackerDataFile::Validate(const TrackerData& data) {
     if (!ValidName(data.name)) {
-        return "the target name must be 1 to 64 printable characters";
+        return "the target name must be 1 to 64 bytes of printable UTF-8 text";
     }
     if (!std::isfinite(data.widthMm) || data.widthMm <= 0.0f || data.widthMm > 10000.0f) {
         return "the physical width must be between 0 and 10000 mm";
@@ -220,15 +317,67 @@ bool TrackerDataFile::Write(const std::string& path, const TrackerData& data, st
 // [SECTION] decoding
 
 bool TrackerDataFile::Read(const std::string& path, TrackerData& data, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "tracker data " + path +
-                ": the file cannot be opened (check the path, or rebuild it with morvanta-target "
-                "build)";
+    auto fail = [&](const std::string& problem) {
+        error = "tracker data " + path + ": " + problem;
         return false;
+    };
+    // Opened without blocking (a FIFO would wait for a writer), then asked what it is: only a
+    // regular file is read from.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int code = errno;
+        return fail(code == ENOENT
+                        ? "no such file (check the path, or make it with morvanta-target "
+                          "build)"
+                        : "the file cannot be opened (" + std::string(std::strerror(code)) +
+                              "); check its permissions");
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const bool folder = S_ISDIR(info.st_mode);
+        ::close(fd);
+        return fail(folder ? "is a folder, not a tracker data file; give the .mtd file inside it"
+                           : "is not a regular file (a device, FIFO or socket); give a .mtd file "
+                             "made by morvanta-target build");
+    }
+    const uint64_t total = static_cast<uint64_t>(info.st_size);
+    // Reads up to `size` bytes at `out`; the count read, or -1 on a read error.
+    auto readAll = [&](uint8_t* out, size_t size) -> long long {
+        size_t done = 0;
+        while (done < size) {
+            const ssize_t got = ::read(fd, out + done, size - done);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0) {
+                return -1;
+            }
+            if (got == 0) {
+                break;
+            }
+            done += static_cast<size_t>(got);
+        }
+        return static_cast<long long>(done);
+    };
+    std::vector<uint8_t> bytes(HEADER_SIZE);
+    const long long headerRead = readAll(bytes.data(), HEADER_SIZE);
+    uint32_t payloadSize = 0;
+    std::string problem;
+    if (headerRead < 0) {
+        ::close(fd);
+        return fail("the file cannot be read (" + std::string(std::strerror(errno)) + ")");
+    }
+    if (!CheckHeader(bytes.data(), static_cast<size_t>(headerRead),
+                     std::max<uint64_t>(total, HEADER_SIZE), payloadSize, problem)) {
+        ::close(fd);
+        return fail(problem);
+    }
+    bytes.resize(HEADER_SIZE + payloadSize);
+    const long long payloadRead = readAll(bytes.data() + HEADER_SIZE, payloadSize);
+    ::close(fd);
+    if (payloadRead != static_cast<long long>(payloadSize)) {
+        return fail("the file changed or could not be read while it was read; try again");
+    }
     return Decode(bytes, path, data, error);
 }
 
@@ -239,32 +388,14 @@ bool TrackerDataFile::Decode(const std::vector<uint8_t>& bytes, const std::strin
         return false;
     };
     const std::string rebuild = "; rebuild it with morvanta-target build";
-    if (bytes.size() < 8 || std::memcmp(bytes.data(), MAGIC, 8) != 0) {
-        if (!bytes.empty() && bytes.size() < 8 &&
-            std::memcmp(bytes.data(), MAGIC, bytes.size()) == 0) {
-            return fail("truncated: the file ends inside its header" + rebuild);
-        }
-        return fail("not a tracker data file (no MVTARGET signature)");
+    uint32_t payloadSize = 0;
+    std::string problem;
+    if (!CheckHeader(bytes.data(), bytes.size(), std::max<uint64_t>(bytes.size(), HEADER_SIZE),
+                     payloadSize, problem)) {
+        return fail(problem);
     }
-    ByteReader header(bytes.data() + 8, bytes.size() - 8);
-    uint32_t version = 0, payloadSize = 0, checksum = 0;
-    if (!header.U32(version) || !header.U32(payloadSize) || !header.U32(checksum)) {
-        return fail("truncated: the file ends inside its header" + rebuild);
-    }
-    if (version != VERSION) {
-        return fail("format version " + std::to_string(version) +
-                    " is not supported (this build reads version " + std::to_string(VERSION) + ")" +
-                    rebuild);
-    }
-    const size_t available = bytes.size() - HEADER_SIZE;
-    if (available < payloadSize) {
-        return fail("truncated: " + std::to_string(payloadSize) + " bytes of data expected, " +
-                    std::to_string(available) + " present" + rebuild);
-    }
-    if (available > payloadSize) {
-        return fail("corrupt: " + std::to_string(available - payloadSize) +
-                    " unexpected bytes after the data" + rebuild);
-    }
+    uint32_t checksum = 0;
+    ByteReader(bytes.data() + 16, 4).U32(checksum);
     const uint8_t* payload = bytes.data() + HEADER_SIZE;
     if (Crc32(payload, payloadSize) != checksum) {
         return fail("corrupt: checksum mismatch" + rebuild);
@@ -288,7 +419,7 @@ bool TrackerDataFile::Decode(const std::vector<uint8_t>& bytes, const std::strin
         return fail(cut);
     }
     if (!ValidName(result.name)) {
-        return fail("invalid: the target name holds control characters");
+        return fail("invalid: the target name holds control characters or is not valid UTF-8");
     }
     if (!in.F32(result.widthMm)) {
         return fail(cut);

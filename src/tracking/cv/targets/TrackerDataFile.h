@@ -19,8 +19,15 @@ public:
     static constexpr uint32_t MAX_LEVELS = 8;
     static constexpr uint32_t MAX_FEATURES_PER_LEVEL = 20000;
     static constexpr int DESCRIPTOR_BYTES = 32;
+    // The largest payload the limits above allow (about 24 MiB); a header declaring more is
+    // refused before anything more is read.
+    static constexpr uint64_t MAX_PAYLOAD_SIZE =
+        2 + MAX_NAME_LENGTH + 4 + 4 + uint64_t(MAX_IMAGE_SIDE) * MAX_IMAGE_SIDE + 4 +
+        MAX_LEVELS * (4 + 4 + uint64_t(MAX_FEATURES_PER_LEVEL) * (5 * 4 + DESCRIPTOR_BYTES));
 
     // Each returns false and sets `error` to a sentence naming the file and the problem.
+    // Read takes regular files only (a folder, FIFO or device is refused without reading from
+    // it), checks the header before reading further, and reads no more than the header declares.
     static bool Read(const std::string& path, TrackerData& data, std::string& error);
     static bool Write(const std::string& path, const TrackerData& data, std::string& error);
 
@@ -30,6 +37,8 @@ public:
     static std::vector<uint8_t> Encode(const TrackerData& data);
     // Checks what Encode relies on (name, width, image, levels); empty when fine.
     static std::string Validate(const TrackerData& data);
+    // A target name: 1 to 64 bytes of valid UTF-8 without control characters.
+    static bool ValidName(const std::string& name);
 
     // CRC-32 (IEEE 802.3, as zlib computes it).
     static uint32_t Crc32(const uint8_t* bytes, size_t size);

@@ -60,3 +60,10 @@ write("nan-scale.mtd", wrap(payload(levels=[(float("nan"), [])])))
 write("too-many-features.mtd",
       wrap(payload(levels=[(1.0, [])])[:-4] + struct.pack("<I", 100000)))
 write("feature-outside.mtd", wrap(payload(levels=[(1.0, [(2.0, 3.0), (1.0e6, 1.0)])])))
+# A header that declares far more data than a tracker data file can hold: refused from the
+# header alone, before anything more is read.
+write("huge-payload.mtd", b"MVTARGET" + struct.pack("<III", 1, 0xFFFFFFF0, 0) + b"\0" * 16)
+# Target names that are not UTF-8 text.
+write("name-not-utf8.mtd", wrap(payload(name=b"\xff\xfe")))
+write("name-overlong-utf8.mtd", wrap(payload(name=b"t\xc0\xafrex")))
+write("name-c1-control.mtd", wrap(payload(name=b"t\xc2\x85rex")))
