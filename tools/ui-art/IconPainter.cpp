@@ -165,6 +165,24 @@ void Silhouette(cairo_t* cr, cards::DinoSilhouette::Kind kind) {
     cairo_fill(cr);
 }
 
+void AppIcon(cairo_t* cr) {
+    // The app's icon: the Tyrannosaurus in sand on a warm orange tile with a jungle-green ground.
+    RoundedRect(cr, 4, 4, 92, 92, 20);
+    cairo_set_source_rgb(cr, 0.95, 0.55, 0.18);
+    cairo_fill_preserve(cr);
+    cairo_clip(cr);
+    cairo_rectangle(cr, 0, 72, 100, 28);
+    cairo_set_source_rgb(cr, 0.13, 0.37, 0.25);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0.99, 0.97, 0.91);
+    using cards::DinoSilhouette;
+    const double scale = 84.0 / DinoSilhouette::WIDTH;
+    cairo_translate(cr, 8, 74 - DinoSilhouette::HEIGHT * scale);
+    cairo_scale(cr, scale, scale);
+    DinoSilhouette::Make(DinoSilhouette::Kind::TRex).Trace(cr);
+    cairo_fill(cr);
+}
+
 void TRex(cairo_t* cr) {
     Silhouette(cr, cards::DinoSilhouette::Kind::TRex);
 }
@@ -186,6 +204,7 @@ const std::vector<Icon>& AllIcons() {
         {"icon_share", 192, Share},
         {"icon_touch", 192, Touch},
         {"spinner", 192, Spinner},
+        {"app_icon", 256, AppIcon},
         {"silhouette_trex", 384, TRex},
         {"silhouette_spinosaurus", 384, Spinosaurus},
     };

@@ -1,15 +1,90 @@
 #include "main/desktop/DesktopRunner.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+#include <system_error>
 
+#include "engine/ShippedFiles.h"
 #include "main/desktop/DesktopApp.h"
+#include "main/desktop/OffscreenRendering.h"
+#include "main/runner/NameCatalogue.h"
+#include "main/runner/ScenarioParser.h"
+#include "main/runner/ScenarioRunner.h"
+#include "main/runner/ScriptedCards.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Where the tour's pictures go: --out DIR, else $XDG_STATE_HOME/morvanta/tour.
+fs::path TourFolder(const RunnerOptions& options) {
+    if (!options.outDir.empty()) {
+        return options.outDir;
+    }
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state == '/') {
+        return fs::path(state) / "morvanta" / "tour";
+    }
+    const char* home = std::getenv("HOME");
+    return fs::path(home && *home ? home : "/tmp") / ".local" / "state" / "morvanta" / "tour";
+}
+
+}  // namespace
+
+int RunTour(const RunnerOptions& options, const MakeTracking& makeTracking) {
+    fs::path file = engine::ShippedFiles::AssetsFolder() / "tour" / "tour.scenario";
+    NameCatalogue names = NameCatalogue::FromApp();
+    ScenarioScript script = ScenarioParser(&names).ParseFile(file.string());
+    if (!script.Ok()) {
+        std::ostringstream unused;
+        return ScenarioRunner(ScenarioRunSettings{}, unused, std::cerr).Run(script);
+    }
+    ScenarioRunSettings settings;
+    fs::path temporary;
+    try {
+        // A first launch in fresh folders: the tour never touches the user's own files.
+        temporary = PrepareRunFolders(settings.harness.paths, "tour");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "morvanta: cannot prepare the tour's folders: %s\n", e.what());
+        return 2;
+    }
+    settings.harness.screenWidth = options.screenWidth;
+    settings.harness.screenHeight = options.screenHeight;
+    settings.harness.makeTracking = makeTracking;
+    settings.devices.showCard = scriptedcards::Show;
+    settings.devices.hideCard = scriptedcards::Hide;
+    settings.outDir = TourFolder(options);
+    settings.echoLevel = options.verbose ? engine::LogLevel::Info : engine::LogLevel::Warning;
+    std::error_code ec;
+    fs::create_directories(settings.outDir, ec);
+    std::fprintf(stderr,
+                 "morvanta: no display here (DISPLAY and WAYLAND_DISPLAY are unset): showing a "
+                 "short tour of the app drawn offscreen instead\n");
+    int result = ScenarioRunner::EXIT_FAILED;
+    {
+        auto rendering = OffscreenRendering::ForScenario(settings);
+        if (!rendering) {
+            return 1;
+        }
+        std::ostringstream dumps;
+        ScenarioRunner runner(settings, dumps, std::cerr);
+        result = runner.Run(script);
+    }
+    if (!temporary.empty()) {
+        fs::remove_all(temporary, ec);
+    }
+    for (const ScenarioCommand& c : script.commands) {
+        if (c.kind == CommandKind::Screenshot && fs::exists(settings.outDir / c.name, ec)) {
+            std::printf("%s\n", fs::absolute(settings.outDir / c.name, ec).c_str());
+        }
+    }
+    return result;
+}
 
 int RunDesktop(const RunnerOptions& options, const MakeTracking& makeTracking) {
     if (!HasDisplay()) {
-        std::fprintf(stderr,
-                     "morvanta: no display here (DISPLAY and WAYLAND_DISPLAY are unset): use "
-                     "--headless --script FILE to run the app offscreen\n");
-        return 2;
+        return RunTour(options, makeTracking);
     }
     std::string error;
     std::unique_ptr<DesktopApp> app = DesktopApp::Create(options, makeTracking, error);
