@@ -15,19 +15,10 @@
 #include "main/runner/RunnerOptions.h"
 #include "main/runner/ScenarioParser.h"
 #include "main/runner/ScenarioRunner.h"
-#include "tracking/CameraSourceFactory.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// --camera is checked by the tracking layer's camera-source factory, which knows every form of
-// SOURCE and which of them this build opens. No --camera: the default source.
-bool CameraAvailable(const std::string& camera, std::string& error) {
-    tracking::CameraSpec parsed;
-    return camera.empty() ||
-           tracking::CameraSourceFactory::ForThisBuild().Check(camera, parsed, error);
-}
 
 // Copies the folder `data` beside a script into a fresh temporary folder, for a script whose
 // header names @DATA@. Returns the temporary folder (the copy is its `data`).
@@ -170,10 +161,6 @@ int main(int argc, char** argv) {
     if (options->version) {
         std::printf("morvanta %s\n", engine::build::VERSION);
         return 0;
-    }
-    if (!CameraAvailable(options->camera, error)) {
-        std::fprintf(stderr, "morvanta: %s\n", error.c_str());
-        return 2;
     }
     if (!options->script.empty()) {
         return RunScript(*options, args);

@@ -238,6 +238,9 @@ TEST(VirtualCameraTest, FramesCountUpAndEndAfterTheFrameCount) {
     o.frameCount = 3;
     o.fps = 20.0;
     VirtualCameraSource camera(o);
+    EXPECT_FALSE(camera.Endless()) << "it ends after its frame count";
+    o.frameCount = 0;
+    EXPECT_TRUE(VirtualCameraSource(o).Endless()) << "without a frame count it never ends";
     CameraFrame f;
     EXPECT_FALSE(camera.Read(f)) << "reading before Open";
     std::string error;

@@ -21,7 +21,12 @@ std::string ScriptQuoted(std::string_view text) {
 }
 
 std::string Named(std::string_view text) {
-    return "'" + std::string(text) + "'";
+    // Appended in place: GCC 12 at -O3 reads "'" + std::string(...) as an overlapping copy
+    // (a false -Wrestrict).
+    std::string out = "'";
+    out += text;
+    out += '\'';
+    return out;
 }
 
 std::string FormatSeconds(double seconds) {

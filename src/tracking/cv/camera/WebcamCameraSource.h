@@ -23,6 +23,7 @@ public:
     void Close() override;
     bool IsOpen() const override { return _open; }
     bool Read(CameraFrame& frame) override;
+    bool Endless() const override { return true; }
     CameraIntrinsics Intrinsics() const override;
     std::string Describe() const override { return "webcam " + _device; }
     float MaxZoom() const override;

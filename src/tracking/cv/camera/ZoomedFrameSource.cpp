@@ -21,7 +21,7 @@ void ToBgr(::cv::Mat& image) {
 
 bool ZoomedFrameSource::Begin(::cv::Size first, const std::string& calibrationFile,
                               std::string& error) {
-    _size = first;
+    _size = FitFrameSize(first);
     return SourceIntrinsics::ForSource(calibrationFile, _size, _intrinsics, error);
 }
 

@@ -24,7 +24,8 @@ public:
     float Zoom() const override { return _zoom.Get(); }
 
 protected:
-    // Takes the size of `first` as the frame size and the intrinsics for it: from
+    // Takes the size of `first` as the frame size (scaled down to fit the frame size limits) and
+    // the intrinsics for it: from
     // `calibrationFile`, or the default field of view when it is empty. False with `error` for a
     // calibration file that cannot be used.
     bool Begin(::cv::Size first, const std::string& calibrationFile, std::string& error);
