@@ -6,6 +6,7 @@
 #include "app/PlayerPrefsController.h"
 #include "app/SceneData.h"
 #include "app/SceneStackManager.h"
+#include "ar/DeviceOrientationManager.h"
 
 namespace {
 std::vector<std::function<void()>>& Resets() {
@@ -23,6 +24,7 @@ void ResetAppStatics() {
     MenuData::currentItem = Menu::Default;
     PlayerPrefsController::instance.Reset();
     SceneStackManager::ResetInstance();
+    DeviceOrientationManager::OnOrientationChange.Clear();
     for (auto& reset : Resets()) {
         reset();
     }

@@ -2,6 +2,7 @@
 
 #include "app/SceneData.h"
 #include "engine/Engine.h"
+#include "engine/SceneObject.h"
 
 void NavigationHandler::OnCreate() {
     Object().MarkSurviveLoads();

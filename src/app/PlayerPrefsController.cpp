@@ -1,6 +1,7 @@
 #include "app/PlayerPrefsController.h"
 
 #include "engine/Engine.h"
+#include "engine/Preferences.h"
 
 void PlayerPrefsController::OnCreate() {
     if (!instance) {

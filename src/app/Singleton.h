@@ -4,8 +4,10 @@
 #include <string>
 
 #include "app/AppStatics.h"
+#include "engine/Component.h"
 #include "engine/Engine.h"
 #include "engine/KindName.h"
+#include "engine/SceneObject.h"
 
 // Base of a component of which one shared instance is wanted. Instance() finds the active one
 // among the loaded scenes or makes one that survives scene loads. Once any instance of T has been

@@ -1,6 +1,7 @@
 #include "app/SplashSceneController.h"
 
 #include "engine/Engine.h"
+#include "engine/Transform.h"
 
 void SplashSceneController::Init() {
     _versionLabelText->SetText(VERSION_LABEL + GetEngine().GetApplication().Version());

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Engine.h"
+#include "engine/SceneObject.h"
 #include "engine/ui/ImageWidget.h"
 
 void TutorialSceneController::OnStart() {

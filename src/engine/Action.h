@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <typeinfo>
 
@@ -21,8 +22,9 @@ class Action {
 public:
     Action() = default;
 
-    template <class T>
-    Action(T* target, void (T::*operation)()) {
+    // The operation may be one that T inherits: Action(trex, &TRexComponent::OnAnimationWalk).
+    template <class T, class Owner>
+    requires std::is_base_of_v<Owner, T> Action(T* target, void (Owner::*operation)()) {
         static_assert(sizeof(operation) <= sizeof(_operationKey), "unexpected member pointer size");
         _kind = Kind::Pair;
         _type = std::type_index(typeid(T));

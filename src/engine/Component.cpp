@@ -4,6 +4,7 @@
 
 #include "engine/Engine.h"
 #include "engine/KindName.h"
+#include "engine/RoutineScheduler.h"
 #include "engine/SceneObject.h"
 
 namespace engine {

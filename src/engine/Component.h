@@ -119,6 +119,7 @@ private:
 
     // Moves to the next stage; only the transitions ComponentStateAllows names are made.
     void MoveTo(ComponentState next);
+    void SetObject(SceneObject& object) { _object = &object; }
 
     SceneObject* _object = nullptr;
     ComponentState _state = ComponentState::Attached;

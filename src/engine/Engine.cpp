@@ -1,7 +1,12 @@
 #include "engine/Engine.h"
 
-#include <algorithm>
-#include <functional>
+#include <utility>
+
+#include "engine/Component.h"
+#include "engine/Preferences.h"
+#include "engine/RoutineScheduler.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
 
 namespace engine {
 
@@ -14,7 +19,7 @@ Engine::Engine(EngineConfig config) : _config(std::move(config)), _scenes(_log) 
     _application = std::make_unique<Application>(_config.app, _log);
     _routines = std::make_unique<RoutineScheduler>(_time, _log);
     _persistent = std::make_unique<Scene>(*this, "Persistent", -1);
-    _persistent->_live = true;
+    _persistent->MakeLive();
     _scenes.SetClock([this] { return std::pair{_time.FrameCount(), _time.Now()}; });
 }
 
@@ -33,6 +38,20 @@ Engine::~Engine() {
 
 // [SECTION] running
 
+template <class F>
+void Engine::ForEachLive(F&& call) {
+    const std::vector<Ref<Component>>& live = LiveComponents();
+    Pass pass(*this);
+    for (const Ref<Component>& ref : live) {
+        Component* c = ref.Get();
+        // A fresh list holds only components of active objects; once something changed during
+        // the pass, each one is asked again.
+        if (c && (!_liveStale || c->Object().ActiveInHierarchy())) {
+            call(*c);
+        }
+    }
+}
+
 void Engine::Boot() {
     _scenes.LoadAsync(0);
 }
@@ -50,40 +69,28 @@ void Engine::Step(double unscaledSeconds) {
     }
 
     // 3. creation calls (normally made when the load is applied; this catches the rest)
-    {
-        Pass pass(*this);
-        for (const Ref<Component>& ref : LiveComponents()) {
-            if (Component* c = ref.Get();
-                c && c->State() == ComponentState::Attached && c->Object().ActiveInHierarchy()) {
-                CreateComponent(*c);
-            }
+    ForEachLive([&](Component& c) {
+        if (c.State() == ComponentState::Attached) {
+            CreateComponent(c);
         }
-    }
+    });
     // 4. start calls
-    {
-        Pass pass(*this);
-        for (const Ref<Component>& ref : LiveComponents()) {
-            Component* c = ref.Get();
-            if (c && c->State() == ComponentState::Created && c->Object().ActiveInHierarchy()) {
-                c->MoveTo(ComponentState::Started);
-                Guarded(*c, "start", [&] { c->OnStart(); });
-            }
+    ForEachLive([&](Component& c) {
+        if (c.State() == ComponentState::Created) {
+            c.MoveTo(ComponentState::Started);
+            Guarded(c, "start", [&] { c.OnStart(); });
         }
-    }
+    });
     // 5. input
     _input.BeginFrame();
     // 6. systems that must run before the per-frame calls
     RunSystems(SystemSlot::PreUpdate);
     // 7. per-frame calls
-    {
-        Pass pass(*this);
-        for (const Ref<Component>& ref : LiveComponents()) {
-            Component* c = ref.Get();
-            if (c && c->WasStarted() && c->Object().ActiveInHierarchy()) {
-                Guarded(*c, "per-frame call", [&] { c->OnFrame(); });
-            }
+    ForEachLive([&](Component& c) {
+        if (c.WasStarted()) {
+            Guarded(c, "per-frame call", [&] { c.OnFrame(); });
         }
-    }
+    });
     // 8. routines
     _routines->RunFrameSteps(frame);
     // 9. animation and audio
@@ -92,15 +99,11 @@ void Engine::Step(double unscaledSeconds) {
     // 10. UI input, then the immediate-mode GUI
     RunSystems(SystemSlot::UiInput);
     _gui.BeginFrame(_input);
-    {
-        Pass pass(*this);
-        for (const Ref<Component>& ref : LiveComponents()) {
-            Component* c = ref.Get();
-            if (c && c->WasStarted() && c->Object().ActiveInHierarchy()) {
-                Guarded(*c, "GUI call", [&] { c->OnGui(_gui); });
-            }
+    ForEachLive([&](Component& c) {
+        if (c.WasStarted()) {
+            Guarded(c, "GUI call", [&] { c.OnGui(_gui); });
         }
-    }
+    });
     // 11. drawing
     RunSystems(SystemSlot::Draw);
     // 12. end of frame
@@ -115,8 +118,11 @@ void Engine::SetPaused(bool paused) {
     }
     _paused = paused;
     {
+        // Inactive ones too: every created component hears it.
+        std::vector<Ref<Component>> all;
+        CollectComponents(all, true);
         Pass pass(*this);
-        for (const Ref<Component>& ref : LiveComponents()) {
+        for (const Ref<Component>& ref : all) {
             if (Component* c = ref.Get(); c && c->WasCreated()) {
                 Guarded(*c, paused ? "pause call" : "resume call", [&] { c->OnPause(paused); });
             }
@@ -140,7 +146,7 @@ void Engine::Shutdown() {
         for (const auto& root : roots) {
             root->DestroyNow();
         }
-        scene->_roots.clear();
+        scene->ClearRoots();
     }
     _preferences->Save();
     _shutDown = true;
@@ -160,7 +166,7 @@ void Engine::ApplyLoad(int index) {
     {
         // Build: components added now wait for the creation pass below.
         Pass pass(*this);
-        auto& builder = _scenes._entries.at(static_cast<size_t>(index)).builder;
+        const SceneBuilder& builder = _scenes.BuilderOf(index);
         try {
             if (builder) {
                 builder(*scene);
@@ -179,13 +185,13 @@ void Engine::ApplyLoad(int index) {
                 root->DestroyNow();
             }
         }
-        _active->_roots.clear();
+        _active->ClearRoots();
     }
     _active = std::move(scene);
-    _active->_live = true;
-    _scenes._active = _active.get();
-    auto order = _active->_buildOrder;
-    _active->_buildOrder.clear();
+    InvalidateLiveComponents();
+    _active->MakeLive();
+    _scenes.SetActiveScene(_active.get());
+    std::vector<Ref<Component>> order = _active->TakeBuildOrder();
     {
         Pass pass(*this);
         for (const Ref<Component>& ref : order) {
@@ -199,21 +205,16 @@ void Engine::ApplyLoad(int index) {
 }
 
 void Engine::MoveToPersistent(SceneObject& object) {
-    if (object._scene == _persistent.get() || object.Parent()) {
+    if (&object.GetScene() == _persistent.get() || object.Parent()) {
         return;
     }
-    auto owned = object._scene->ReleaseRoot(object);
+    auto owned = object.GetScene().ReleaseRoot(object);
     if (!owned) {
         return;
     }
-    std::function<void(SceneObject&)> rehome = [&](SceneObject& o) {
-        o._scene = _persistent.get();
-        for (const auto& child : o.Children()) {
-            rehome(*child);
-        }
-    };
-    rehome(object);
+    object.MoveToScene(*_persistent);
     _persistent->AdoptRoot(std::move(owned));
+    InvalidateLiveComponents();
 }
 
 // [SECTION] objects and components
@@ -224,8 +225,7 @@ SceneObject& Engine::CreateObject(std::string name) {
 }
 
 void Engine::Destroy(SceneObject& object) {
-    if (!object._destroyQueued) {
-        object._destroyQueued = true;
+    if (object.MarkDestroyQueued()) {
         _objectsToDestroy.push_back(&object);
     }
 }
@@ -236,9 +236,10 @@ void Engine::Destroy(Component& component) {
 }
 
 void Engine::OnComponentAttached(Component& component) {
+    InvalidateLiveComponents();
     Scene& scene = component.Object().GetScene();
     if (!scene.IsLive()) {
-        scene._buildOrder.push_back(&component);
+        scene.AddToBuildOrder(component);
         return;
     }
     if (InPass()) {
@@ -249,6 +250,7 @@ void Engine::OnComponentAttached(Component& component) {
 }
 
 void Engine::OnObjectActivated(SceneObject& object) {
+    InvalidateLiveComponents();
     if (!object.GetScene().IsLive()) {
         return;
     }
@@ -257,6 +259,14 @@ void Engine::OnObjectActivated(SceneObject& object) {
     } else {
         CreateSubtree(object);
     }
+}
+
+void Engine::OnObjectDeactivated(SceneObject& /*object*/) {
+    InvalidateLiveComponents();
+}
+
+void Engine::OnObjectMoved(SceneObject& /*object*/) {
+    InvalidateLiveComponents();
 }
 
 Engine::Pass::~Pass() {
@@ -309,6 +319,7 @@ void Engine::DestroyComponentNow(Component& component) {
     }
     bool created = component.WasCreated();
     component.MoveTo(ComponentState::Destroyed);
+    InvalidateLiveComponents();
     _routines->StopAllOf(component);
     if (created) {
         Guarded(component, "destruction call", [&] { component.OnDestroyed(); });
@@ -322,10 +333,7 @@ void Engine::DestroyQueued() {
     for (const Ref<Component>& ref : components) {
         if (Component* c = ref.Get()) {
             DestroyComponentNow(*c);
-            auto& list = c->Object()._components;
-            list.erase(std::remove_if(list.begin(), list.end(),
-                                      [&](const auto& p) { return p.get() == c; }),
-                       list.end());
+            c->Object().RemoveComponent(*c);  // frees it
         }
     }
     auto objects = std::move(_objectsToDestroy);
@@ -337,37 +345,60 @@ void Engine::DestroyQueued() {
         }
         o->DestroyNow();
         if (SceneObject* parent = o->Parent()) {
-            auto& siblings = parent->_children;
-            siblings.erase(std::remove_if(siblings.begin(), siblings.end(),
-                                          [&](const auto& p) { return p.get() == o; }),
-                           siblings.end());
+            parent->RemoveChild(*o);
         } else {
-            o->_scene->ReleaseRoot(*o);
+            o->GetScene().ReleaseRoot(*o);
         }
     }
 }
 
-std::vector<Ref<Component>> Engine::LiveComponents() const {
-    std::vector<Ref<Component>> out;
-    std::function<void(const SceneObject&)> walk = [&](const SceneObject& o) {
-        if (o.IsDestroyed()) {
-            return;
-        }
-        for (const auto& c : o.Components()) {
-            if (!c->IsDestroyed()) {
-                out.emplace_back(c.get());
+const std::vector<Ref<Component>>& Engine::LiveComponents() const {
+    // Never rebuilt under a running pass: an inner pass goes over the outer pass's list.
+    if (_passDepth > 0) {
+        return _live;
+    }
+    if (_rebuildLiveEveryPass) {
+        std::vector<Ref<Component>>().swap(_live);  // gives its storage back, as a fresh list would
+        _liveStale = true;
+    }
+    if (_liveStale) {
+        _live.clear();  // keeps its capacity
+        CollectComponents(_live, false);
+        _liveStale = false;
+    }
+    return _live;
+}
+
+void Engine::CollectComponents(std::vector<Ref<Component>>& out, bool includeInactive) const {
+    struct Walk {
+        std::vector<Ref<Component>>& out;
+        bool includeInactive;
+        void operator()(const SceneObject& o) const {
+            if (o.IsDestroyed() || (!includeInactive && !o.ActiveSelf())) {
+                return;
+            }
+            for (const auto& c : o.Components()) {
+                if (!c->IsDestroyed()) {
+                    out.emplace_back(c.get());
+                }
+            }
+            for (const auto& child : o.Children()) {
+                (*this)(*child);
             }
         }
-        for (const auto& child : o.Children()) {
-            walk(*child);
-        }
     };
-    for (Scene* scene : LoadedScenes()) {
-        for (const auto& root : scene->Roots()) {
-            walk(*root);
+    Walk walk{out, includeInactive};
+    for (Scene* scene : {_active.get(), _persistent.get()}) {
+        if (scene) {
+            for (const auto& root : scene->Roots()) {
+                walk(*root);
+            }
         }
     }
-    return out;
+}
+
+void Engine::InvalidateLiveComponents() {
+    _liveStale = true;
 }
 
 // [SECTION] lookup
@@ -379,6 +410,26 @@ std::vector<Scene*> Engine::LoadedScenes() const {
     }
     scenes.push_back(_persistent.get());
     return scenes;
+}
+
+void Engine::VisitActiveComponents(const std::function<bool(Component&)>& visit) const {
+    if (!InPass() || !_liveStale) {
+        // The kept list is exactly that while nothing changed since it was built.
+        for (const Ref<Component>& ref : LiveComponents()) {
+            if (Component* c = ref.Get(); c && !visit(*c)) {
+                return;
+            }
+        }
+        return;
+    }
+    // Under a pass the list is not rebuilt: walk the tree as it is now.
+    std::vector<Ref<Component>> components;
+    CollectComponents(components, false);
+    for (const Ref<Component>& ref : components) {
+        if (Component* c = ref.Get(); c && !visit(*c)) {
+            return;
+        }
+    }
 }
 
 SceneObject* Engine::FindObject(std::string_view nameOrPath) const {

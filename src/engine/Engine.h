@@ -1,6 +1,8 @@
 #pragma once
 
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,15 +13,18 @@
 #include "engine/Gui.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
-#include "engine/Preferences.h"
-#include "engine/RoutineScheduler.h"
-#include "engine/Scene.h"
+#include "engine/Ref.h"
 #include "engine/SceneManager.h"
-#include "engine/SceneObject.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
 
 namespace engine {
+
+class Component;
+class Preferences;
+class RoutineScheduler;
+class Scene;
+class SceneObject;
 
 struct EngineConfig {
     Application::Settings app;
@@ -103,6 +108,9 @@ public:
     template <class T>
     std::vector<T*> FindComponents() const;  // all on active objects
     SceneObject* FindObject(std::string_view nameOrPath) const;
+    // Calls `visit` on each component of an active object in the loaded scenes, in tree order
+    // (active scene first), until it returns false.
+    void VisitActiveComponents(const std::function<bool(Component&)>& visit) const;
     std::vector<Scene*> LoadedScenes() const;
 
     // [SECTION] systems
@@ -125,12 +133,16 @@ public:
     // [SECTION] hooks used by scene objects and components
     void OnComponentAttached(Component& component);
     void OnObjectActivated(SceneObject& object);
+    void OnObjectDeactivated(SceneObject& object);
+    // The object moved in the tree (a new parent, or to another scene's roots).
+    void OnObjectMoved(SceneObject& object);
     // Runs one lifecycle call, logging anything it throws instead of letting it end the frame.
     template <class F>
     void Guarded(Component& component, const char* what, F&& call);
 
 private:
     friend class SceneObject;
+    friend struct LiveListBaseline;  // the frame benchmark's switch for its baseline
 
     // Runs every system's call of that slot, in the order the systems were added.
     void RunSystems(SystemSlot slot);
@@ -156,7 +168,15 @@ private:
     void ApplyLoad(int index);
     void CreateComponent(Component& component);
     void CreateSubtree(SceneObject& object);
-    std::vector<Ref<Component>> LiveComponents() const;
+    // The components of active objects in the loaded scenes, in tree order (active scene first):
+    // kept between frames and rebuilt, without allocating, only after it went stale (a component
+    // attached or destroyed, an object activated, deactivated or moved, a load).
+    const std::vector<Ref<Component>>& LiveComponents() const;
+    // One pass over that list: `call` gets each component still there and active.
+    template <class F>
+    void ForEachLive(F&& call);
+    void CollectComponents(std::vector<Ref<Component>>& out, bool includeInactive) const;
+    void InvalidateLiveComponents();
     void DestroyQueued();
     void DestroyComponentNow(Component& component);
     void LogFailure(Component& component, const char* what, const std::string& message);
@@ -177,6 +197,11 @@ private:
     std::vector<Ref<SceneObject>> _objectsToDestroy;
     std::vector<Ref<Component>> _componentsToDestroy;
     std::vector<DeferredChange> _deferred;
+    // The kept list (a cache: lookups rebuild it too).
+    mutable std::vector<Ref<Component>> _live;
+    mutable bool _liveStale = true;
+    // The frame benchmark's baseline: rebuilds the list, allocating, before every pass.
+    bool _rebuildLiveEveryPass = false;
     bool _paused = false;
     bool _shutDown = false;
     int _passDepth = 0;
@@ -184,32 +209,23 @@ private:
 
 template <class T>
 T* Engine::FindComponent() const {
-    for (Scene* scene : LoadedScenes()) {
-        for (const auto& root : scene->Roots()) {
-            if (root->IsDestroyed()) {
-                continue;
-            }
-            if (T* found = root->GetComponentInChildren<T>(false)) {
-                return found;
-            }
-        }
-    }
-    return nullptr;
+    T* found = nullptr;
+    VisitActiveComponents([&](Component& c) {
+        found = dynamic_cast<T*>(&c);
+        return found == nullptr;
+    });
+    return found;
 }
 
 template <class T>
 std::vector<T*> Engine::FindComponents() const {
     std::vector<T*> out;
-    for (Scene* scene : LoadedScenes()) {
-        for (const auto& root : scene->Roots()) {
-            if (root->IsDestroyed()) {
-                continue;
-            }
-            for (T* t : root->GetComponentsInChildren<T>(false)) {
-                out.push_back(t);
-            }
+    VisitActiveComponents([&](Component& c) {
+        if (T* t = dynamic_cast<T*>(&c)) {
+            out.push_back(t);
         }
-    }
+        return true;
+    });
     return out;
 }
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
+#include "engine/Component.h"
 #include "engine/SceneObject.h"
 
 namespace engine {
@@ -21,6 +23,16 @@ SceneObject& Scene::CreateObject(std::string name) {
 
 void Scene::AdoptRoot(std::shared_ptr<SceneObject> object) {
     _roots.push_back(std::move(object));
+}
+
+void Scene::AddToBuildOrder(Component& component) {
+    _buildOrder.emplace_back(&component);
+}
+
+std::vector<Ref<Component>> Scene::TakeBuildOrder() {
+    std::vector<Ref<Component>> order = std::move(_buildOrder);
+    _buildOrder.clear();
+    return order;
 }
 
 std::shared_ptr<SceneObject> Scene::ReleaseRoot(SceneObject& object) {

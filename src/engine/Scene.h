@@ -43,6 +43,12 @@ private:
 
     void AdoptRoot(std::shared_ptr<SceneObject> object);
     std::shared_ptr<SceneObject> ReleaseRoot(SceneObject& object);
+    // Forgets every root (after the engine destroyed or moved them).
+    void ClearRoots() { _roots.clear(); }
+    void MakeLive() { _live = true; }
+    void AddToBuildOrder(Component& component);
+    // The components added while building, in order; the list is left empty.
+    std::vector<Ref<Component>> TakeBuildOrder();
 
     Engine& _engine;
     std::string _name;
@@ -53,5 +59,3 @@ private:
 };
 
 }  // namespace engine
-
-#include "engine/SceneObject.h"

@@ -63,6 +63,10 @@ private:
         SceneBuilder builder;
     };
 
+    const SceneBuilder& BuilderOf(int index) const {
+        return _entries.at(static_cast<size_t>(index)).builder;
+    }
+    void SetActiveScene(Scene* scene) { _active = scene; }
     // Called by the engine at each frame boundary; returns the index to load now, if any.
     std::optional<int> TakeDue();
     void SetClock(std::function<std::pair<uint64_t, double>()> clock) { _clock = std::move(clock); }

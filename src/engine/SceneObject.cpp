@@ -34,7 +34,9 @@ void SceneObject::SetActive(bool active) {
         return;
     }
     _activeSelf = active;
-    if (active && ActiveInHierarchy()) {
+    if (!active) {
+        _engine.OnObjectDeactivated(*this);
+    } else if (ActiveInHierarchy()) {
         _engine.OnObjectActivated(*this);
     }
 }
@@ -88,6 +90,7 @@ void SceneObject::SetParent(SceneObject* parent) {
     } else {
         _scene->AdoptRoot(std::move(self));
     }
+    _engine.OnObjectMoved(*this);
 }
 
 void SceneObject::MarkSurviveLoads() {
@@ -102,10 +105,25 @@ void SceneObject::MarkSurviveLoads() {
 }
 
 void SceneObject::AttachComponent(std::shared_ptr<Component> component) {
-    component->_object = this;
+    component->SetObject(*this);
     Component& ref = *component;
     _components.push_back(std::move(component));
     _engine.OnComponentAttached(ref);
+}
+
+void SceneObject::RemoveComponent(const Component& component) {
+    std::erase_if(_components, [&](const auto& c) { return c.get() == &component; });
+}
+
+void SceneObject::RemoveChild(const SceneObject& child) {
+    std::erase_if(_children, [&](const auto& c) { return c.get() == &child; });
+}
+
+void SceneObject::MoveToScene(Scene& scene) {
+    _scene = &scene;
+    for (const auto& child : _children) {
+        child->MoveToScene(scene);
+    }
 }
 
 void SceneObject::DestroyNow() {

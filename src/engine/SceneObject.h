@@ -3,15 +3,16 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "engine/Component.h"
 #include "engine/Ref.h"
 #include "engine/Transform.h"
 
 namespace engine {
 
-class Component;
 class Engine;
 class Scene;
 
@@ -77,6 +78,13 @@ private:
     friend class Scene;
 
     void AttachComponent(std::shared_ptr<Component> component);
+    // False if it was queued already.
+    bool MarkDestroyQueued() { return !std::exchange(_destroyQueued, true); }
+    // Drops (and so frees) a component or a child that has been destroyed.
+    void RemoveComponent(const Component& component);
+    void RemoveChild(const SceneObject& child);
+    // This object and its descendants now belong to `scene`.
+    void MoveToScene(Scene& scene);
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
     // Calls the destruction step of every component here and below, then ends their lives.
@@ -95,8 +103,6 @@ private:
 };
 
 }  // namespace engine
-
-#include "engine/Component.h"
 
 namespace engine {
 

@@ -10,15 +10,23 @@
 #include <vector>
 
 #include "engine/BuildInfo.h"
+#include "main/CameraChoice.h"
 #include "main/harness/HeadlessHarness.h"
 #include "main/runner/NameCatalogue.h"
 #include "main/runner/RunnerOptions.h"
 #include "main/runner/ScenarioParser.h"
 #include "main/runner/ScenarioRunner.h"
+#include "main/runner/ScriptedCards.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The rawFilesDir the harness will use, for the real tracker's in-package tracker data.
+std::string RawFolder(const AppPaths& paths) {
+    return (paths.rawFilesDir.empty() ? AppPaths::FromEnvironment().rawFilesDir : paths.rawFilesDir)
+        .string();
+}
 
 // Copies the folder `data` beside a script into a fresh temporary folder, for a script whose
 // header names @DATA@. Returns the temporary folder (the copy is its `data`).
@@ -79,6 +87,17 @@ int RunScript(RunnerOptions options, const std::vector<std::string>& args) {
         options = *combined;
     }
 
+    CameraChoice camera;
+    std::string cameraError;
+    if (!ChooseCamera(options.camera, true, RawFolder(options.paths), camera, cameraError)) {
+        std::fprintf(stderr, "morvanta: %s\n", cameraError.c_str());
+        removeCopy();
+        return ScenarioRunner::EXIT_UNREADABLE;
+    }
+    settings.harness.makeTracking = camera.make;
+    settings.devices.showCard = scriptedcards::Show;
+    settings.devices.hideCard = scriptedcards::Hide;
+
     settings.harness.paths = options.paths;
     settings.harness.screenWidth = options.screenWidth;
     settings.harness.screenHeight = options.screenHeight;
@@ -113,12 +132,21 @@ int RunHeadless(const RunnerOptions& options) {
         std::fprintf(stderr, "morvanta: cannot prepare the app's folders: %s\n", e.what());
         return 2;
     }
+    CameraChoice camera;
+    std::string cameraError;
+    if (!ChooseCamera(options.camera, false, RawFolder(h.paths), camera, cameraError)) {
+        std::fprintf(stderr, "morvanta: %s\n", cameraError.c_str());
+        return 2;
+    }
+    h.makeTracking = camera.make;
     h.screenWidth = options.screenWidth;
     h.screenHeight = options.screenHeight;
     h.frameTime = 1.0 / options.fps;
     h.echoLog = true;
     HeadlessHarness app(h);
     app.GetLog().SetEchoLevel(options.verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
+    app.GetLog().Info(camera.description);
+    std::printf("%s\n", camera.description.c_str());
 
     std::string scene;
     auto start = std::chrono::steady_clock::now();
@@ -161,6 +189,14 @@ int main(int argc, char** argv) {
     if (options->version) {
         std::printf("morvanta %s\n", engine::build::VERSION);
         return 0;
+    }
+    {  // a bad --camera is refused before anything runs
+        CameraChoice unused;
+        if (!options->camera.empty() &&
+            !ChooseCamera(options->camera, !options->script.empty(), "", unused, error)) {
+            std::fprintf(stderr, "morvanta: %s\n", error.c_str());
+            return 2;
+        }
     }
     if (!options->script.empty()) {
         return RunScript(*options, args);

@@ -21,40 +21,23 @@ bool ModelController::WasInitialized(const std::string& id) const {
     return _currentID && *_currentID == id;
 }
 
-namespace {
-
-// A button the scene left empty is skipped rather than dereferenced.
-void RemoveAll(const engine::Ref<engine::Button>& button) {
-    if (engine::Button* b = button.Get()) {
-        b->OnClick().RemoveAllListeners();
-    }
-}
-
-void Add(const engine::Ref<engine::Button>& button, engine::Action action) {
-    if (engine::Button* b = button.Get()) {
-        b->OnClick().AddListener(std::move(action));
-    }
-}
-
-}  // namespace
-
 void ModelController::ChangeOnclickOnButtons() {
-    RemoveAll(growlP);
-    RemoveAll(walkP);
-    RemoveAll(runP);
+    engine::RemoveAllClickListeners(growlP);
+    engine::RemoveAllClickListeners(walkP);
+    engine::RemoveAllClickListeners(runP);
     engine::SceneObject* model = _model.Get();
     _anim = model ? model->GetComponent<engine::AnimationController>() : nullptr;
     if (growlL) {
-        RemoveAll(growlL);
-        RemoveAll(walkL);
-        RemoveAll(runL);
-        Add(growlL, engine::Action(this, &ModelController::Growl));
-        Add(walkL, engine::Action(this, &ModelController::Walk));
-        Add(runL, engine::Action(this, &ModelController::Run));
+        engine::RemoveAllClickListeners(growlL);
+        engine::RemoveAllClickListeners(walkL);
+        engine::RemoveAllClickListeners(runL);
+        engine::AddClickListener(growlL, engine::Action(this, &ModelController::Growl));
+        engine::AddClickListener(walkL, engine::Action(this, &ModelController::Walk));
+        engine::AddClickListener(runL, engine::Action(this, &ModelController::Run));
     }
-    Add(growlP, engine::Action(this, &ModelController::Growl));
-    Add(walkP, engine::Action(this, &ModelController::Walk));
-    Add(runP, engine::Action(this, &ModelController::Run));
+    engine::AddClickListener(growlP, engine::Action(this, &ModelController::Growl));
+    engine::AddClickListener(walkP, engine::Action(this, &ModelController::Walk));
+    engine::AddClickListener(runP, engine::Action(this, &ModelController::Run));
 }
 
 void ModelController::Growl() {

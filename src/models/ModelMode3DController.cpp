@@ -6,33 +6,16 @@ void ModelMode3DController::Set(engine::SceneObject* model) {
     AddAll();
 }
 
-namespace {
-
-// A button the scene left empty is skipped rather than dereferenced.
-void RemoveAllOf(const engine::Ref<engine::Button>& button) {
-    if (engine::Button* b = button.Get()) {
-        b->OnClick().RemoveAllListeners();
-    }
-}
-
-void AddTo(const engine::Ref<engine::Button>& button, engine::Action action) {
-    if (engine::Button* b = button.Get()) {
-        b->OnClick().AddListener(std::move(action));
-    }
-}
-
-}  // namespace
-
 void ModelMode3DController::RemoveAll() {
-    RemoveAllOf(_growl);
-    RemoveAllOf(_walk);
-    RemoveAllOf(_run);
+    engine::RemoveAllClickListeners(_growl);
+    engine::RemoveAllClickListeners(_walk);
+    engine::RemoveAllClickListeners(_run);
 }
 
 void ModelMode3DController::AddAll() {
-    AddTo(_growl, engine::Action(this, &ModelMode3DController::Growl));
-    AddTo(_walk, engine::Action(this, &ModelMode3DController::Walk));
-    AddTo(_run, engine::Action(this, &ModelMode3DController::Run));
+    engine::AddClickListener(_growl, engine::Action(this, &ModelMode3DController::Growl));
+    engine::AddClickListener(_walk, engine::Action(this, &ModelMode3DController::Walk));
+    engine::AddClickListener(_run, engine::Action(this, &ModelMode3DController::Run));
 }
 
 void ModelMode3DController::Walk() {

@@ -1,19 +1,7 @@
 #pragma once
 
-#include <string>
-
 #include "models/TrackerComponentBase.h"
 
-// The model component of the Spinosaurus: turns the walk, growl and run requests of the animation
-// buttons into triggers of the model's animation controller, at most one pending at a time.
-class SpinosaurusComponent : public TrackerComponentBase {
-public:
-    void OnAnimationWalk();
-    void OnAnimationGrowl();
-    void OnAnimationRun();
-
-private:
-    // Clears the three triggers, then sets `stateName`.
-    void OnAnimation(const std::string& stateName);
-    void ClearTriggers();
-};
+// The model component of the Spinosaurus: its animation requests are the base's; the type itself
+// tells the species to the viewing modes.
+class SpinosaurusComponent : public TrackerComponentBase {};

@@ -12,3 +12,30 @@ engine::AnimationController* TrackerComponentBase::Animator() const {
     }
     return animator;
 }
+
+void TrackerComponentBase::OnAnimationWalk() {
+    OnAnimation(TRIGGER_WALK);
+}
+
+void TrackerComponentBase::OnAnimationGrowl() {
+    OnAnimation(TRIGGER_GROWL);
+}
+
+void TrackerComponentBase::OnAnimationRun() {
+    OnAnimation(TRIGGER_RUN);
+}
+
+void TrackerComponentBase::OnAnimation(const std::string& stateName) {
+    ClearTriggers();
+    if (engine::AnimationController* animator = Animator()) {
+        animator->SetTrigger(stateName);
+    }
+}
+
+void TrackerComponentBase::ClearTriggers() {
+    if (engine::AnimationController* animator = Animator()) {
+        animator->ResetTrigger(TRIGGER_WALK);
+        animator->ResetTrigger(TRIGGER_GROWL);
+        animator->ResetTrigger(TRIGGER_RUN);
+    }
+}

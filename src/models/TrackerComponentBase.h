@@ -1,12 +1,15 @@
 #pragma once
 
+#include <string>
+
 #include "engine/Component.h"
 #include "engine/Ref.h"
 #include "engine/animation/AnimationController.h"
 
 // Base of the model components on the two dinosaurs. It holds the model's animation controller
-// (on the same object or a descendant); the concrete type, TRexComponent or
-// SpinosaurusComponent, is what tells the species to the viewing modes.
+// (on the same object or a descendant) and turns the walk, growl and run requests of the
+// animation buttons into its triggers, at most one pending at a time. The concrete type,
+// TRexComponent or SpinosaurusComponent, is what tells the species to the viewing modes.
 class TrackerComponentBase : public engine::Component {
 public:
     // [SECTION] editor values
@@ -17,6 +20,11 @@ public:
     static constexpr const char* TRIGGER_GROWL = "TRIGGER_GROWL";
     static constexpr const char* TRIGGER_RUN = "TRIGGER_RUN";
 
+    // [SECTION] animation requests
+    void OnAnimationWalk();
+    void OnAnimationGrowl();
+    void OnAnimationRun();
+
 protected:
     TrackerComponentBase() = default;
 
@@ -25,5 +33,9 @@ protected:
     engine::AnimationController* Animator() const;
 
 private:
+    // Clears the three triggers, then sets `stateName`.
+    void OnAnimation(const std::string& stateName);
+    void ClearTriggers();
+
     mutable bool _warnedMissing = false;
 };

@@ -1,6 +1,339 @@
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "app/PlayerPrefsController.h"
+#include "ar/DeviceOrientationManager.h"
+#include "ar/ImageTrackerController.h"
+#include "ar/ModeARSceneController.h"
+#include "ar/NoCardHint.h"
+#include "ar/PageARViewController.h"
+#include "ar/PinchZoom.h"
+#include "ar/RotateWithOneFinger.h"
+#include "ar/TutorialControll.h"
+#include "engine/Collider.h"
+#include "engine/Engine.h"
 #include "engine/Scene.h"
+#include "engine/animation/AnimationController.h"
+#include "engine/audio/AudioPlayer.h"
+#include "engine/audio/SoundClip.h"
+#include "engine/model/MeshComponent.h"
+#include "engine/model/ModelAsset.h"
+#include "engine/render/Camera.h"
+#include "models/SoundOnAnimation.h"
+#include "models/SoundOnAnimationHandler.h"
+#include "models/SpinosaurusComponent.h"
+#include "models/TRexComponent.h"
+#include "scenes/SceneAssets.h"
 #include "scenes/SceneCatalogue.h"
+#include "scenes/ScreenshotUi.h"
+#include "scenes/Theme.h"
+#include "scenes/UiBuild.h"
+#include "tracking/scene/CameraBackgroundComponent.h"
+#include "tracking/scene/ImageTargetComponent.h"
+#include "tracking/scene/TrackingDriver.h"
+
+// The AR scene: the camera picture with the two dinosaurs standing on their cards, the Growl /
+// Run / Walk buttons in a portrait and a landscape layout, back, photo and help buttons, a hint
+// while no card is in view, and the help overlay.
+//
+// [SECTION] index: constants; dinosaurs; controls; help overlay; builder
+
+namespace {
+
+using namespace uibuild;
+
+// [SECTION] constants
+
+// The printed card, in metres (card space: x along its width, z along its height).
+constexpr float CARD_WIDTH = 0.100f;
+constexpr float CARD_HEIGHT = 0.070f;
+// Share of the card the dinosaur's footprint may cover at scale 1.
+constexpr float CARD_FILL = 0.92f;
+// The dinosaur stands turned a little towards the viewer, so its head and body both show.
+constexpr float STANDING_YAW_DEGREES = 35.0f;
+
+constexpr float BAR_BUTTON_WIDTH = 104.0f;
+constexpr float BAR_GAP = 12.0f;
+
+constexpr const char* TUTORIAL_HEADING = "How to play in AR";
+constexpr const char* TUTORIAL_GROWN_UPS =
+    "For grown-ups: print the two dinosaur cards (cards.pdf, shipped with the app) at actual "
+    "size, 100 %, not \"fit to page\", and cut them out. Lay them flat in good light.";
+constexpr const char* TUTORIAL_CHILDREN =
+    "1. Point the camera at a card: your dinosaur jumps onto it.\n"
+    "2. Tap Growl, Run or Walk to make it move.\n"
+    "3. Drag one finger sideways to turn it around.\n"
+    "4. Pinch with two fingers to make it bigger or smaller.\n"
+    "5. Tap Photo to take a picture. Tap Help to see this again.";
+
+struct DinoSpec {
+    const char* targetName;   // the card's target name and the target object's name
+    const char* trackerFile;  // the shipped tracker data file
+    const char* model;        // glTF file under assets/models
+    const char* controller;   // animation controller under assets/animations
+    const char* walkSound;    // sounds under assets/sounds
+    const char* growlSound;
+    const char* biteSound;
+    bool trex;
+};
+
+constexpr DinoSpec TREX{"trex",
+                        "trex.mtd",
+                        "models/trex.gltf",
+                        "animations/trex/trex.controller.json",
+                        "sounds/trex_step.wav",
+                        "sounds/trex_growl.wav",
+                        "sounds/trex_bite.wav",
+                        true};
+constexpr DinoSpec SPINOSAURUS{"spinosaurus",
+                               "spinosaurus.mtd",
+                               "models/spinosaurus.gltf",
+                               "animations/spinosaurus/spinosaurus.controller.json",
+                               "sounds/spinosaurus_step.wav",
+                               "sounds/spinosaurus_growl.wav",
+                               "sounds/spinosaurus_bite.wav",
+                               false};
+
+// [SECTION] dinosaurs
+
+struct Bounds {
+    engine::Vector3 min{std::numeric_limits<float>::max()};
+    engine::Vector3 max{std::numeric_limits<float>::lowest()};
+    bool Empty() const { return min.x > max.x; }
+};
+
+// The model's mesh bounds in its root's space, with the root turned by `yawDegrees`.
+Bounds ModelBounds(engine::SceneObject& root, float yawDegrees) {
+    Bounds b;
+    const engine::Matrix4 toRoot = glm::inverse(root.GetTransform().LocalToWorld());
+    const engine::Matrix4 turn = glm::mat4_cast(engine::AngleAxis(yawDegrees, {0, 1, 0}));
+    for (engine::MeshComponent* mesh : root.GetComponentsInChildren<engine::MeshComponent>(true)) {
+        if (!mesh->GetMesh()) {
+            continue;
+        }
+        const engine::Matrix4 m = turn * toRoot * mesh->GetTransform().LocalToWorld();
+        for (const auto& primitive : mesh->GetMesh()->Primitives()) {
+            for (const engine::Vector3& p : primitive.positions) {
+                const engine::Vector3 q = engine::Vector3(m * engine::Vector4(p, 1.0f));
+                b.min = glm::min(b.min, q);
+                b.max = glm::max(b.max, q);
+            }
+        }
+    }
+    return b;
+}
+
+std::shared_ptr<const engine::SoundClip> Sound(engine::Scene& scene, const char* relative) {
+    std::string error;
+    auto clip = engine::SoundClip::Load(SceneAsset(relative), error);
+    if (!clip) {
+        scene.GetEngine().GetLog().Error("AR scene: sound not loaded: " + error);
+    }
+    return clip;
+}
+
+// A target object: the card's stand-in, with its image target, model component and
+// RotateWithOneFinger; child 0 is the dinosaur (scale 1 = standing on the card and fitting it),
+// and the turn and size the user gives it are kept in "<name>SavedRotate".
+void Dinosaur(engine::Scene& scene, const DinoSpec& spec) {
+    const std::string name = spec.targetName;
+    engine::SceneObject& target = scene.CreateObject(name);
+    auto& image = target.AddComponent<tracking::ImageTargetComponent>();
+    image._targetName = spec.targetName;
+    image._trackerDataFile = spec.trackerFile;
+    image._storage = tracking::TrackerDataStorage::RawFile;
+
+    engine::SceneObject& model = target.CreateChild(name + "Model");
+    engine::SceneObject& saved = target.CreateChild(name + "SavedRotate");
+    TrackerComponentBase* component = nullptr;
+    if (spec.trex) {
+        component = &target.AddComponent<TRexComponent>();
+    } else {
+        component = &target.AddComponent<SpinosaurusComponent>();
+    }
+    target.AddComponent<RotateWithOneFinger>()._savedRotate = &saved;
+
+    std::string error;
+    auto asset = engine::ModelAsset::Load(SceneAsset(spec.model), error);
+    if (!asset) {
+        scene.GetEngine().GetLog().Error("AR scene: model not loaded: " + error);
+        return;
+    }
+    engine::SceneObject& root = asset->Instantiate(scene, &model);
+    // Fit: the footprint of the turned model within the card, its feet on the card (y = 0).
+    const Bounds b = ModelBounds(root, STANDING_YAW_DEGREES);
+    if (!b.Empty()) {
+        const engine::Vector3 size = b.max - b.min;
+        const float scale = std::min(CARD_WIDTH * CARD_FILL / std::max(size.x, 1e-6f),
+                                     CARD_HEIGHT * CARD_FILL / std::max(size.z, 1e-6f));
+        const engine::Vector3 centre = 0.5f * (b.min + b.max);
+        root.GetTransform().SetLocalRotation(engine::AngleAxis(STANDING_YAW_DEGREES, {0, 1, 0}));
+        root.GetTransform().SetLocalScale(engine::Vector3(scale));
+        root.GetTransform().SetLocalPosition(
+            {-centre.x * scale, -b.min.y * scale, -centre.z * scale});
+        // One box the size of the standing dinosaur, for touches on it.
+        auto& collider = model.AddComponent<engine::Collider>();
+        collider.SetBox({0.0f, 0.5f * size.y * scale, 0.0f}, size * scale);
+    }
+
+    auto& animator = root.AddComponent<engine::AnimationController>();
+    animator.LoadController(SceneAsset(spec.controller));
+    component->_animator = &animator;
+    // The Tyrannosaurus's clips call its own sound operations; the Spinosaurus's call the
+    // general step, growl and bite ones (steps on the first player, voice on the second).
+    if (spec.trex) {
+        auto& player = root.AddComponent<engine::AudioPlayer>();
+        auto& sounds = root.AddComponent<SoundOnAnimation>();
+        sounds._audioSource = &player;
+        sounds._walkTrex = Sound(scene, spec.walkSound);
+        sounds._growlTrex = Sound(scene, spec.growlSound);
+        sounds._biteTrex = Sound(scene, spec.biteSound);
+    } else {
+        root.AddComponent<engine::AudioPlayer>();
+        root.AddComponent<engine::AudioPlayer>();
+        auto& sounds = root.AddComponent<SoundOnAnimationHandler>();
+        sounds._stepSound = Sound(scene, spec.walkSound);
+        sounds._growlSound = Sound(scene, spec.growlSound);
+        sounds._biteSound = Sound(scene, spec.biteSound);
+    }
+    // Hidden until its card is seen.
+    image.Hide();
+}
+
+// [SECTION] controls
+
+// The Growl / Run / Walk set of one layout, inside `group`.
+void AnimationButtons(engine::SceneObject& group, const std::string& prefix,
+                      AnimationButtonsDino& buttons, bool column) {
+    const char* labels[] = {"Growl", "Run", "Walk"};
+    ComponentButton* slots[] = {&buttons._growlButton, &buttons._runButton, &buttons._walkButton};
+    for (int i = 0; i < 3; ++i) {
+        engine::Vector2 anchor = column ? engine::Vector2{0.5f, 1.0f - (i + 0.5f) / 3.0f}
+                                        : engine::Vector2{(i + 0.5f) / 3.0f, 0.5f};
+        engine::Vector2 size = column ? engine::Vector2{140.0f, theme::TOUCH_TARGET}
+                                      : engine::Vector2{BAR_BUTTON_WIDTH, theme::TOUCH_TARGET};
+        slots[i]->_button =
+            &MakeButton(Box(group, prefix + labels[i] + "Button", anchor, {0, 0}, size), labels[i],
+                        i == 0 ? ButtonStyle::Primary : ButtonStyle::Secondary);
+    }
+}
+
+// [SECTION] help overlay
+
+TutorialControll& HelpOverlay(engine::SceneObject& canvas) {
+    engine::SceneObject& panel = Stretched(canvas, "ARTutorialPanel", {0, 0}, {1, 1});
+    Group(panel);
+    Image(panel, theme::JUNGLE_GREEN);
+    engine::SceneObject& sheet = Stretched(panel, "ARTutorialSheet", {0, 0}, {1, 1},
+                                           {theme::MARGIN, 96.0f, theme::MARGIN, 48.0f});
+    Panel(sheet, theme::SAND_LIGHT);
+    Text(Stretched(sheet, "ARTutorialHeading", {0.0f, 1.0f}, {1.0f, 1.0f},
+                   {theme::MARGIN, -56.0f, theme::MARGIN, 16.0f}),
+         TUTORIAL_HEADING, theme::TEXT_HEADING, theme::JUNGLE_GREEN_DARK)
+        .SetBold(true);
+    Text(Stretched(sheet, "ARTutorialChildText", {0.0f, 0.0f}, {1.0f, 1.0f},
+                   {20.0f, 150.0f, 20.0f, 72.0f}),
+         TUTORIAL_CHILDREN, theme::TEXT_BODY, theme::NEAR_BLACK, engine::TextAlign::Left)
+        .SetVerticalAlign(engine::TextVerticalAlign::Top);
+    Text(Stretched(sheet, "ARTutorialParentText", {0.0f, 0.0f}, {1.0f, 0.0f},
+                   {20.0f, 16.0f, 20.0f, -134.0f}),
+         TUTORIAL_GROWN_UPS, theme::TEXT_SMALL, theme::JUNGLE_GREEN_DARK, engine::TextAlign::Left)
+        .SetVerticalAlign(engine::TextVerticalAlign::Top);
+    auto& start = MakeButton(Box(panel, "ARTutorialStartButton", {0.5f, 0.0f}, {0.0f, 48.0f},
+                                 {220.0f, theme::TOUCH_TARGET}),
+                             "Let's play!", ButtonStyle::Primary, theme::ICON_CHECK);
+    auto& tutorial = panel.AddComponent<TutorialControll>();
+    tutorial._startBTN = &start;
+    return tutorial;
+}
+
+}  // namespace
+
+// [SECTION] builder
 
 void BuildModeARScene(engine::Scene& scene) {
-    scene.CreateObject("ModeARRoot");
+    // The AR camera at the scene's origin; the tracking driver gives it the tracking camera's
+    // intrinsics. The camera picture is drawn behind everything.
+    auto& camera = scene.CreateObject("ARCamera").AddComponent<engine::Camera>();
+    camera.SetClipPlanes(0.01f, 20.0f);
+    scene.CreateObject("ARCameraBackground").AddComponent<tracking::CameraBackgroundComponent>();
+
+    Dinosaur(scene, TREX);
+    Dinosaur(scene, SPINOSAURUS);
+
+    scene.CreateObject("PlayerPrefsController").AddComponent<PlayerPrefsController>();
+    scene.CreateObject("DeviceOrientationManager").AddComponent<DeviceOrientationManager>();
+    scene.CreateObject("TrackingDriver").AddComponent<tracking::TrackingDriver>()._arCamera =
+        &camera;
+    auto& controller =
+        scene.CreateObject("ModeARSceneController").AddComponent<ModeARSceneController>();
+    auto& page = scene.CreateObject("PageARView").AddComponent<PageARViewController>();
+    // The tracking driver runs after the scene controller has been created and before the hint
+    // reads what it showed.
+    scene.CreateObject("ImageTrackerController").AddComponent<ImageTrackerController>();
+    scene.CreateObject("PinchZoom").AddComponent<PinchZoom>();
+
+    engine::SceneObject& canvas = Canvas(scene, "ARCanvas");
+
+    engine::SceneObject& hint = Box(canvas, "ARNoCardHint", {0.5f, 0.62f}, {0, 0}, {300, 64});
+    Group(hint, 1.0f, false, false);
+    Panel(hint, theme::SAND_LIGHT);
+    Text(Stretched(hint, "ARNoCardHintText", {0, 0}, {1, 1}, {12, 4, 12, 4}), NoCardHint::HINT_TEXT,
+         theme::TEXT_BODY, theme::JUNGLE_GREEN_DARK);
+    hint.AddComponent<NoCardHint>();
+
+    // Every control lies in one group, "ARControls", which the screenshot capture hides while it
+    // reads the screen. The capture's own UI (watermark, preview) is built by the screenshot
+    // builder onto this canvas, and its capture driver bound to `_screenshotBTN`, here.
+    engine::SceneObject& controls = Stretched(canvas, "ARControls", {0, 0}, {1, 1});
+    Group(controls);
+
+    // Portrait: the three animation buttons in a row at the bottom.
+    engine::SceneObject& portrait = Stretched(controls, "ARPortraitContent", {0, 0}, {1, 1});
+    auto& portraitGroup = Group(portrait);
+    engine::SceneObject& portraitButtons =
+        Stretched(portrait, "ARPortraitAnimationButtons", {0.0f, 0.0f}, {1.0f, 0.0f},
+                  {BAR_GAP, 24.0f, BAR_GAP, -24.0f - theme::TOUCH_TARGET});
+    page._portraitAnimationButtons._contentCanvasGroup = &Group(portraitButtons, 1.0f, false);
+    AnimationButtons(portraitButtons, "ARPortrait", page._portraitAnimationButtons, false);
+
+    // Landscape: the three in a column at the right edge.
+    engine::SceneObject& landscape = Stretched(controls, "ARLandscapeContent", {0, 0}, {1, 1});
+    auto& landscapeGroup = Group(landscape, 0.0f, false, false);
+    engine::SceneObject& landscapeButtons =
+        Stretched(landscape, "ARLandscapeAnimationButtons", {1.0f, 0.5f}, {1.0f, 0.5f},
+                  {-theme::MARGIN - 140.0f, -108.0f, theme::MARGIN, -108.0f});
+    page._landscapeAnimationButtons._contentCanvasGroup = &Group(landscapeButtons, 1.0f, false);
+    AnimationButtons(landscapeButtons, "ARLandscape", page._landscapeAnimationButtons, true);
+
+    // Both layouts: back, photo and help along the top.
+    const float y = -BAR_GAP - theme::TOUCH_TARGET * 0.5f;
+    const float half = BAR_BUTTON_WIDTH * 0.5f;
+    controller._backToMenu._button =
+        &MakeButton(Box(controls, "ARBackButton", {0.0f, 1.0f}, {BAR_GAP + half, y},
+                        {BAR_BUTTON_WIDTH, theme::TOUCH_TARGET}),
+                    "Menu", ButtonStyle::Secondary);
+    controller._screenshotBTN._button =
+        &MakeButton(Box(controls, "ARScreenshotButton", {0.5f, 1.0f}, {0.0f, y},
+                        {BAR_BUTTON_WIDTH, theme::TOUCH_TARGET}),
+                    "Photo", ButtonStyle::Primary);
+    controller._tutorialBTN._button =
+        &MakeButton(Box(controls, "ARTutorialButton", {1.0f, 1.0f}, {-BAR_GAP - half, y},
+                        {BAR_BUTTON_WIDTH, theme::TOUCH_TARGET}),
+                    "Help", ButtonStyle::Secondary);
+
+    // Last, so the open overlay lies in front of everything.
+    TutorialControll& tutorial = HelpOverlay(canvas);
+
+    controller._portraitContent = &portraitGroup;
+    controller._landscapeContent = &landscapeGroup;
+    controller._pageARView = &page;
+    controller._tutorialPanel = &tutorial;
+
+    // The watermark and the preview lie in front of the whole canvas; a capture hides the
+    // controls.
+    controller._captureScreenshotController =
+        BuildScreenshotUi(scene, *controls.GetComponent<engine::UiGroup>()).capture;
 }

@@ -9,6 +9,14 @@ inline constexpr int CAMERA_START_SUCCESS = 0;
 inline constexpr int CAMERA_START_NO_SOURCE = 1;    // no camera source is configured
 inline constexpr int CAMERA_START_OPEN_FAILED = 2;  // the device or file could not be opened
 
+// The pinhole intrinsics of the camera's pictures, in pixels of those pictures (x right, y down):
+// what a 3D view needs to see the scene as the camera does. All zero while unknown.
+struct ImageIntrinsics {
+    float fx = 0.0f, fy = 0.0f, cx = 0.0f, cy = 0.0f;
+    int width = 0, height = 0;
+    bool Valid() const { return fx > 0.0f && fy > 0.0f && width > 0 && height > 0; }
+};
+
 // The one camera of the tracking system, shared by the tracking driver (start, stop) and the
 // pinch zoom (zoom).
 //
@@ -34,6 +42,10 @@ public:
     // Sets the zoom (clamped to [0, MaxZoom()]); false when the camera cannot zoom at all.
     virtual bool SetZoom(float zoom) = 0;
     virtual float Zoom() const = 0;
+
+    // [SECTION] optics
+    // The intrinsics of the pictures it delivers at the current zoom (a zoom lengthens fx, fy).
+    virtual ImageIntrinsics Intrinsics() const = 0;
 };
 
 }  // namespace tracking

@@ -21,6 +21,7 @@ public:
     float MaxZoom() const override { return _maxZoom; }
     bool SetZoom(float zoom) override;
     float Zoom() const override { return _zoom; }
+    ImageIntrinsics Intrinsics() const override { return _intrinsics; }
 
     // [SECTION] script
     // What the following Start() calls return; any code other than CAMERA_START_SUCCESS leaves
@@ -28,6 +29,8 @@ public:
     void SetStartResult(int code, std::string error = {});
     // The zoom range; 0 means the camera cannot zoom (SetZoom then returns false).
     void SetMaxZoom(float maxZoom) { _maxZoom = maxZoom; }
+    // What Intrinsics() returns (default: a 640×480 picture with a 60° horizontal view).
+    void SetIntrinsics(const ImageIntrinsics& intrinsics) { _intrinsics = intrinsics; }
 
     // [SECTION] record
     int StartCalls() const { return _startCalls; }
@@ -45,6 +48,7 @@ private:
     bool _started = false;
     float _maxZoom = 30.0f;
     float _zoom = 0.0f;
+    ImageIntrinsics _intrinsics{554.26f, 554.26f, 320.0f, 240.0f, 640, 480};
     int _startCalls = 0;
     int _stopCalls = 0;
     std::vector<float> _zoomRequests;

@@ -91,7 +91,7 @@ void ScriptedTracking::SetTrackingOption(TrackingOption option) {
 void ScriptedTracking::Refresh() {
     _calls += "refresh;";
     ++_refreshCalls;
-    if (!_camera.IsStarted()) {
+    if (!_camera.IsStarted() || !_framesDelivered) {
         return;
     }
     ++_frame;

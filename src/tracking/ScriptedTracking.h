@@ -65,6 +65,9 @@ public:
               const std::array<glm::vec2, 4>& corners = {});
     void Hide(const std::string& name);
     void HideAll();
+    // Off: the running camera stops delivering frames (a webcam unplugged, a video at its end):
+    // Refresh() then changes nothing, as with the real camera. On again: frames come.
+    void SetFramesDelivered(bool delivered) { _framesDelivered = delivered; }
     // The picture that the following states carry (default: 16×12 mid grey).
     void SetImage(CameraImage image);
     // A pose of a card facing the camera squarely (its printed face towards the camera, its top
@@ -106,6 +109,7 @@ private:
     std::shared_ptr<const TrackingState> _current;
     int64_t _frame = -1;
     int _refreshCalls = 0;
+    bool _framesDelivered = true;
     int _updateCalls = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "animation/TestKit.h"
+#include "engine/SceneObject.h"
 #include "engine/animation/AnimationController.h"
 #include "engine/ui/RectTransform.h"
 

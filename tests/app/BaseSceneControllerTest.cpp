@@ -4,6 +4,8 @@
 
 #include "app/BaseSceneController.h"
 #include "app/SceneData.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
 #include "support/TestEngine.h"
 
 namespace {

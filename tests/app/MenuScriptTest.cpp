@@ -4,6 +4,7 @@
 
 #include "app/AppTestSupport.h"
 #include "app/MenuScript.h"
+#include "engine/SceneObject.h"
 #include "engine/animation/AnimationSystem.h"
 #include "ui/UiTestScene.h"
 

@@ -5,6 +5,9 @@
 #include "app/AppTestSupport.h"
 #include "app/MenuData.h"
 #include "app/SceneData.h"
+#include "engine/Preferences.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
 
 namespace {
 
@@ -47,8 +50,12 @@ TEST(LaterLaunch, LeavingTheTutorialDoesNotStoreTheFlag) {
     h.Step();
     ASSERT_EQ(h.ActiveSceneName(), "Tutorial");
     ASSERT_TRUE(h.TapObject("TutorialSkipButton"));
-    h.Step(2);
+    // The AR scene's own start would store the flag: quit as soon as it is asked for.
+    for (int i = 0; i < 120 && h.LastRequestedScene() != static_cast<int>(Scene::ModeAR); ++i) {
+        h.Step();
+    }
     EXPECT_EQ(h.LastRequestedScene(), static_cast<int>(Scene::ModeAR));
+    EXPECT_NE(h.ActiveSceneName(), "ModeAR");
     h.Restart();
     ReachPrivacyPolicy(h);
     ASSERT_TRUE(h.TapObject(MOVE_ON));

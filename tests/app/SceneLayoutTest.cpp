@@ -7,13 +7,21 @@
 #include <vector>
 
 #include "app/AppTestSupport.h"
+#include "engine/Preferences.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
+#include "engine/animation/AnimationController.h"
 #include "engine/ui/TextLabel.h"
+#include "tracking/ScriptedTracking.h"
 
 namespace {
 
-// The three UI scenes on the smallest, a middle and the largest phone, in both orientations:
-// every control that takes taps lies wholly on the screen, is at least 48 dp each way and
-// overlaps no other; no text is smaller than 16 dp; every object has its own name.
+// The UI scenes and the AR scene on the smallest, a middle and the largest phone, in both
+// orientations: every control that takes taps lies wholly on the screen, is at least 48 dp each
+// way and overlaps no other; no text is smaller than 16 dp; every object has its own name (the
+// parts of a 3D model are named within their model, whose clips address them by path). The AR
+// scene is looked at with a card in view, the device held the way of the layout, the help
+// overlay closed.
 struct Phone {
     const char* name;
     int width, height;
@@ -38,7 +46,8 @@ struct LayoutCase {
 
 std::vector<LayoutCase> AllCases() {
     std::vector<LayoutCase> cases;
-    for (Scene scene : {Scene::FamiliesPrivacyPolicy, Scene::Tutorial, Scene::Menu}) {
+    for (Scene scene :
+         {Scene::FamiliesPrivacyPolicy, Scene::Tutorial, Scene::Menu, Scene::ModeAR}) {
         for (const Phone& phone : kPhones) {
             for (auto o :
                  {engine::ScreenOrientation::Portrait, engine::ScreenOrientation::LandscapeLeft}) {
@@ -46,7 +55,25 @@ std::vector<LayoutCase> AllCases() {
             }
         }
     }
+    // The 3D scene turns the screen to landscape whatever it was.
+    for (const Phone& phone : kPhones) {
+        cases.push_back({Scene::Mode3D, phone, engine::ScreenOrientation::LandscapeLeft});
+    }
     return cases;
+}
+
+// A part of a 3D model: below the object that carries the model's animation controller, and no
+// UI element.
+bool InsideModel(const engine::SceneObject& o) {
+    if (o.GetComponent<engine::RectTransform>() != nullptr) {
+        return false;
+    }
+    for (const engine::SceneObject* p = o.Parent(); p != nullptr; p = p->Parent()) {
+        if (p->GetComponent<engine::AnimationController>() != nullptr) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool Overlap(const engine::Rect& a, const engine::Rect& b) {
@@ -64,9 +91,20 @@ TEST_P(SceneLayout, HoldsOnEveryPhone) {
     options.screenDpi = c.phone.dpi;
     HeadlessHarness h(options);
     h.Step();
+    const bool landscape = c.orientation != engine::ScreenOrientation::Portrait;
+    if (c.scene == Scene::ModeAR) {
+        h.GetEngine().GetPreferences().SetInt("TUTORIAL", 1);
+        dynamic_cast<tracking::ScriptedTracking&>(h.Tracking())
+            .Show("trex", tracking::ScriptedTracking::FacingCamera({0.0f, 0.0f, -0.3f}));
+    }
     apptest::Open(h, c.scene);
     engine::Screen& screen = h.GetEngine().GetScreen();
     screen.RequestOrientation(c.orientation);
+    if (c.scene == Scene::ModeAR) {
+        h.TurnDevice(landscape ? engine::DeviceOrientation::LandscapeLeft
+                               : engine::DeviceOrientation::Portrait);
+        h.StepSeconds(0.6);
+    }
     const float dp = c.phone.dpi / 160.0f;
     const engine::Rect all{0, 0, static_cast<float>(screen.Width()),
                            static_cast<float>(screen.Height())};
@@ -77,7 +115,9 @@ TEST_P(SceneLayout, HoldsOnEveryPhone) {
     std::set<std::string> names;
     std::vector<std::pair<std::string, engine::Rect>> controls;
     for (engine::SceneObject* o : scene->AllObjects()) {
-        EXPECT_TRUE(names.insert(o->Name()).second) << "two objects named " << o->Name();
+        if (!InsideModel(*o)) {
+            EXPECT_TRUE(names.insert(o->Name()).second) << "two objects named " << o->Name();
+        }
         if (auto* label = o->GetComponent<engine::TextLabel>()) {
             EXPECT_GE(label->FontSize(), 16.0f) << o->Name();
         }
@@ -86,10 +126,9 @@ TEST_P(SceneLayout, HoldsOnEveryPhone) {
         if (!button || !rect || !button->AcceptsTaps()) {
             continue;
         }
+        // Wholly on the screen, with no exception for controls parked off it: a control that
+        // takes taps where no finger reaches it is a fault (pages not shown take no taps).
         engine::Rect r = rect->ScreenRect();
-        if (!Overlap(r, all)) {
-            continue;  // parked off the screen (a page not shown, a panel put away)
-        }
         EXPECT_GE(r.x, -tolerance) << o->Name();
         EXPECT_GE(r.y, -tolerance) << o->Name();
         EXPECT_LE(r.x + r.width, all.width + tolerance) << o->Name();

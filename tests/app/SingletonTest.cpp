@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/BackKeyHandler.h"
+#include "engine/SceneObject.h"
 #include "main/harness/HeadlessHarness.h"
 
 namespace {

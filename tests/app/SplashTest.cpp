@@ -5,6 +5,8 @@
 #include "app/SceneData.h"
 #include "app/SplashSceneController.h"
 #include "engine/BuildInfo.h"
+#include "engine/Preferences.h"
+#include "engine/SceneObject.h"
 #include "engine/ui/RectTransform.h"
 #include "main/harness/HeadlessHarness.h"
 

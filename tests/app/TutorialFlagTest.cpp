@@ -5,6 +5,8 @@
 
 #include "app/FamiliesPPSceneController.h"
 #include "app/PlayerPrefsController.h"
+#include "engine/Preferences.h"
+#include "engine/SceneObject.h"
 #include "main/harness/HeadlessHarness.h"
 
 namespace {

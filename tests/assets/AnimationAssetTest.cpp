@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+
 #include <map>
 #include <set>
 
@@ -260,6 +264,7 @@ TEST_P(DinoAnimation, EventsCallThisSpeciesSoundOperationsAtTheRightMoments) {
 TEST_P(DinoAnimation, FeetStayOnTheGroundAndTheIdleLoopsSeamlessly) {
     int feet[2] = {shipped::FindPath(_model, _root, "Hips/ThighL/ShinL/FootL"),
                    shipped::FindPath(_model, _root, "Hips/ThighR/ShinR/FootR")};
+    const shipped::SkinnedBody body = shipped::ReadSkinnedBody(_model);
     for (const auto& [state, clip] : _loaded.clips) {
         SCOPED_TRACE(state);
         const bool gait = state == "Walk" || state == "Run";
@@ -267,7 +272,7 @@ TEST_P(DinoAnimation, FeetStayOnTheGroundAndTheIdleLoopsSeamlessly) {
         for (float t = 0.0f; t <= length; t += 0.05f) {
             auto poses = shipped::RestPoses(_model);
             shipped::ApplyClip(_model, _root, clip, t, poses);
-            auto bounds = shipped::PosedBounds(_model, _root, poses);
+            auto bounds = shipped::PosedBounds(_model, _root, body, poses);
             float lowest = std::min(bounds[feet[0]].low.y, bounds[feet[1]].low.y);
             float highest = std::max(bounds[feet[0]].low.y, bounds[feet[1]].low.y);
             EXPECT_GT(lowest, -0.005f) << "a foot sinks into the ground at " << t;
@@ -294,6 +299,113 @@ INSTANTIATE_TEST_SUITE_P(Shipped, DinoAnimation, ::testing::ValuesIn(kSpecies),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // [SECTION] the menu's instructions panel
+
+// What a clip does to the body over its length, sampled every 20 ms.
+struct Motion {
+    std::vector<float> times;
+    std::vector<float> footLow[2];  // lowest point of each foot
+    std::vector<float> footZ[2];    // middle of each foot along the body
+    std::vector<float> hipsY;       // height of the hips' joint
+    std::vector<float> tailX;       // sideways swing of the tail's tip
+    std::vector<float> snoutY;      // height of the snout
+};
+
+Motion Measure(const tinygltf::Model& model, int root, const nlohmann::json& clip,
+               int tailSegments) {
+    Motion m;
+    int feet[2] = {shipped::FindPath(model, root, "Hips/ThighL/ShinL/FootL"),
+                   shipped::FindPath(model, root, "Hips/ThighR/ShinR/FootR")};
+    int hips = shipped::FindPath(model, root, "Hips");
+    int head = shipped::FindPath(model, root, "Hips/Spine/Neck/Head");
+    std::string tailPath = "Hips";
+    for (int i = 1; i <= tailSegments; ++i) {
+        tailPath += "/Tail" + std::to_string(i);
+    }
+    int tail = shipped::FindPath(model, root, tailPath);
+    const shipped::SkinnedBody body = shipped::ReadSkinnedBody(model);
+    const float length = clip["length"];
+    for (float t = 0.0f; t <= length + 1e-4f; t += 0.02f) {
+        auto poses = shipped::RestPoses(model);
+        shipped::ApplyClip(model, root, clip, t, poses);
+        auto bounds = shipped::PosedBounds(model, root, body, poses);
+        m.times.push_back(t);
+        for (int side = 0; side < 2; ++side) {
+            m.footLow[side].push_back(bounds[feet[side]].low.y);
+            m.footZ[side].push_back(0.5f * (bounds[feet[side]].low.z + bounds[feet[side]].high.z));
+        }
+        m.hipsY.push_back(poses[hips].translation.y);
+        m.tailX.push_back(0.5f * (bounds[tail].low.x + bounds[tail].high.x));
+        m.snoutY.push_back(bounds[head].high.y);
+    }
+    return m;
+}
+
+float Range(const std::vector<float>& v) {
+    auto [low, high] = std::minmax_element(v.begin(), v.end());
+    return *high - *low;
+}
+
+int SpeciesTail(const SpeciesCase& c) {
+    return std::string(c.name) == "TRex" ? 4 : 5;
+}
+
+// Walk and run read apart in still frames: the run's strides are longer and quicker, its body
+// bobs more, its tail is held out stiff where the walk's swings; every footfall event comes on a
+// frame where a foot that was in the air has just come down.
+TEST_P(DinoAnimation, WalkAndRunDifferAndFootfallsComeAsTheFeetLand) {
+    std::map<std::string, Motion> motion;
+    for (const char* gait : {"Walk", "Run"}) {
+        SCOPED_TRACE(gait);
+        const nlohmann::json& clip = _loaded.clips.at(gait);
+        Motion m = Measure(_model, _root, clip, SpeciesTail(GetParam()));
+        for (const auto& e : clip.at("events")) {
+            float te = e.at("time");
+            bool landed = false;
+            for (int side = 0; side < 2; ++side) {
+                // down on the frame of the event (within one 60 Hz frame), in the air shortly
+                // before it
+                float before = 0.0f;
+                float at = 1.0f;
+                for (size_t k = 0; k < m.times.size(); ++k) {
+                    if (m.times[k] >= te - 0.15f && m.times[k] < te - 0.05f) {
+                        before = std::max(before, m.footLow[side][k]);
+                    }
+                    if (std::abs(m.times[k] - te) < 0.0167f) {
+                        at = std::min(at, m.footLow[side][k]);
+                    }
+                }
+                // (a planted foot stays within 0.5 mm of the ground; a swinging one is well above)
+                landed = landed || (at < 0.003f && before > 0.005f);
+            }
+            EXPECT_TRUE(landed) << "footfall at " << te << " with no foot coming down";
+        }
+        motion[gait] = m;
+    }
+    auto cadence = [&](const char* gait) {
+        return _loaded.clips.at(gait).at("events").size() /
+               _loaded.clips.at(gait).at("length").get<float>();
+    };
+    const Motion& walk = motion["Walk"];
+    const Motion& run = motion["Run"];
+    EXPECT_GT(cadence("Run"), 1.6f * cadence("Walk")) << "quicker steps";
+    EXPECT_GT(Range(run.footZ[0]), 1.5f * Range(walk.footZ[0])) << "longer strides";
+    EXPECT_GT(Range(run.hipsY), 1.8f * Range(walk.hipsY)) << "more body bob";
+    EXPECT_GT(Range(walk.tailX), 1.8f * Range(run.tailX))
+        << "a walk's tail swings, a run's is held";
+}
+
+// Resting, it breathes and sways its tail slowly; growling, it throws its head up.
+TEST_P(DinoAnimation, IdleBreathesAndSwaysAndGrowlThrowsTheHeadUp) {
+    Motion idle = Measure(_model, _root, _loaded.clips.at("Idle"), SpeciesTail(GetParam()));
+    EXPECT_GT(Range(idle.tailX), 0.01f) << "the tail sways";
+    EXPECT_GT(Range(idle.snoutY), 0.004f) << "the chest and head rise and fall";
+    const nlohmann::json& growl = _loaded.clips.at("Growl");
+    Motion m = Measure(_model, _root, growl, SpeciesTail(GetParam()));
+    float roar = growl["events"][0]["time"];
+    size_t at = static_cast<size_t>(std::lround((roar + 0.4f) / 0.02f));
+    ASSERT_LT(at, m.snoutY.size());
+    EXPECT_GT(m.snoutY[at], m.snoutY.front() + 0.05f) << "the head thrown up while it roars";
+}
 
 TEST(InstructionsPanelAnimation, SlidesDownAndUpAndStartsParkedAboveTheScreen) {
     LoadedController loaded = LoadController("animations/ui/instructions_panel.controller.json");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "animation/TestKit.h"
+#include "engine/SceneObject.h"
 #include "engine/Time.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioPlayer.h"

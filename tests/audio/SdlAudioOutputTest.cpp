@@ -8,6 +8,7 @@
 
 #include "animation/TestKit.h"
 #include "backend/sdl/SdlAudioOutput.h"
+#include "engine/SceneObject.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioPlayer.h"
 

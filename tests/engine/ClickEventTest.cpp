@@ -2,7 +2,12 @@
 
 #include <string>
 
+#include "engine/Engine.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/ClickEvent.h"
+#include "support/TestEngine.h"
 
 namespace {
 
@@ -39,6 +44,48 @@ TEST(ClickEvent, PairsAreRemovedExactlyAndRemoveAllKeepsEditorWired) {
     r.calls.clear();
     click.Invoke();
     EXPECT_EQ(r.calls, "b;");
+}
+
+// A kind that inherits its operations, as the two dinosaur components do.
+struct DerivedRecorder : Recorder {};
+
+TEST(ClickEvent, AnInheritedOperationPairsWithTheDerivedTarget) {
+    DerivedRecorder r;
+    DerivedRecorder other;
+    engine::ClickEvent click;
+    click.AddListener(engine::Action(&r, &DerivedRecorder::A));
+    click.AddListener(engine::Action(&r, &DerivedRecorder::B));
+    click.RemoveListener(engine::Action(&other, &DerivedRecorder::A));  // another target
+    click.RemoveListener(engine::Action(&r, &DerivedRecorder::B));      // this exact pair
+    click.Invoke();
+    EXPECT_EQ(r.calls, "a;");
+    EXPECT_EQ(engine::Action(&r, &DerivedRecorder::A).TargetKind(), "DerivedRecorder");
+}
+
+TEST(ClickEvent, ListenerChangesOnAButtonLeftEmptyOrGoneDoNothing) {
+    TestEngine t;
+    t->GetScenes().Register("Only", [](engine::Scene& scene) {
+        scene.CreateObject("Kept").AddComponent<engine::Button>();
+        scene.CreateObject("Gone").AddComponent<engine::Button>();
+    });
+    t->Boot();
+    t.Step();
+    Recorder r;
+    engine::Ref<engine::Button> kept = t->FindObject("Kept")->GetComponent<engine::Button>();
+    engine::Ref<engine::Button> gone = t->FindObject("Gone")->GetComponent<engine::Button>();
+    engine::Ref<engine::Button> empty;
+    t->Destroy(*t->FindObject("Gone"));
+    t.Step();
+    for (const auto* button : {&kept, &gone, &empty}) {
+        engine::AddClickListener(*button, engine::Action(&r, &Recorder::A));
+    }
+    EXPECT_EQ(kept->OnClick().CodeAddedCount(), 1u);
+    kept->OnClick().Invoke();
+    for (const auto* button : {&kept, &gone, &empty}) {
+        engine::RemoveAllClickListeners(*button);
+    }
+    EXPECT_EQ(kept->OnClick().CodeAddedCount(), 0u);
+    EXPECT_EQ(r.calls, "a;");
 }
 
 TEST(ClickEvent, ListenerChangesDuringAClickTakeEffectNextClick) {

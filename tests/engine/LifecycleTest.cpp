@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
+#include "engine/Component.h"
 #include "engine/Engine.h"
+#include "engine/Routine.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
 #include "support/TestEngine.h"
 
 namespace {
@@ -125,8 +131,8 @@ TEST(Lifecycle, ComponentAddedLaterIsCreatedAtOnceAndStartsNextFrame) {
     EXPECT_EQ(calls, "create;start;frame;gui;endOfFrame;");
 }
 
-// In its first per-frame call, attaches a recorder, activates a sleeping one and destroys one that
-// comes later in the pass.
+// In its first per-frame call, attaches a recorder, activates a sleeping one, destroys one that
+// comes later in the pass and hides another one that comes later.
 struct Changer : Recorder {
     using Recorder::Recorder;
     bool changed = false;
@@ -141,6 +147,7 @@ struct Changer : Recorder {
         added.tag = "added.";
         e.FindObject("Sleeper")->SetActive(true);
         e.Destroy(*e.FindObject("Doomed"));
+        e.FindObject("Hidden")->SetActive(false);
         Note("changed");
     }
 };
@@ -156,19 +163,94 @@ TEST(Lifecycle, ChangesDuringAPassWaitForItsEnd) {
         sleeper.SetActive(false);
         sleeper.AddComponent<Recorder>(&calls).tag = "sleeper.";
         scene.CreateObject("Doomed").AddComponent<Recorder>(&calls).tag = "doomed.";
+        scene.CreateObject("Hidden").AddComponent<Recorder>(&calls).tag = "hidden.";
     });
     t->Boot();
     t.Step(2);
     EXPECT_EQ(calls,
-              "changer.create;doomed.create;changer.start;doomed.start;"
-              // the pass runs to its end over what it began with; then the creation calls of
-              // the attached and the activated components, in the order of the changes
+              "changer.create;doomed.create;hidden.create;changer.start;doomed.start;"
+              "hidden.start;"
+              // the pass runs to its end over what it began with, less what was hidden at once;
+              // then the creation calls of the attached and the activated components, in the
+              // order of the changes
               "changer.frame;changer.changed;doomed.frame;added.create;sleeper.create;"
-              "changer.gui;doomed.gui;changer.endOfFrame;doomed.endOfFrame;doomed.destroy;"
+              "changer.gui;doomed.gui;changer.endOfFrame;doomed.endOfFrame;hidden.endOfFrame;"
+              "doomed.destroy;"
               // the next frame starts them
               "added.start;sleeper.start;changer.frame;added.frame;sleeper.frame;"
               "changer.gui;added.gui;sleeper.gui;added.endOfFrame;sleeper.endOfFrame;");
 }
+
+// What changes between two frames shows in the next frame's calls. The scene: First and Second
+// with a recorder each, and Shelf, inactive, with one too.
+struct TreeChange {
+    const char* name;
+    void (*change)(engine::Engine& e, std::string* calls);
+    const char* nextFrame;  // the calls of the frame after the one the change took effect in
+};
+
+engine::SceneObject& Named(engine::Engine& e, const char* name) {
+    return *e.FindObject(name);
+}
+
+const TreeChange kTreeChanges[] = {
+    {"Nothing", [](engine::Engine&, std::string*) {},
+     "first.frame;second.frame;first.gui;second.gui;"},
+    {"AttachAComponent",
+     [](engine::Engine& e, std::string* calls) {
+         Named(e, "First").AddComponent<Recorder>(calls).tag = "third.";
+     },
+     "first.frame;third.frame;second.frame;first.gui;third.gui;second.gui;"},
+    {"DeactivateAnObject",
+     [](engine::Engine& e, std::string*) { Named(e, "Second").SetActive(false); },
+     "first.frame;first.gui;"},
+    {"ActivateAnObject", [](engine::Engine& e, std::string*) { Named(e, "Shelf").SetActive(true); },
+     "first.frame;second.frame;shelf.frame;first.gui;second.gui;shelf.gui;"},
+    {"DestroyAComponent",
+     [](engine::Engine& e, std::string*) {
+         e.Destroy(*Named(e, "Second").GetComponent<Recorder>());
+     },
+     "first.frame;first.gui;"},
+    {"DestroyAnObject", [](engine::Engine& e, std::string*) { e.Destroy(Named(e, "First")); },
+     "second.frame;second.gui;"},
+    {"MoveUnderALaterObject",
+     [](engine::Engine& e, std::string*) { Named(e, "First").SetParent(&Named(e, "Second")); },
+     "second.frame;first.frame;second.gui;first.gui;"},
+    {"MoveUnderAnInactiveObject",
+     [](engine::Engine& e, std::string*) { Named(e, "Second").SetParent(&Named(e, "Shelf")); },
+     "first.frame;first.gui;"},
+    {"MoveToThePersistentScene",
+     [](engine::Engine& e, std::string*) { e.MoveToPersistent(Named(e, "First")); },
+     "second.frame;first.frame;second.gui;first.gui;"},
+};
+
+void PrintTo(const TreeChange& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LifecycleTreeChange : public ::testing::TestWithParam<TreeChange> {};
+
+TEST_P(LifecycleTreeChange, ShowsInTheNextFrame) {
+    std::string calls;  // outlives the engine, whose teardown still records
+    TestEngine t;
+    t->GetScenes().Register("Only", [&](engine::Scene& scene) {
+        scene.CreateObject("First").AddComponent<Recorder>(&calls).tag = "first.";
+        scene.CreateObject("Second").AddComponent<Recorder>(&calls).tag = "second.";
+        auto& shelf = scene.CreateObject("Shelf");
+        shelf.SetActive(false);
+        shelf.AddComponent<Recorder>(&calls).tag = "shelf.";
+    });
+    t->Boot();
+    t.Step(2);
+    GetParam().change(*t, &calls);
+    t.Step();
+    calls.clear();
+    t.Step();
+    EXPECT_EQ(calls, GetParam().nextFrame);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, LifecycleTreeChange, ::testing::ValuesIn(kTreeChanges),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Lifecycle, InactiveObjectsWaitForActivationAndGetNoFrames) {
     std::string calls;  // outlives the engine, whose teardown still records

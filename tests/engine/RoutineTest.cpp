@@ -4,7 +4,12 @@
 #include <ostream>
 #include <string>
 
+#include "engine/Component.h"
 #include "engine/Engine.h"
+#include "engine/Routine.h"
+#include "engine/RoutineScheduler.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
 #include "support/TestEngine.h"
 
 namespace {

@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include "engine/Component.h"
 #include "engine/Engine.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
 #include "support/TestEngine.h"
 
 namespace {

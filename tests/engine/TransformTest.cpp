@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Engine.h"
+#include "engine/SceneObject.h"
 #include "support/TestEngine.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "animation/TestKit.h"
+#include "engine/SceneObject.h"
 #include "engine/animation/AnimationController.h"
 
 namespace testkit {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "animation/TestKit.h"
+#include "engine/SceneObject.h"
 #include "engine/animation/AnimationController.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioPlayer.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "animation/TestKit.h"
+#include "engine/SceneObject.h"
 #include "engine/model/MeshComponent.h"
 #include "engine/model/ModelAsset.h"
 #include "engine/model/Skin.h"
@@ -234,5 +235,62 @@ TEST(SkinnedModel, ZeroWeightsAreRefused) {
     EXPECT_FALSE(ModelAsset::Load(fixture.Write(dir), error));
     EXPECT_NE(error.find("vertex 0 has no positive joint weight"), std::string::npos) << error;
 }
+
+}  // namespace
+
+namespace {
+
+// The shipped dinosaurs through the engine: one skinned body each whose joints are objects of
+// the instantiated model, resting exactly in its bind pose (the inverse bind matrices undo the
+// joints' rest placements), and moving when a joint turns.
+class ShippedSkinnedModel : public testing::TestWithParam<const char*> {};
+
+TEST_P(ShippedSkinnedModel, RestsInItsBindPoseAndFollowsItsJoints) {
+    std::string error;
+    auto model = ModelAsset::Load(fs::path(MORVANTA_ASSETS_DIR) / "models" / GetParam(), error);
+    ASSERT_TRUE(model) << error;
+    auto engine = testkit::MakeEngine();
+    engine::SceneObject& root = model->Instantiate(engine->PersistentScene());
+    engine::MeshComponent* body = nullptr;
+    for (size_t i = 0; i < root.ChildCount(); ++i) {
+        if (auto* mesh = root.Child(i)->GetComponent<engine::MeshComponent>()) {
+            body = mesh;
+        }
+    }
+    ASSERT_TRUE(body && body->IsSkinned());
+    for (const auto& joint : body->JointObjects()) {
+        EXPECT_TRUE(joint) << "a joint of the skin is not an object of the model";
+    }
+    const auto& primitive = body->GetMesh()->Primitives().at(0);
+    std::vector<engine::Matrix4> matrices;
+    std::vector<Vector3> positions;
+    std::vector<Vector3> normals;
+    body->JointMatrices(matrices);
+    engine::SkinPrimitive(primitive, matrices, positions, normals);
+    float worst = 0.0f;
+    for (size_t v = 0; v < positions.size(); ++v) {
+        worst = std::max(worst, glm::distance(positions[v], primitive.positions[v]));
+    }
+    EXPECT_LT(worst, 1e-5f) << "the rest pose moves the skin";
+
+    // Open the jaw: the snout's underside moves, the back of the skull stays.
+    root.Find("Hips/Spine/Neck/Head/Jaw")
+        ->GetTransform()
+        .SetLocalRotation(engine::AngleAxis(30, {1, 0, 0}));
+    body->JointMatrices(matrices);
+    engine::SkinPrimitive(primitive, matrices, positions, normals);
+    size_t moved = 0;
+    for (size_t v = 0; v < positions.size(); ++v) {
+        moved += glm::distance(positions[v], primitive.positions[v]) > 0.005f ? 1 : 0;
+    }
+    EXPECT_GT(moved, positions.size() / 100) << "the jaw carries part of the body";
+    EXPECT_LT(moved, positions.size() / 4) << "the jaw carries only the jaw";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dinosaurs, ShippedSkinnedModel, testing::Values("trex.gltf", "spinosaurus.gltf"),
+    [](const testing::TestParamInfo<const char*>& info) {
+        return std::string(info.param).substr(0, std::string(info.param).find('.'));
+    });
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/SceneObject.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioPlayer.h"
 #include "models/ModelTestKit.h"

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/SceneObject.h"
 #include "models/ModelTestKit.h"
 #include "models/SpinosaurusComponent.h"
 #include "models/TRexComponent.h"

@@ -69,13 +69,47 @@ INSTANTIATE_TEST_SUITE_P(
         BadOptions{"CameraEmpty", {"--camera", ""}, "no camera source given; use a folder"},
         BadOptions{"HeadlessWithNothingToDo",
                    {"--headless"},
-                   "--headless needs --script FILE (a scenario to run) or --seconds N"}),
+                   "--headless needs --script FILE (a scenario to run) or --seconds N"},
+        // Every number is a plain decimal, finite and in its stated range.
+        BadOptions{"FpsNotANumber",
+                   {"--fps", "nan"},
+                   "option --fps takes a decimal number from 1 to 1000 (frames a second), not "
+                   "'nan'"},
+        BadOptions{"FpsInfinite", {"--fps", "inf"}, "--fps takes a decimal number"},
+        BadOptions{"FpsHex", {"--fps", "0x10"}, "not '0x10'"},
+        BadOptions{"FpsAboveTheRange", {"--fps", "1000.5"}, "from 1 to 1000"},
+        BadOptions{"FpsBelowTheRange", {"--fps", "0.5"}, "from 1 to 1000"},
+        BadOptions{"FpsWithABlank", {"--fps", " 30"}, "not ' 30'"},
+        BadOptions{"SecondsNotANumber",
+                   {"--headless", "--seconds", "nan"},
+                   "option --seconds takes a decimal number of seconds above 0 and at most 86400 "
+                   "(a day), not 'nan'"},
+        BadOptions{"SecondsHuge", {"--headless", "--seconds", "1e300"}, "at most 86400"},
+        BadOptions{"SecondsNegative", {"--headless", "--seconds", "-1"}, "above 0"},
+        BadOptions{"SecondsZero", {"--headless", "--seconds", "0"}, "above 0"},
+        BadOptions{"ScreenSigned", {"--screen", "+1080x1920"}, "WIDTHxHEIGHT in whole pixels"},
+        BadOptions{"ScreenHuge", {"--screen", "99999999999x1920"}, "from 160 to 8192 each"},
+        BadOptions{"ScreenTooSmall", {"--screen", "159x1920"}, "from 160 to 8192 each"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RunnerOptions, HeadlessRunsGiveAScriptOrATime) {
     std::string error;
     EXPECT_TRUE(ParseRunnerOptions({"--headless", "--seconds", "2"}, error)) << error;
     EXPECT_TRUE(ParseRunnerOptions({"--headless", "--help"}, error)) << error;
+}
+
+TEST(RunnerOptions, NumbersAtTheEdgesOfTheirRangesAreTaken) {
+    std::string error;
+    auto o = ParseRunnerOptions(
+        {"--headless", "--fps", "1000", "--seconds", "86400", "--screen", "160x8192"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_DOUBLE_EQ(o->fps, 1000.0);
+    EXPECT_DOUBLE_EQ(o->seconds, 86400.0);
+    EXPECT_EQ(o->screenWidth, 160);
+    EXPECT_EQ(o->screenHeight, 8192);
+    o = ParseRunnerOptions({"--headless", "--fps", "1", "--seconds", "1e-3"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_DOUBLE_EQ(o->seconds, 0.001);
 }
 
 // [SECTION] a script's header

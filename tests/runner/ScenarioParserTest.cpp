@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "animation/TestKit.h"
 #include "main/runner/CommandTable.h"
 #include "main/runner/NameCatalogue.h"
 #include "main/runner/ScenarioParser.h"
+#include "main/runner/ScenarioRunner.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -154,6 +158,28 @@ const BadLine BAD_LINES[] = {
     {"EmptyClip", "expect sound \"\"", "CLIP is a sound's name"},
     {"NoSoundWithClip", "expect no-sound trex_growl",
      "'expect no-sound' takes no arguments; found 1 argument"},
+    // Numbers are plain decimals in a stated range: times beyond an hour, coordinates beyond
+    // 100000 pixels and values nested deeper than 32 are refused before anything runs.
+    {"HexSeconds", "wait 0x10", "SECONDS must be a number, not '0x10' (plain decimals"},
+    {"NanSeconds", "wait nan", "SECONDS must be a number, not 'nan'"},
+    {"BlankInNumber", "tap \" 5\" 5", "must be a number"},
+    {"SecondsBeyondAnHour", "wait 1e10", "SECONDS must be at most 3600, not '1e10'"},
+    {"DragBeyondAnHour", "drag 1 2 3 4 1e12", "SECONDS must be at most 3600, not '1e12'"},
+    {"PinchBeyondAnHour", "pinch 500 500 10 20 3600.5", "SECONDS must be at most 3600"},
+    {"FramesBeyondTheLimit", "frames 1000001", "N must be a whole number from 0 to 1000000"},
+    {"CoordinateBeyondTheLimit", "tap 1e300 3",
+     "a screen coordinate must be at most 100000, not '1e300'"},
+    {"NegativeCoordinateBeyondTheLimit", "touch-down 0 5 -100001",
+     "a screen coordinate must be at least -100000"},
+    {"FingerDistanceBeyondTheLimit", "pinch 500 500 10 1e9 1",
+     "a finger distance must be at most 100000"},
+    {"CardBeyondTheLimit", "card trex show 0 0 -1e9", "a card's position (metres) must be at"},
+    {"CardTurnBeyondTheLimit", "card trex show 0 0 -0.3 1e6 0 0",
+     "a card's turn (degrees) must be at most 3600"},
+    {"ToleranceBeyondTheLimit", "expect property MenuARButton opacity 1 1e300",
+     "TOLERANCE must be at most 1e+09"},
+    {"ValueNestedTooDeep", "expect property MenuARButton a [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[1]]]",
+     "VALUE nests lists and objects more than 32 deep"},
 };
 
 class ScenarioParserBadLine : public testing::TestWithParam<BadLine> {};
@@ -164,10 +190,69 @@ TEST_P(ScenarioParserBadLine, IsRejectedWithItsLineAndReason) {
     EXPECT_TRUE(s.commands.size() <= 1);
     EXPECT_EQ(s.errors[0].rfind("t.scenario:2: ", 0), 0u) << s.errors[0];
     EXPECT_NE(s.errors[0].find(GetParam().message), std::string::npos) << s.errors[0];
+    // Refused scripts run nothing and end with their own exit code.
+    std::ostringstream out;
+    std::ostringstream messages;
+    EXPECT_EQ(ScenarioRunner({}, out, messages).Run(s), ScenarioRunner::EXIT_UNREADABLE);
+    EXPECT_NE(messages.str().find("1 error; nothing was run"), std::string::npos) << messages.str();
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ScenarioParserBadLine, testing::ValuesIn(BAD_LINES),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScenarioParser, NumbersAtTheLimitsAreTaken) {
+    ScenarioScript s = ParseOne(
+        "wait 3600\nwait 0\nframes 1000000\ntap -100000 100000\ndrag .5 -1e3 +2 3E2 1.5e3\n"
+        "expect property MenuARButton a "
+        "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]\n"
+        "expect property MenuARButton a \"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[\"\n");
+    ASSERT_TRUE(s.Ok()) << s.errors.front();
+    EXPECT_EQ(s.commands[4].numbers, (std::vector<double>{0.5, -1000, 2, 300, 1500}));
+    EXPECT_TRUE(s.commands[6].value.is_string()) << "a quoted value is text, however it looks";
+}
+
+TEST(ScenarioParser, ALongUnknownNameGetsNoSuggestionsAndIsShownShort) {
+    std::string name(100000, 'x');
+    ScenarioScript s = ParseOne("tap " + name + "\n" + name + "\n");
+    ASSERT_EQ(s.errors.size(), 2u);
+    EXPECT_NE(s.errors[0].find("unknown object name 'xxxx"), std::string::npos);
+    EXPECT_NE(s.errors[0].find("...' (100000 characters) (no scene builds it)"), std::string::npos)
+        << s.errors[0].substr(0, 200);
+    EXPECT_EQ(s.errors[0].find("nearest"), std::string::npos);
+    EXPECT_LT(s.errors[1].size(), 300u);
+    EXPECT_TRUE(NameCatalogue::Nearest(name, {"x", "xx"}).empty());
+    EXPECT_EQ(NameCatalogue::Nearest(std::string(NameCatalogue::MAX_COMPARED, 'x'), {"x"}).size(),
+              1u);
+}
+
+TEST(ScenarioParser, AByteOrderMarkAtTheStartIsSkipped) {
+    ScenarioScript s = ParseOne("\xEF\xBB\xBFwait 1\n");
+    ASSERT_TRUE(s.Ok()) << s.errors.front();
+    EXPECT_EQ(s.commands[0].kind, CommandKind::Wait);
+    EXPECT_FALSE(ParseOne("wait 1\n\xEF\xBB\xBFwait 1\n").Ok()) << "only at the very start";
+}
+
+TEST(ScenarioParser, OnlyAPlainFileIsAScript) {
+    testkit::TempDir dir;
+    struct Case {
+        fs::path file;
+        const char* error;
+    } cases[] = {
+        {dir.Path(), "is a folder, not a scenario file"},
+        {"/dev/null", "is not a plain file, not a scenario file"},
+        {dir.Path() / "missing.scenario", "cannot read the scenario file"},
+    };
+    for (const Case& c : cases) {
+        ScenarioScript s = ScenarioParser().ParseFile(c.file);
+        ASSERT_EQ(s.errors.size(), 1u) << c.file;
+        EXPECT_EQ(s.errors[0].rfind(c.file.string() + ": ", 0), 0u) << s.errors[0];
+        EXPECT_NE(s.errors[0].find(c.error), std::string::npos) << s.errors[0];
+    }
+    fs::path big = dir.Path() / "big.scenario";
+    std::ofstream(big) << std::string(ScenarioParser::MAX_SCRIPT_BYTES + 1, '#');
+    EXPECT_NE(ScenarioParser().ParseFile(big).errors.at(0).find("is larger than a scenario can be"),
+              std::string::npos);
+}
 
 TEST(ScenarioParser, SoundsAreExpectedByClipName) {
     ScenarioScript s = ParseOne("expect sound trex_growl\nexpect no-sound\n");

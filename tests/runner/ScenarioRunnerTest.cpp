@@ -7,7 +7,10 @@
 #include <string>
 
 #include "animation/TestKit.h"
+#include "engine/Preferences.h"
+#include "engine/SceneObject.h"
 #include "engine/audio/AudioPlayer.h"
+#include "engine/ui/UiGroup.h"
 #include "main/runner/NameCatalogue.h"
 #include "main/runner/ScenarioParser.h"
 #include "main/runner/ScenarioRunner.h"
@@ -330,6 +333,95 @@ TEST(ScenarioRunner, RawTouchesKeepTrackOfFingers) {
     EXPECT_TRUE(Has(o.messages, "finger 1 is already down")) << o.messages;
 }
 
+// [SECTION] what shows and what a finger can reach
+
+// A card hook stands in for a fade here: showing the card OBJECT@OPACITY puts a UI group of that
+// opacity on the object.
+ScenarioRunSettings FadeSettings() {
+    ScenarioRunSettings settings;
+    settings.devices.showCard = [](HeadlessHarness& h, const std::string& card, const CardPose&,
+                                   std::string& error) {
+        size_t at = card.find('@');
+        engine::SceneObject* o = h.Find(card.substr(0, at));
+        if (!o || at == std::string::npos) {
+            error = "no object " + card.substr(0, at);
+            return false;
+        }
+        auto* group = o->GetComponent<engine::UiGroup>();
+        if (!group) {
+            group = &o->AddComponent<engine::UiGroup>();
+        }
+        group->SetOpacity(std::stof(card.substr(at + 1)));
+        return true;
+    };
+    return settings;
+}
+
+struct ScreenCase {
+    const char* name;
+    const char* script;
+    int code;
+    const char* message;  // a part of the messages
+};
+
+void PrintTo(const ScreenCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.script;
+}
+
+const ScreenCase SCREEN_CASES[] = {
+    // Opacity: the groups on the object and above it multiply.
+    {"HalfOpaqueIsVisible", "card SplashCanvas@0.5 show\nexpect visible SplashVersionLabel\n",
+     ScenarioRunner::EXIT_PASSED, "passed"},
+    {"HalfOpaqueIsNotHidden", "card SplashCanvas@0.5 show\nexpect hidden SplashVersionLabel\n",
+     ScenarioRunner::EXIT_FAILED, "found:    SplashVersionLabel with combined opacity 0.5, on"},
+    {"HalfOfHalfIsVisible",
+     "card SplashCanvas@0.5 show\ncard SplashVersionLabel@0.5 show\n"
+     "expect visible SplashVersionLabel\n"
+     "expect property SplashVersionLabel UiGroup.combinedOpacity 0.25\n",
+     ScenarioRunner::EXIT_PASSED, "passed"},
+    {"ClearAboveIsHidden",
+     "card SplashCanvas@0 show\nexpect hidden SplashVersionLabel\nexpect hidden SplashSpinner\n",
+     ScenarioRunner::EXIT_PASSED, "passed"},
+    {"ClearAboveIsNotVisible", "card SplashCanvas@0 show\nexpect visible SplashVersionLabel\n",
+     ScenarioRunner::EXIT_FAILED,
+     "found:    SplashVersionLabel with combined opacity 0 (the UI group on SplashCanvas has "
+     "opacity 0)"},
+    // The screen: the instructions sheet waits above the top edge until its tab brings it down.
+    {"OffTheScreenIsHidden", "load Menu\nexpect hidden MenuInstructionsSheet\n",
+     ScenarioRunner::EXIT_PASSED, "passed"},
+    {"OffTheScreenIsNotVisible", "load Menu\nexpect visible MenuInstructionsSheet\n",
+     ScenarioRunner::EXIT_FAILED, "with combined opacity 1, wholly off the screen (its rectangle"},
+    {"BroughtOnTheScreen",
+     "load Menu\ntap MenuInstructionsButton\nwait 1\nexpect visible MenuInstructionsSheet\n",
+     ScenarioRunner::EXIT_PASSED, "passed"},
+    // A finger touches only the screen.
+    {"TapOffTheSide", "tap 1080 10\n", ScenarioRunner::EXIT_FAILED,
+     "t.scenario:1: failed: tap 1080 10\n  the point (1080, 10) is off the screen, which is "
+     "1080x1920 pixels now: a finger touches only points on it"},
+    {"TapAboveTheTop", "tap 5 -1\n", ScenarioRunner::EXIT_FAILED, "the point (5, -1) is off"},
+    {"TapAnElementOffTheScreen", "load Menu\ntap MenuInstructionsSheet\n",
+     ScenarioRunner::EXIT_FAILED, "the centre of MenuInstructionsSheet ("},
+    {"DragOffTheBottom", "drag 10 10 10 1920 0.1\n", ScenarioRunner::EXIT_FAILED,
+     "finger 0's end (10, 1920) is off the screen"},
+    {"PinchOutPastTheEdges", "pinch 540 960 100 1200 0.1\n", ScenarioRunner::EXIT_FAILED,
+     "finger 0's end (-60, 960) is off the screen"},
+    {"TouchDownOffTheScreen", "touch-down 3 5000 5\n", ScenarioRunner::EXIT_FAILED,
+     "finger 3's point (5000, 5) is off the screen"},
+    {"TheCornersAreOnIt", "tap 0 0\ntap 1079 1919\ndrag 0 0 1079 1919 0.1\n",
+     ScenarioRunner::EXIT_PASSED, "passed"},
+};
+
+class ScenarioRunnerScreen : public testing::TestWithParam<ScreenCase> {};
+
+TEST_P(ScenarioRunnerScreen, ShowsAndTouchesOnlyWhatIsOnTheScreen) {
+    Outcome o = RunScript(GetParam().script, FadeSettings());
+    EXPECT_EQ(o.code, GetParam().code) << o.messages;
+    EXPECT_TRUE(Has(o.messages, GetParam().message)) << o.messages;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ScenarioRunnerScreen, testing::ValuesIn(SCREEN_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // [SECTION] sounds
 
 // A card hook stands in for the dinosaurs here: showing the card NAME plays a short clip named
@@ -454,6 +546,47 @@ TEST(ScenarioRunner, DumpsGoToTheOutputOrToAFileInTheOutFolder) {
     EXPECT_EQ(last["scenes"][1]["objects"][0]["name"], "NavigationRouter");
 }
 
+TEST(ScenarioRunner, AWriteThroughASymbolicLinkOutOfTheOutFolderIsRefused) {
+    const testkit::TempDir outside;
+    const testkit::TempDir out;
+    fs::create_symlink(outside.Path(), out.Path() / "away");
+    fs::create_directories(out.Path() / "trees");
+    fs::create_symlink(outside.Path() / "tree.json", out.Path() / "trees" / "tree.json");
+    ScenarioRunSettings settings;
+    settings.outDir = out.Path();
+    bool shot = false;
+    settings.devices.screenshot = [&](HeadlessHarness&, const fs::path&, std::string&) {
+        shot = true;
+        return true;
+    };
+    struct Case {
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"dump away/tree.json\n", "cannot write the dump: "},
+        {"dump trees/tree.json\n", "cannot write the dump: "},  // a dangling link at the end
+        {"screenshot away/shot.png\n", "cannot write the screenshot: "},
+    };
+    for (const Case& c : cases) {
+        Outcome o = RunScript(c.script, settings);
+        EXPECT_EQ(o.code, ScenarioRunner::EXIT_FAILED) << c.script;
+        EXPECT_TRUE(Has(o.messages, std::string(c.message) + out.Path().string())) << o.messages;
+        EXPECT_TRUE(Has(o.messages, "leads out of the output folder")) << o.messages;
+    }
+    fs::create_symlink("loop", out.Path() / "loop");
+    EXPECT_TRUE(
+        Has(RunScript("dump loop/tree.json\n", settings).messages, "its symbolic links loop"));
+    EXPECT_FALSE(shot) << "the screenshot hook is never given a path outside the folder";
+    EXPECT_TRUE(fs::is_empty(outside.Path()));
+    // Through a link that stays inside the folder is fine.
+    fs::create_directories(out.Path() / "real");
+    fs::create_symlink(out.Path() / "real", out.Path() / "here");
+    EXPECT_EQ(RunScript("dump here/tree.json\nscreenshot here/shot.png\n", settings).code,
+              ScenarioRunner::EXIT_PASSED);
+    EXPECT_TRUE(fs::exists(out.Path() / "real" / "tree.json"));
+    EXPECT_TRUE(shot);
+}
+
 TEST(ScenarioRunner, ExpectFileLooksInThePicturesAndDataFolders) {
     const testkit::TempDir temp;
     const fs::path& root = temp.Path();
@@ -461,15 +594,22 @@ TEST(ScenarioRunner, ExpectFileLooksInThePicturesAndDataFolders) {
     fs::create_directories(root / "data");
     fs::create_directories(root / "config");
     std::ofstream(root / "pictures" / "Morvanta" / "shot.jpg") << "x";
+    // A symbolic link is no file the app wrote, wherever it points.
+    const testkit::TempDir elsewhere;
+    std::ofstream(elsewhere.Path() / "other.png") << "x";
+    fs::create_symlink(elsewhere.Path() / "other.png", root / "pictures" / "link.png");
+    fs::create_symlink(elsewhere.Path(), root / "data" / "linked");
     ScenarioRunSettings settings;
     settings.harness.paths.dataDir = root / "data";
     settings.harness.paths.configDir = root / "config";
     settings.harness.paths.picturesDir = root / "pictures";
     EXPECT_EQ(RunScript("expect file Morvanta/*.jpg\n", settings).code,
               ScenarioRunner::EXIT_PASSED);
+    EXPECT_EQ(RunScript("expect file *.png\n", settings).code, ScenarioRunner::EXIT_FAILED);
+    EXPECT_EQ(RunScript("expect file linked/*.png\n", settings).code, ScenarioRunner::EXIT_FAILED);
     Outcome o = RunScript("expect file *.jpg\n", settings);  // * does not cross folders
     EXPECT_EQ(o.code, ScenarioRunner::EXIT_FAILED);
-    EXPECT_TRUE(Has(o.messages, "found:    only: Morvanta/shot.jpg")) << o.messages;
+    EXPECT_TRUE(Has(o.messages, "found:    only: Morvanta/shot.jpg\n")) << o.messages;
 }
 
 }  // namespace

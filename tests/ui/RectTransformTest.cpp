@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "engine/SceneObject.h"
 #include "engine/ui/AspectRatioFitter.h"
 #include "ui/UiTestScene.h"
 

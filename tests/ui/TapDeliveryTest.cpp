@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "engine/SceneObject.h"
 #include "engine/ui/TextLabel.h"
 #include "ui/CanvasGroupSetActive.h"
 #include "ui/UiTestScene.h"

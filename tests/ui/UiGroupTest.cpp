@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "engine/SceneObject.h"
 #include "ui/UiTestScene.h"
 
 namespace {

@@ -33,7 +33,6 @@ const Rgb LEAF_COLOURS_ON_DARK[] = {GREEN_LIGHT, GREEN_PALE, SAND_LIGHT};
 const Rgb STONE_COLOURS[] = {SAND_DARK, ORANGE, SAND_LIGHT, GREEN_PALE, ORANGE_DEEP};
 
 constexpr double PI = 3.14159265358979323846;
-constexpr int SPECKS = 160;
 
 void Set(cairo_t* cr, const Rgb& c) {
     cairo_set_source_rgb(cr, c.r, c.g, c.b);
@@ -45,47 +44,6 @@ void FillStroke(cairo_t* cr, const Rgb& fill, const Rgb& line, double width) {
     Set(cr, line);
     cairo_set_line_width(cr, width);
     cairo_stroke(cr);
-}
-
-// An irregular rounded blob about the origin: no two are alike, and none is round (round spots
-// look the same from every side and make features that match each other).
-void Blob(cairo_t* cr, CardRandom& rng, double radius) {
-    const int n = 5 + rng.Index(4);
-    double px[8], py[8];
-    const double start = rng.Range(0, 2 * PI);
-    const double stretch = rng.Range(0.45, 1.0);
-    for (int i = 0; i < n; ++i) {
-        const double a = start + 2 * PI * (i + rng.Range(-0.3, 0.3)) / n;
-        const double r = radius * rng.Range(0.5, 1.1);
-        px[i] = r * std::cos(a);
-        py[i] = r * std::sin(a) * stretch;
-    }
-    // Closed curve through the midpoints, with the points as controls.
-    cairo_new_path(cr);
-    cairo_move_to(cr, 0.5 * (px[n - 1] + px[0]), 0.5 * (py[n - 1] + py[0]));
-    for (int i = 0; i < n; ++i) {
-        const int j = (i + 1) % n;
-        const double mx = 0.5 * (px[i] + px[j]), my = 0.5 * (py[i] + py[j]);
-        cairo_curve_to(cr, px[i], py[i], px[i], py[i], mx, my);
-    }
-    cairo_close_path(cr);
-}
-
-// A small sharp-cornered shard (3 to 5 corners at random angles).
-void Shard(cairo_t* cr, CardRandom& rng, double radius) {
-    const int n = 3 + rng.Index(3);
-    const double start = rng.Range(0, 2 * PI);
-    cairo_new_path(cr);
-    for (int i = 0; i < n; ++i) {
-        const double a = start + 2 * PI * (i + rng.Range(-0.35, 0.35)) / n;
-        const double r = radius * rng.Range(0.45, 1.0);
-        if (i == 0) {
-            cairo_move_to(cr, r * std::cos(a), r * std::sin(a));
-        } else {
-            cairo_line_to(cr, r * std::cos(a), r * std::sin(a));
-        }
-    }
-    cairo_close_path(cr);
 }
 
 // [SECTION] jungle pieces, each drawn about its own origin
@@ -192,7 +150,7 @@ void Flower(cairo_t* cr, CardRandom& rng, double size) {
     }
     cairo_new_path(cr);
     cairo_arc(cr, 0, 0, size * 0.22, 0, 2 * PI);
-    Set(cr, NEAR_BLACK);
+    Set(cr, ORANGE_DEEP);
     cairo_fill(cr);
 }
 
@@ -241,85 +199,28 @@ void Hills(cairo_t* cr, CardRandom& rng, double top) {
 }
 
 // [SECTION] the dinosaur
-void Dino(cairo_t* cr, CardRandom& rng, const CardDesign& d) {
-    const DinoSilhouette s = DinoSilhouette::Make(d.kind);
-    const double k = d.dinoWidth / DinoSilhouette::WIDTH;
+void Dino(cairo_t* cr, const CardDesign& d) {
+    if (!d.figure) {
+        return;
+    }
+    const DinoFigure& f = *d.figure;
+    const double height = d.dinoWidth * f.Aspect();
     cairo_save(cr);
     cairo_translate(cr, d.dinoX, d.dinoY);
     if (d.facesLeft) {
         cairo_translate(cr, d.dinoWidth, 0);
-        cairo_scale(cr, -k, k);
-    } else {
-        cairo_scale(cr, k, k);
+        cairo_scale(cr, -1, 1);
     }
-    // Ground shadow under the feet.
+    // a soft ground shadow under the feet
     cairo_save(cr);
-    cairo_translate(cr, 52, 60);
-    cairo_scale(cr, 34, 3.2);
+    cairo_translate(cr, d.dinoWidth * f.FeetAt(), height);
+    cairo_scale(cr, d.dinoWidth * 0.3, d.dinoWidth * 0.028);
     cairo_new_path(cr);
     cairo_arc(cr, 0, 0, 1, 0, 2 * PI);
     cairo_restore(cr);
     Set(cr, GREEN_DARK);
     cairo_fill(cr);
-    // A light halo keeps the silhouette clear of the busy jungle behind it.
-    s.Trace(cr);
-    Set(cr, SAND_LIGHT);
-    cairo_set_line_width(cr, 2.4);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke_preserve(cr);
-    Set(cr, NEAR_BLACK);
-    cairo_fill(cr);
-    // Markings inside the body: orange spots of many sizes, clipped to the outline.
-    cairo_save(cr);
-    s.Trace(cr);
-    cairo_clip(cr);
-    const DinoSilhouette::Point belly = s.Belly();
-    for (int i = 0; i < 60; ++i) {
-        const bool body = i < 30;
-        const double x = body ? belly.x + rng.Range(-42, 30) : rng.Range(4, 98);
-        const double y = body ? belly.y + rng.Range(-22, 10) : rng.Range(3, 58);
-        const double r = body ? rng.Range(0.9, 3.4) : rng.Range(0.6, 1.6);
-        cairo_save(cr);
-        cairo_translate(cr, x, y);
-        Blob(cr, rng, r * 1.2);
-        cairo_restore(cr);
-        Set(cr, rng.Chance(0.7) ? ORANGE : SAND);
-        cairo_fill(cr);
-    }
-    if (d.kind == DinoSilhouette::Kind::Spinosaurus) {
-        // Stripes across the sail, each at its own angle.
-        for (int i = 0; i < 6; ++i) {
-            const double x = 35.5 + i * 4.4 + rng.Range(-0.8, 0.8);
-            cairo_move_to(cr, x, 19);
-            cairo_line_to(cr, x + rng.Range(-1.5, 2.5), rng.Range(0, 3));
-            cairo_line_to(cr, x + rng.Range(1.2, 2.0), 19);
-            cairo_close_path(cr);
-            Set(cr, i % 2 == 0 ? ORANGE : SAND);
-            cairo_fill(cr);
-        }
-    } else {
-        // Stripes across the back.
-        for (int i = 0; i < 5; ++i) {
-            const double x = 30 + i * 7.0 + rng.Range(-1, 1);
-            cairo_move_to(cr, x, 8);
-            cairo_line_to(cr, x + rng.Range(2.5, 4.0), 8);
-            cairo_line_to(cr, x + rng.Range(-2.0, 1.0), 8 + rng.Range(6, 9));
-            cairo_close_path(cr);
-            Set(cr, ORANGE);
-            cairo_fill(cr);
-        }
-    }
-    cairo_restore(cr);
-    // Friendly eye: white with a dark pupil looking forward.
-    const DinoSilhouette::Point eye = s.Eye();
-    cairo_new_path(cr);
-    cairo_arc(cr, eye.x, eye.y, 2.1, 0, 2 * PI);
-    Set(cr, SAND_LIGHT);
-    cairo_fill(cr);
-    cairo_new_path(cr);
-    cairo_arc(cr, eye.x + 0.7, eye.y - 0.1, 1.05, 0, 2 * PI);
-    Set(cr, NEAR_BLACK);
-    cairo_fill(cr);
+    f.Draw(cr, d.dinoWidth);
     cairo_restore(cr);
 }
 
@@ -341,10 +242,20 @@ void Banner(cairo_t* cr, CardRandom& rng, const CardDesign& d) {
     cairo_arc(cr, x + r, y + r, r, PI, 3 * PI / 2);
     cairo_close_path(cr);
     FillStroke(cr, NEAR_BLACK, ORANGE, 6);
-    // Bouncy letters: each with its own tilt, lean, width and colour, so that repeated letters
-    // (the two S, R, U of TYRANNOSAURUS) do not look alike to a feature detector.
+    // Bouncy letters: each with its own tilt, lean and colour, so that repeated letters (the two
+    // S, R, U of TYRANNOSAURUS) do not look alike to a feature detector. They are set by their
+    // ink, the same gap between every two, so that the name reads as one word.
     const Rgb letterColours[3] = {SAND_LIGHT, ORANGE, GREEN_PALE};
-    double pen = x + (w - ext.width) / 2 - ext.x_bearing;
+    const double gap = 3.0;
+    double inked = 0.0;
+    for (char c : d.title) {
+        const char glyph[2] = {c, '\0'};
+        cairo_text_extents_t g;
+        cairo_text_extents(cr, glyph, &g);
+        inked += g.width + gap;
+    }
+    inked -= gap;
+    double pen = x + (w - inked) / 2;
     const double baseline = y + h / 2 - ext.y_bearing - ext.height / 2;
     int colour = rng.Index(3);
     for (char c : d.title) {
@@ -352,17 +263,17 @@ void Banner(cairo_t* cr, CardRandom& rng, const CardDesign& d) {
         cairo_text_extents_t g;
         cairo_text_extents(cr, glyph, &g);
         cairo_save(cr);
-        cairo_translate(cr, pen + g.x_advance / 2, baseline + rng.Range(-5, 5));
-        cairo_rotate(cr, rng.Range(-0.14, 0.14));
-        const cairo_matrix_t lean = {rng.Range(0.88, 1.1), 0, rng.Range(-0.25, 0.25), 1, 0, 0};
+        cairo_translate(cr, pen + g.width / 2, baseline + rng.Range(-4, 4));
+        cairo_rotate(cr, rng.Range(-0.09, 0.09));
+        const cairo_matrix_t lean = {rng.Range(0.94, 1.04), 0, rng.Range(-0.12, 0.12), 1, 0, 0};
         cairo_transform(cr, &lean);
-        cairo_move_to(cr, -g.x_advance / 2, 0);
+        cairo_move_to(cr, -g.width / 2 - g.x_bearing, 0);
         cairo_text_path(cr, glyph);
         colour = (colour + 1 + rng.Index(2)) % 3;
         Set(cr, letterColours[colour]);
         cairo_fill(cr);
         cairo_restore(cr);
-        pen += g.x_advance;
+        pen += g.width + gap;
     }
     // Orange footprints at both ends of the banner, turned differently.
     cairo_save(cr);
@@ -420,7 +331,7 @@ CardDesign CardPainter::TRexDesign() {
     CardDesign d;
     d.target = "trex";
     d.title = "TYRANNOSAURUS";
-    d.kind = DinoSilhouette::Kind::TRex;
+    d.model = "trex.gltf";
     d.seed = 0x7e3a31;
     d.facesLeft = false;
     d.dinoX = 60;
@@ -437,7 +348,7 @@ CardDesign CardPainter::SpinosaurusDesign() {
     CardDesign d;
     d.target = "spinosaurus";
     d.title = "SPINOSAURUS";
-    d.kind = DinoSilhouette::Kind::Spinosaurus;
+    d.model = "spinosaurus.gltf";
     d.seed = 0x5b1105;
     d.facesLeft = true;
     d.dinoX = 300;
@@ -488,25 +399,15 @@ void CardPainter::Paint(cairo_t* cr, const CardDesign& d) const {
             } else if (pick < 0.9) {
                 Flower(cr, rng, size * 0.3);
             } else {
-                Footprint(cr, rng, size * 0.5, y > hillsTop + 60 ? SAND_LIGHT : NEAR_BLACK);
+                // big enough to read as a track in the ground, never as a bug
+                Footprint(cr, rng, size * 0.85, y > hillsTop + 60 ? SAND_LIGHT : SAND_DARK);
             }
             cairo_restore(cr);
         }
     }
-    // Fine seeds and specks between the pieces.
-    CardRandom specks = stream(3);
-    for (int i = 0; i < SPECKS; ++i) {
-        cairo_save(cr);
-        cairo_translate(cr, specks.Range(0, WIDTH), specks.Range(0, HEIGHT));
-        Shard(cr, specks, specks.Range(3.5, 9.0));
-        cairo_restore(cr);
-        Set(cr, specks.Chance(0.5) ? NEAR_BLACK : (specks.Chance(0.5) ? ORANGE_DEEP : SAND_LIGHT));
-        cairo_fill(cr);
-    }
-
-    CardRandom sun = stream(4), dino = stream(5), banner = stream(6), border = stream(7);
+    CardRandom sun = stream(4), banner = stream(6), border = stream(7);
     Sun(cr, sun, d.sunX, d.sunY, d.sunRadius);
-    Dino(cr, dino, d);
+    Dino(cr, d);
     Banner(cr, banner, d);
     Border(cr, border);
     cairo_restore(cr);

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "DinoSilhouette.h"
+#include <memory>
+
+#include "DinoFigure.h"
 
 namespace cards {
 
@@ -13,10 +15,11 @@ namespace cards {
 struct CardDesign {
     std::string target;  // target name, also the file stem: "trex" -> trex_card.png
     std::string title;   // the name printed on the card
-    DinoSilhouette::Kind kind = DinoSilhouette::Kind::TRex;
+    std::string model;   // the app's model of the animal, the file name in the models folder
+    std::shared_ptr<const DinoFigure> figure;  // that model, read (main does)
     uint64_t seed = 1;
     bool facesLeft = false;
-    double dinoX = 0.0, dinoY = 0.0, dinoWidth = 600.0;  // top-left and width of the dinosaur
+    double dinoX = 0.0, dinoY = 0.0, dinoWidth = 600.0;  // top-left and length of the dinosaur
     double sunX = 0.0, sunY = 0.0, sunRadius = 100.0;
     bool bannerOnTop = false;
     double widthMm = 100.0;  // printed size

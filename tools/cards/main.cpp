@@ -13,7 +13,7 @@
 namespace {
 
 const char* USAGE =
-    "Usage: morvanta-cards --out DIR [--png-width PX]\n"
+    "Usage: morvanta-cards --out DIR [--models DIR] [--png-width PX]\n"
     "\n"
     "Draws the two image-target cards of Morvanta Dino AR into DIR:\n"
     "  trex_card.png, spinosaurus_card.png   reference images (default 1000 px wide)\n"
@@ -22,6 +22,8 @@ const char* USAGE =
     "\n"
     "Options:\n"
     "  --out DIR         folder to write to (must exist)\n"
+    "  --models DIR      the app's dinosaur models (trex.gltf, spinosaurus.gltf), drawn on the\n"
+    "                    cards (default: assets/models)\n"
     "  --png-width PX    width of the PNG images, 200 to 8000 (default 1000)\n"
     "  --help            show this text\n"
     "  --version         print the version\n";
@@ -30,6 +32,7 @@ const char* USAGE =
 
 int main(int argc, char** argv) {
     std::string out;
+    std::string models = "assets/models";
     int pngWidth = 1000;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -43,6 +46,8 @@ int main(int argc, char** argv) {
         }
         if ((arg == "--out" || arg == "-o") && i + 1 < argc) {
             out = argv[++i];
+        } else if (arg == "--models" && i + 1 < argc) {
+            models = argv[++i];
         } else if (arg == "--png-width" && i + 1 < argc) {
             char* end = nullptr;
             const long v = std::strtol(argv[++i], &end, 10);
@@ -65,9 +70,16 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    const std::vector<cards::CardDesign> designs = {cards::CardPainter::TRexDesign(),
-                                                    cards::CardPainter::SpinosaurusDesign()};
+    std::vector<cards::CardDesign> designs = {cards::CardPainter::TRexDesign(),
+                                              cards::CardPainter::SpinosaurusDesign()};
     std::string error;
+    for (cards::CardDesign& d : designs) {
+        d.figure = cards::DinoFigure::Load(models + "/" + d.model, error);
+        if (!d.figure) {
+            std::fprintf(stderr, "morvanta-cards: %s\n", error.c_str());
+            return 1;
+        }
+    }
     for (const cards::CardDesign& d : designs) {
         const std::string path = out + "/" + d.target + "_card.png";
         if (!cards::CardFiles::WritePng(path, d, pngWidth, error)) {

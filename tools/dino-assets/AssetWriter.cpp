@@ -48,14 +48,14 @@ std::vector<std::string> AssetWriter::WriteAll() {
 
     MotionStyle spinosaurus;
     spinosaurus.idleLength = 3.6f;
-    spinosaurus.breath = 1.0f;
+    spinosaurus.breath = 1.8f;
     spinosaurus.look = 8.0f;
-    spinosaurus.tailSway = 4.0f;
+    spinosaurus.tailSway = 5.5f;
     spinosaurus.walkPeriod = 1.3f;
-    spinosaurus.runPeriod = 0.66f;
-    spinosaurus.growlNeck = 20.0f;
-    spinosaurus.growlHead = 10.0f;
-    spinosaurus.growlJaw = 42.0f;
+    spinosaurus.runPeriod = 0.6f;
+    spinosaurus.growlNeck = 24.0f;
+    spinosaurus.growlHead = 14.0f;
+    spinosaurus.growlJaw = 46.0f;
     spinosaurus.biteJaw = 40.0f;
     spinosaurus.armSwing = 8.0f;
     WriteDinosaur("spinosaurus", SpinosaurusModel::Build(), SpinosaurusModel::TAIL_SEGMENTS,
@@ -181,6 +181,15 @@ void AssetWriter::WriteSounds() {
         {"spinosaurus_bite.wav", DinoSounds::Bite(DinoSounds::SpinosaurusBite())},
         {"camera_shutter.wav", DinoSounds::CameraShutter()},
     };
+    // The loudness rule: peaks at or below -1 dBFS, and the loudest 50 ms of every sound within
+    // 6 dB of every other's. Measured on what is written and printed, so a change that breaks it
+    // shows (and stops the tool) here.
+    auto dB = [](double v) { return 20.0 * std::log10(std::max(v, 1e-9)); };
+    double quietest = 1e9;
+    double loudest = -1e9;
+    char line[160];
+    _report.push_back(
+        "sound                      peak dBFS  loudest 50 ms RMS dBFS  energy above 150 Hz");
     for (const Sound& sound : sounds) {
         std::filesystem::path path = Prepare(std::string("sounds/") + sound.file);
         std::string error;
@@ -188,6 +197,23 @@ void AssetWriter::WriteSounds() {
             throw std::runtime_error(error);
         }
         _written.push_back(path.string());
+        double peak = dB(DinoSounds::Peak(sound.samples));
+        double rms = dB(DinoSounds::LoudestRms(sound.samples));
+        std::snprintf(line, sizeof line, "%-26s %9.1f %23.1f %19.0f%%", sound.file, peak, rms,
+                      100.0 * DinoSounds::EnergyAbove(sound.samples, 150.0));
+        _report.push_back(line);
+        if (peak > -1.0) {
+            throw std::runtime_error(std::string(sound.file) + " peaks at " + std::to_string(peak) +
+                                     " dBFS, above -1 dBFS");
+        }
+        quietest = std::min(quietest, rms);
+        loudest = std::max(loudest, rms);
+    }
+    std::snprintf(line, sizeof line, "loudest 50 ms RMS spread: %.1f dB (at most 6)",
+                  loudest - quietest);
+    _report.push_back(line);
+    if (loudest - quietest > 6.0) {
+        throw std::runtime_error(std::string("the sounds' loudness differs too much: ") + line);
     }
 }
 

@@ -22,6 +22,8 @@ public:
     // Writes everything and returns the paths written, in order. Throws std::runtime_error
     // naming the file and what to do when one cannot be written.
     std::vector<std::string> WriteAll();
+    // What the writing measured (the sounds' peaks and loudness), one line a row.
+    const std::vector<std::string>& Report() const { return _report; }
 
 private:
     void WriteDinosaur(const std::string& species, const ModelBuilder& model, int tailSegments,
@@ -34,6 +36,7 @@ private:
 
     std::filesystem::path _root;
     std::vector<std::string> _written;
+    std::vector<std::string> _report;
 };
 
 }  // namespace dinoassets

@@ -180,7 +180,7 @@ DinoPose DinoClips::Gait(float t, float period, float stance, float stride, floa
             float s = (u - stance) / (1.0f - stance);
             p.ankleOffset[side] = {0.0f, lift * reach * std::sin(PI * s),
                                    -stride * reach * std::cos(PI * s)};
-            p.footPitch[side] = -14.0f * std::sin(PI * s);
+            p.footPitch[side] = -(lean > 4.0f ? 28.0f : 14.0f) * std::sin(PI * s);
         }
     }
     // lowest where the weight lands (mid-stance for a run), two bobs a stride
@@ -199,14 +199,24 @@ DinoPose DinoClips::Gait(float t, float period, float stance, float stride, floa
     p.angles["ArmR"] = {lean * 2.0f - arms * std::sin(w), 0.0f, 0.0f};
     p.angles["ForearmL"] = {8.0f + 0.5f * arms * std::sin(w + 0.8f), 0.0f, 0.0f};
     p.angles["ForearmR"] = {8.0f - 0.5f * arms * std::sin(w + 0.8f), 0.0f, 0.0f};
-    float sway = lean > 4.0f ? 2.0f : 4.0f;
+    // walking, the tail swings wide from side to side; running, it is held stiff and straight
+    // out and bounces up and down with the body
+    const bool running = lean > 4.0f;
+    float sway = running ? 2.0f : 6.0f;
+    float bounce = running ? 4.0f : 1.5f;
     for (size_t i = 0; i < _rig.tail.size(); ++i) {
         float fi = static_cast<float>(i);
-        p.angles[_rig.tail[i]] = {0.5f * lean + 1.5f * std::sin(2.0f * w - 0.6f * fi),
+        p.angles[_rig.tail[i]] = {0.5f * lean + bounce * std::sin(2.0f * w - 0.6f * fi),
                                   -sway * (0.5f + 0.25f * fi) * std::sin(w - 0.5f * PI - 0.7f * fi),
                                   0.0f};
     }
     return p;
+}
+
+// A sampling rate of at least `least` keys a second that puts a key on every quarter period, so
+// that the footfall frames are keys and a foot is exactly down on them.
+float QuarterRate(float period, float least) {
+    return 4.0f * std::ceil(least * period / 4.0f) / period;
 }
 
 void DinoClips::AddFootfalls(ClipBuilder& clip, float period, int cycles) const {
@@ -250,19 +260,19 @@ ClipBuilder DinoClips::Idle() const {
 
 ClipBuilder DinoClips::Walk() const {
     const float period = _style.walkPeriod;
-    ClipBuilder clip = Sample(
-        "walk", period * _style.walkCycles, 20.0f, false,
-        [this, period](float t) { return Gait(t, period, 0.6f, 0.28f, 0.2f, 0.02f, 0.02f, 2.0f); });
+    ClipBuilder clip = Sample("walk", period * _style.walkCycles, QuarterRate(period, 20.0f), false,
+                              [this, period](float t) {
+                                  return Gait(t, period, 0.62f, 0.24f, 0.16f, 0.022f, 0.02f, 1.0f);
+                              });
     AddFootfalls(clip, period, _style.walkCycles);
     return clip;
 }
 
 ClipBuilder DinoClips::Run() const {
     const float period = _style.runPeriod;
-    ClipBuilder clip =
-        Sample("run", period * _style.runCycles, 24.0f, false, [this, period](float t) {
-            return Gait(t, period, 0.42f, 0.34f, 0.3f, 0.04f, 0.07f, 9.0f);
-        });
+    ClipBuilder clip = Sample(
+        "run", period * _style.runCycles, QuarterRate(period, 24.0f), false,
+        [this, period](float t) { return Gait(t, period, 0.5f, 0.4f, 0.4f, 0.05f, 0.1f, 12.0f); });
     AddFootfalls(clip, period, _style.runCycles);
     return clip;
 }

@@ -21,16 +21,16 @@ struct SoundOperations {
 // How one species moves: timings and the size of its gestures (angles in degrees).
 struct MotionStyle {
     float idleLength = 3.0f;
-    float breath = 1.2f;      // chest rise and fall
+    float breath = 2.0f;      // chest rise and fall
     float look = 5.0f;        // head turn while resting
-    float tailSway = 3.0f;    // tail swing per segment while resting
+    float tailSway = 4.5f;    // tail swing per segment while resting
     float walkPeriod = 1.2f;  // one full stride (two steps)
     int walkCycles = 2;
-    float runPeriod = 0.62f;
+    float runPeriod = 0.56f;
     int runCycles = 3;
-    float growlNeck = 16.0f;
-    float growlHead = 14.0f;
-    float growlJaw = 36.0f;
+    float growlNeck = 22.0f;
+    float growlHead = 18.0f;
+    float growlJaw = 42.0f;
     float biteJaw = 32.0f;
     float armSwing = 10.0f;
 };

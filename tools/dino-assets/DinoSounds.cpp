@@ -27,11 +27,13 @@ size_t Frames(double seconds) {
 // [SECTION] voices
 
 DinoSounds::GrowlVoice DinoSounds::TRexGrowl() {
-    return {1.7,
-            52.0,
-            88.0,
-            44.0,
-            0.4,
+    return {1.8,
+            50.0,
+            84.0,
+            40.0,
+            0.55,
+            6.5,
+            0.07,
             {300.0, 720.0, 1350.0, 2500.0},
             {3.5, 4.5, 6.0, 7.0},
             {1.0, 0.65, 0.3, 0.12},
@@ -45,11 +47,13 @@ DinoSounds::GrowlVoice DinoSounds::TRexGrowl() {
 }
 
 DinoSounds::GrowlVoice DinoSounds::SpinosaurusGrowl() {
-    return {1.5,
-            85.0,
-            150.0,
-            70.0,
-            0.35,
+    return {1.6,
+            88.0,
+            155.0,
+            72.0,
+            0.45,
+            8.5,
+            0.06,
             {420.0, 1050.0, 2200.0, 3300.0},
             {4.0, 5.0, 6.0, 7.0},
             {0.9, 0.75, 0.35, 0.15},
@@ -63,11 +67,11 @@ DinoSounds::GrowlVoice DinoSounds::SpinosaurusGrowl() {
 }
 
 DinoSounds::StepVoice DinoSounds::TRexStep() {
-    return {0.45, 78.0, 36.0, 0.1, 380.0, 0.0, 0.0, 0x57E9u};
+    return {0.45, 78.0, 36.0, 0.1, 380.0, 210.0, 2.2, 0.0, 0.0, 0x57E9u};
 }
 
 DinoSounds::StepVoice DinoSounds::SpinosaurusStep() {
-    return {0.4, 92.0, 46.0, 0.075, 520.0, 950.0, 0.3, 0x5AB1u};
+    return {0.4, 92.0, 46.0, 0.075, 520.0, 260.0, 1.8, 950.0, 0.45, 0x5AB1u};
 }
 
 DinoSounds::BiteVoice DinoSounds::TRexBite() {
@@ -80,20 +84,78 @@ DinoSounds::BiteVoice DinoSounds::SpinosaurusBite() {
 
 // [SECTION] synthesis
 
-std::vector<float> DinoSounds::Finish(std::vector<double> samples, double peak) {
+double DinoSounds::LoudestRms(const std::vector<float>& samples, double window) {
+    const size_t length = std::max<size_t>(1, Frames(window));
+    const size_t hop = std::max<size_t>(1, length / 10);
+    double loudest = 0.0;
+    for (size_t start = 0; start < samples.size(); start += hop) {
+        size_t end = std::min(samples.size(), start + length);
+        double energy = 0.0;
+        for (size_t i = start; i < end; ++i) {
+            energy += static_cast<double>(samples[i]) * samples[i];
+        }
+        loudest = std::max(loudest, std::sqrt(energy / static_cast<double>(length)));
+        if (end == samples.size()) {
+            break;
+        }
+    }
+    return loudest;
+}
+
+double DinoSounds::Peak(const std::vector<float>& samples) {
+    double peak = 0.0;
+    for (float s : samples) {
+        peak = std::max(peak, static_cast<double>(std::abs(s)));
+    }
+    return peak;
+}
+
+double DinoSounds::EnergyAbove(const std::vector<float>& samples, double hz) {
+    Biquad high = Biquad::HighPass(RATE, hz, 0.707);
+    double all = 0.0;
+    double above = 0.0;
+    for (float s : samples) {
+        double h = high.Process(s);
+        all += static_cast<double>(s) * s;
+        above += h * h;
+    }
+    return all > 0.0 ? above / all : 0.0;
+}
+
+std::vector<float> DinoSounds::Master(std::vector<double> samples) {
     Biquad dc = Biquad::HighPass(RATE, 25.0, 0.707);
-    double highest = 0.0;
     for (double& s : samples) {
         s = dc.Process(s);
-        highest = std::max(highest, std::abs(s));
     }
-    std::vector<float> out(samples.size());
-    double gain = highest > 0.0 ? peak / highest : 0.0;
     // a half-millisecond fade in, so that even a click starts from silence (no pop)
     const size_t fade = Frames(0.0005);
-    for (size_t i = 0; i < samples.size(); ++i) {
-        double in = i < fade ? static_cast<double>(i) / fade : 1.0;
-        out[i] = static_cast<float>(samples[i] * gain * in);
+    for (size_t i = 0; i < samples.size() && i < fade; ++i) {
+        samples[i] *= static_cast<double>(i) / fade;
+    }
+    // Gain to the loudness, then a soft limiter (linear up to the knee, rounding off towards
+    // PEAK, never reaching it); the limiter takes a little loudness from peaky sounds, so the
+    // gain is found again until the loudness holds.
+    const double knee = 0.6 * PEAK;
+    auto limit = [&](double x) {
+        double a = std::abs(x);
+        if (a <= knee) {
+            return x;
+        }
+        double over = (a - knee) / (PEAK - knee);
+        return std::copysign(knee + (PEAK - knee) * std::tanh(over), x);
+    };
+    std::vector<float> raw(samples.begin(), samples.end());
+    double gain = LOUDNESS / std::max(1e-9, LoudestRms(raw));
+    std::vector<float> out(samples.size());
+    for (int round = 0; round < 8; ++round) {
+        for (size_t i = 0; i < samples.size(); ++i) {
+            out[i] = static_cast<float>(limit(samples[i] * gain));
+        }
+        double loudness = LoudestRms(out);
+        if (std::abs(loudness / LOUDNESS - 1.0) < 0.01) {
+            break;
+        }
+        gain *= LOUDNESS / std::max(1e-9, loudness);
     }
     return out;
 }
@@ -121,7 +183,10 @@ std::vector<float> DinoSounds::Growl(const GrowlVoice& v) {
                 ? v.pitchStart + (v.pitchPeak - v.pitchStart) * Smooth(0, v.peakTime, t)
                 : v.pitchPeak + (v.pitchEnd - v.pitchPeak) * Smooth(v.peakTime, v.length, t);
         double white = noise.Next();
-        pitch *= 1.0 + 0.9 * wobble.Process(white);
+        // rough vibrato: a regular wobble, deepest in the swell, plus a random wander
+        double vibrato = v.vibratoDepth * (0.4 + 0.6 * Smooth(0.1, v.peakTime + 0.2, t)) *
+                         std::sin(2.0 * PI * v.vibratoRate * t);
+        pitch *= 1.0 + vibrato + 0.9 * wobble.Process(white);
         phase += pitch / RATE;
         subPhase += 0.5 * pitch / RATE;
         double saw = 2.0 * (phase - std::floor(phase)) - 1.0;
@@ -137,11 +202,16 @@ std::vector<float> DinoSounds::Growl(const GrowlVoice& v) {
         tremoloPhase += rate / RATE;
         double tremolo = 1.0 - v.tremoloDepth * (0.5 + 0.5 * std::sin(2.0 * PI * tremoloPhase));
         tremolo *= 1.0 + 1.5 * flutter.Process(noise.Next());
-        double envelope = Smooth(0.0, 0.12, t) * (1.0 - Smooth(v.length - 0.5, v.length, t)) *
-                          (0.85 + 0.15 * std::sin(PI * t / v.length));
+        // attack: bursts in within 60 ms at half strength; swell: grows to full strength at
+        // the pitch's peak and holds a moment; release: dies away over the last half second
+        double attack = Smooth(0.0, 0.06, t);
+        double swell = 0.45 + 0.55 * Smooth(0.06, v.peakTime + 0.15, t);
+        double release = 1.0 - Smooth(v.peakTime + 0.35, v.length, t);
+        double envelope =
+            attack * swell * (0.15 + 0.85 * release) * (1.0 - Smooth(v.length - 0.15, v.length, t));
         out[n] = dark2.Process(dark1.Process(std::tanh(v.drive * voiced * tremolo))) * envelope;
     }
-    return Finish(std::move(out), 0.89);
+    return Master(std::move(out));
 }
 
 std::vector<float> DinoSounds::Step(const StepVoice& v) {
@@ -149,9 +219,11 @@ std::vector<float> DinoSounds::Step(const StepVoice& v) {
     Biquad rumble = Biquad::LowPass(RATE, v.rumbleCutoff, 0.9);
     Biquad slap = Biquad::BandPass(RATE, v.slapFrequency > 0 ? v.slapFrequency : 1000.0, 1.2);
     Biquad debris = Biquad::BandPass(RATE, 2600.0, 2.0);
+    Biquad knockBand = Biquad::BandPass(RATE, 2.2 * v.knockFrequency, 1.4);
     const size_t frames = Frames(v.length);
     std::vector<double> out(frames);
     double phase = 0.0;
+    double knockPhase = 0.0;
     for (size_t n = 0; n < frames; ++n) {
         double t = static_cast<double>(n) / RATE;
         double pitch = v.pitchEnd + (v.pitchStart - v.pitchEnd) * std::exp(-t / 0.05);
@@ -162,10 +234,14 @@ std::vector<float> DinoSounds::Step(const StepVoice& v) {
         double burst = rumble.Process(white) * std::exp(-t / 0.03) * 1.6 * attack;
         double wet = v.slapLevel * slap.Process(white) * std::exp(-t / 0.035) * 3.0;
         double grit = noise.NextUnit() < 0.004 * std::exp(-t / 0.08) ? noise.Next() : 0.0;
-        double crumbs = 0.25 * debris.Process(grit);
-        out[n] = std::tanh(1.4 * (thump + burst + wet + crumbs));
+        double crumbs = 0.5 * debris.Process(grit);
+        // the knock: a resonance falling a little in pitch and a noise band over it
+        knockPhase += v.knockFrequency * (1.0 + 0.3 * std::exp(-t / 0.02)) / RATE;
+        double knock = v.knockLevel * attack * std::exp(-t / 0.045) *
+                       (0.8 * std::sin(2.0 * PI * knockPhase) + 2.5 * knockBand.Process(white));
+        out[n] = std::tanh(1.4 * (thump + burst + wet + crumbs + knock));
     }
-    return Finish(std::move(out), 0.9);
+    return Master(std::move(out));
 }
 
 std::vector<float> DinoSounds::Bite(const BiteVoice& v) {
@@ -202,7 +278,7 @@ std::vector<float> DinoSounds::Bite(const BiteVoice& v) {
                         (1.0 - Smooth(0.0, v.crunchLength, c));
         out[n] = std::tanh(1.5 * (click + jaws + chomp + crunch));
     }
-    return Finish(std::move(out), 0.9);
+    return Master(std::move(out));
 }
 
 std::vector<float> DinoSounds::CameraShutter() {
@@ -230,7 +306,7 @@ std::vector<float> DinoSounds::CameraShutter() {
         }
         out[n] = hiss.Process(burst) + tone;
     }
-    return Finish(std::move(out), 0.85);
+    return Master(std::move(out));
 }
 
 }  // namespace dinoassets

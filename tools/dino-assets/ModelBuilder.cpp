@@ -2,6 +2,7 @@
 
 #include <tiny_gltf.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -11,44 +12,33 @@ namespace dinoassets {
 namespace {
 
 constexpr int GL_ARRAY_BUFFER = 34962;
-constexpr int GL_FLOAT = 5126;
+constexpr int GL_ELEMENT_ARRAY_BUFFER = 34963;
 constexpr int GL_TRIANGLES = 4;
 
-// Appends `values` to the buffer as a vec3 float accessor and returns the accessor's index.
-int AddVec3Accessor(tinygltf::Model& model, const std::vector<glm::vec3>& values, bool withBounds) {
+// Appends `bytes` to the buffer (kept 4-byte aligned) as one view and one accessor over it, and
+// returns the accessor's index.
+int AddAccessor(tinygltf::Model& model, const void* bytes, size_t size, size_t count,
+                int componentType, int type, int target, bool normalized = false) {
     tinygltf::Buffer& buffer = model.buffers[0];
     size_t offset = buffer.data.size();
-    buffer.data.resize(offset + values.size() * sizeof(float) * 3);
-    unsigned char* out = buffer.data.data() + offset;
-    for (const glm::vec3& v : values) {
-        float xyz[3] = {v.x, v.y, v.z};
-        std::memcpy(out, xyz, sizeof(xyz));
-        out += sizeof(xyz);
+    buffer.data.resize(offset + size);
+    std::memcpy(buffer.data.data() + offset, bytes, size);
+    while (buffer.data.size() % 4 != 0) {
+        buffer.data.push_back(0);
     }
-
     tinygltf::BufferView view;
     view.buffer = 0;
     view.byteOffset = offset;
-    view.byteLength = values.size() * sizeof(float) * 3;
-    view.target = GL_ARRAY_BUFFER;
+    view.byteLength = size;
+    view.target = target;
     model.bufferViews.push_back(view);
 
     tinygltf::Accessor accessor;
     accessor.bufferView = static_cast<int>(model.bufferViews.size()) - 1;
-    accessor.byteOffset = 0;
-    accessor.componentType = GL_FLOAT;
-    accessor.count = values.size();
-    accessor.type = TINYGLTF_TYPE_VEC3;
-    if (withBounds) {
-        glm::vec3 low(std::numeric_limits<float>::max());
-        glm::vec3 high(std::numeric_limits<float>::lowest());
-        for (const glm::vec3& v : values) {
-            low = glm::min(low, v);
-            high = glm::max(high, v);
-        }
-        accessor.minValues = {low.x, low.y, low.z};
-        accessor.maxValues = {high.x, high.y, high.z};
-    }
+    accessor.componentType = componentType;
+    accessor.count = count;
+    accessor.type = type;
+    accessor.normalized = normalized;
     model.accessors.push_back(accessor);
     return static_cast<int>(model.accessors.size()) - 1;
 }
@@ -59,11 +49,6 @@ ModelBuilder::ModelBuilder(std::string rootName) {
     Node root;
     root.name = std::move(rootName);
     _nodes.push_back(std::move(root));
-}
-
-int ModelBuilder::AddMaterial(const std::string& name, glm::vec3 colour, float roughness) {
-    _materials.push_back({name, colour, roughness});
-    return static_cast<int>(_materials.size()) - 1;
 }
 
 int ModelBuilder::AddPart(const std::string& name, int parent, glm::vec3 joint) {
@@ -111,59 +96,44 @@ glm::vec3 ModelBuilder::JointPosition(const std::string& name) const {
     return JointPosition(Find(name));
 }
 
-void ModelBuilder::CollectBounds(int node, glm::vec3 origin, glm::vec3& low,
-                                 glm::vec3& high) const {
-    const Node& n = _nodes[node];
-    glm::vec3 here = origin + n.translation;
-    for (const auto& [material, primitive] : n.mesh.Primitives()) {
-        for (const glm::vec3& p : primitive.positions) {
-            low = glm::min(low, here + p);
-            high = glm::max(high, here + p);
-        }
+void ModelBuilder::Finish(float cell, float thinFraction, const SkinnedBody::Painter& paint,
+                          float length, const std::vector<std::string>& feet) {
+    _mesh = _body.Build(cell, thinFraction, paint);
+    glm::vec3 low(std::numeric_limits<float>::max());
+    glm::vec3 high(std::numeric_limits<float>::lowest());
+    for (const glm::vec3& p : _mesh.positions) {
+        low = glm::min(low, p);
+        high = glm::max(high, p);
     }
-    for (int child : n.children) {
-        CollectBounds(child, here, low, high);
-    }
-}
-
-void ModelBuilder::Bounds(glm::vec3& low, glm::vec3& high, int under) const {
-    low = glm::vec3(std::numeric_limits<float>::max());
-    high = glm::vec3(std::numeric_limits<float>::lowest());
-    glm::vec3 origin = under > 0 ? JointPosition(_nodes[under].parent) : glm::vec3(0.0f);
-    CollectBounds(under, origin, low, high);
-}
-
-size_t ModelBuilder::TriangleCount() const {
-    size_t count = 0;
-    for (const Node& node : _nodes) {
-        count += node.mesh.TriangleCount();
-    }
-    return count;
-}
-
-void ModelBuilder::Normalize(float length, const std::vector<std::string>& feet) {
-    glm::vec3 low;
-    glm::vec3 high;
-    Bounds(low, high);
     float factor = length / (high.z - low.z);
     for (Node& node : _nodes) {
         node.translation *= factor;
-        node.mesh.Scale(factor);
     }
-    Bounds(low, high);
+    for (glm::vec3& p : _mesh.positions) {
+        p *= factor;
+    }
+    low *= factor;
+    std::vector<int> footNodes;
+    for (const std::string& foot : feet) {
+        footNodes.push_back(Find(foot));
+    }
     glm::vec3 footLow(std::numeric_limits<float>::max());
     glm::vec3 footHigh(std::numeric_limits<float>::lowest());
-    for (const std::string& foot : feet) {
-        glm::vec3 a;
-        glm::vec3 b;
-        Bounds(a, b, Find(foot));
-        footLow = glm::min(footLow, a);
-        footHigh = glm::max(footHigh, b);
+    for (size_t v = 0; v < _mesh.positions.size(); ++v) {
+        for (int foot : footNodes) {
+            if (_mesh.bones[v][0] == foot && _mesh.weights[v][0] > 0.5f) {
+                footLow = glm::min(footLow, _mesh.positions[v]);
+                footHigh = glm::max(footHigh, _mesh.positions[v]);
+            }
+        }
     }
     glm::vec3 centre = 0.5f * (footLow + footHigh);
     glm::vec3 shift(-centre.x, -low.y, -centre.z);
     for (int child : _nodes[0].children) {
         _nodes[child].translation += shift;
+    }
+    for (glm::vec3& p : _mesh.positions) {
+        p += shift;
     }
 }
 
@@ -173,14 +143,12 @@ bool ModelBuilder::WriteGltf(const std::string& path, std::string& error) const 
     model.asset.generator = "morvanta dino-assets";
     model.buffers.emplace_back();
 
-    for (const Material& m : _materials) {
-        tinygltf::Material material;
-        material.name = m.name;
-        material.pbrMetallicRoughness.baseColorFactor = {m.colour.r, m.colour.g, m.colour.b, 1.0};
-        material.pbrMetallicRoughness.metallicFactor = 0.0;
-        material.pbrMetallicRoughness.roughnessFactor = m.roughness;
-        model.materials.push_back(material);
-    }
+    tinygltf::Material material;
+    material.name = RootName() + "Skin";
+    material.pbrMetallicRoughness.baseColorFactor = {1.0, 1.0, 1.0, 1.0};
+    material.pbrMetallicRoughness.metallicFactor = 0.0;
+    material.pbrMetallicRoughness.roughnessFactor = 0.8;
+    model.materials.push_back(material);
 
     for (const Node& n : _nodes) {
         tinygltf::Node node;
@@ -189,22 +157,87 @@ bool ModelBuilder::WriteGltf(const std::string& path, std::string& error) const 
             node.translation = {n.translation.x, n.translation.y, n.translation.z};
         }
         node.children = n.children;
-        if (!n.mesh.Empty()) {
-            tinygltf::Mesh mesh;
-            mesh.name = n.name;
-            for (const auto& [material, primitive] : n.mesh.Primitives()) {
-                tinygltf::Primitive p;
-                p.attributes["POSITION"] = AddVec3Accessor(model, primitive.positions, true);
-                p.attributes["NORMAL"] = AddVec3Accessor(model, primitive.normals, false);
-                p.material = material;
-                p.mode = GL_TRIANGLES;
-                mesh.primitives.push_back(p);
-            }
-            model.meshes.push_back(mesh);
-            node.mesh = static_cast<int>(model.meshes.size()) - 1;
-        }
         model.nodes.push_back(node);
     }
+
+    // [SECTION] the body mesh
+    const SkinnedMesh& m = _mesh;
+    const size_t count = m.positions.size();
+    std::vector<float> positions;
+    std::vector<float> normals;
+    std::vector<uint8_t> colours;
+    std::vector<uint8_t> joints;
+    std::vector<float> weights;
+    glm::vec3 low(std::numeric_limits<float>::max());
+    glm::vec3 high(std::numeric_limits<float>::lowest());
+    auto byte = [](float v) {
+        return static_cast<uint8_t>(std::lround(glm::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
+    for (size_t v = 0; v < count; ++v) {
+        positions.insert(positions.end(), {m.positions[v].x, m.positions[v].y, m.positions[v].z});
+        normals.insert(normals.end(), {m.normals[v].x, m.normals[v].y, m.normals[v].z});
+        low = glm::min(low, m.positions[v]);
+        high = glm::max(high, m.positions[v]);
+        colours.insert(colours.end(),
+                       {byte(m.colours[v].r), byte(m.colours[v].g), byte(m.colours[v].b), 255});
+        for (int k = 0; k < 4; ++k) {
+            // joint k of the skin is node k + 1 (every node but the root)
+            int bone = m.weights[v][k] > 0.0f ? m.bones[v][static_cast<size_t>(k)] - 1 : 0;
+            joints.push_back(static_cast<uint8_t>(bone));
+            weights.push_back(m.weights[v][k]);
+        }
+    }
+    tinygltf::Primitive p;
+    p.attributes["POSITION"] =
+        AddAccessor(model, positions.data(), positions.size() * 4, count,
+                    TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, GL_ARRAY_BUFFER);
+    model.accessors.back().minValues = {low.x, low.y, low.z};
+    model.accessors.back().maxValues = {high.x, high.y, high.z};
+    p.attributes["NORMAL"] =
+        AddAccessor(model, normals.data(), normals.size() * 4, count, TINYGLTF_COMPONENT_TYPE_FLOAT,
+                    TINYGLTF_TYPE_VEC3, GL_ARRAY_BUFFER);
+    p.attributes["COLOR_0"] = AddAccessor(model, colours.data(), colours.size(), count,
+                                          TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_TYPE_VEC4,
+                                          GL_ARRAY_BUFFER, true);
+    p.attributes["JOINTS_0"] =
+        AddAccessor(model, joints.data(), joints.size(), count,
+                    TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_TYPE_VEC4, GL_ARRAY_BUFFER);
+    p.attributes["WEIGHTS_0"] =
+        AddAccessor(model, weights.data(), weights.size() * 4, count, TINYGLTF_COMPONENT_TYPE_FLOAT,
+                    TINYGLTF_TYPE_VEC4, GL_ARRAY_BUFFER);
+    p.indices = AddAccessor(model, m.indices.data(), m.indices.size() * 4, m.indices.size(),
+                            TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR,
+                            GL_ELEMENT_ARRAY_BUFFER);
+    p.material = 0;
+    p.mode = GL_TRIANGLES;
+    tinygltf::Mesh mesh;
+    mesh.name = RootName() + "Body";
+    mesh.primitives.push_back(p);
+    model.meshes.push_back(mesh);
+
+    // [SECTION] the skin: every joint node, with the inverse of its rest placement
+    tinygltf::Skin skin;
+    skin.name = RootName() + "Skeleton";
+    std::vector<float> inverseBinds;
+    for (size_t i = 1; i < _nodes.size(); ++i) {
+        skin.joints.push_back(static_cast<int>(i));
+        glm::vec3 at = JointPosition(static_cast<int>(i));
+        inverseBinds.insert(inverseBinds.end(),
+                            {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -at.x, -at.y, -at.z, 1});
+    }
+    skin.skeleton = _nodes[0].children.empty() ? -1 : _nodes[0].children.front();
+    skin.inverseBindMatrices =
+        AddAccessor(model, inverseBinds.data(), inverseBinds.size() * 4, skin.joints.size(),
+                    TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_MAT4, -1);
+    model.bufferViews.back().target = 0;
+    model.skins.push_back(skin);
+
+    tinygltf::Node body;
+    body.name = RootName() + "Body";
+    body.mesh = 0;
+    body.skin = 0;
+    model.nodes.push_back(body);
+    model.nodes[0].children.push_back(static_cast<int>(model.nodes.size()) - 1);
 
     tinygltf::Scene scene;
     scene.name = RootName();

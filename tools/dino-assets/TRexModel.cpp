@@ -1,61 +1,113 @@
 #include "TRexModel.h"
 
-#include "LoftShapes.h"
+#include <cmath>
+#include <vector>
 
 namespace dinoassets {
 
 namespace {
 
-// Natural size is a 13 m animal; the model is scaled to 1 unit long at the end.
-constexpr float HIP_HEIGHT = 3.3f;
-// The head is drawn a little larger than life: it is what a child recognises first.
-constexpr float HEAD_SCALE = 1.22f;
+// Natural size is an 11.5 m animal; the model is scaled to 1 unit long at the end. Every place
+// below is in the model's frame at that size: +y up, the snout towards +z, +x the animal's left.
+constexpr float CELL = 0.065f;
 
-struct Palette {
-    int body, dark, belly, eye, pupil, tooth, claw, mouth;
-};
+const glm::vec3 SKIN(0.76f, 0.44f, 0.2f);
+const glm::vec3 STRIPE(0.5f, 0.27f, 0.12f);
+const glm::vec3 BELLY(0.95f, 0.84f, 0.6f);
+const glm::vec3 MOUTH(0.82f, 0.38f, 0.38f);
+const glm::vec3 TOOTH(0.98f, 0.96f, 0.88f);
+const glm::vec3 CLAW(0.32f, 0.25f, 0.2f);
+const glm::vec3 IRIS(0.98f, 0.7f, 0.16f);
 
-void BuildLeg(ModelBuilder& m, const Palette& c, int hips, float side) {
-    const char* s = side > 0 ? "L" : "R";
-    Paint skin{c.body, c.belly, -0.5f};
-    int thigh = m.AddPart(std::string("Thigh") + s, hips, {side * 0.62f, -0.15f, 0.15f});
-    m.Mesh(thigh).AddLoft({{{0, 0.4f, -0.15f}, 0.38f, 0.75f},
-                           {{0, -0.35f, 0.12f}, 0.45f, 0.66f},
-                           {{0, -1.3f, 0.4f}, 0.24f, 0.27f}},
-                          8, skin);
-    int shin = m.AddPart(std::string("Shin") + s, thigh, {0, -1.3f, 0.4f});
-    m.Mesh(shin).AddLoft({{{0, 0, 0}, 0.23f, 0.25f},
-                          {{0, -0.6f, -0.2f}, 0.19f, 0.2f},
-                          {{0, -1.2f, -0.45f}, 0.14f, 0.15f}},
-                         8, skin);
-    // Ankle 0.65 above the ground: the metatarsus runs down-forward, three toes lie flat.
-    int foot = m.AddPart(std::string("Foot") + s, shin, {0, -1.2f, -0.45f});
-    MeshBuilder& f = m.Mesh(foot);
-    f.AddLoft({{{0, 0, 0}, 0.14f, 0.14f}, {{0, -0.48f, 0.22f}, 0.15f, 0.12f}}, 6, skin);
-    for (int toe = -1; toe <= 1; ++toe) {
-        float splay = 0.17f * toe;
-        glm::vec3 root(0.0f, -0.56f, 0.22f);
-        glm::vec3 tip(splay * 1.8f, -0.57f, toe == 0 ? 0.95f : 0.8f);
-        f.AddLoft({{root, 0.1f, 0.09f}, {tip, 0.065f, 0.08f}}, 6, skin);
-        f.AddSpike(tip + glm::vec3(0, -0.02f, 0.02f), tip + glm::vec3(splay * 0.3f, -0.06f, 0.2f),
-                   0.055f, 4, c.claw);
-    }
-    // the dew claw behind
-    f.AddSpike({0, -0.45f, 0.1f}, {0, -0.55f, -0.22f}, 0.06f, 4, c.claw);
+// The head is drawn larger than life about where it meets the neck: it is what a child knows a
+// Tyrannosaurus by.
+constexpr float HEAD_SCALE = 1.15f;
+const glm::vec3 HEAD_PIVOT(0.0f, 4.0f, 3.3f);
+
+glm::vec3 Head(glm::vec3 p) {
+    return HEAD_PIVOT + (p - HEAD_PIVOT) * HEAD_SCALE;
 }
 
-void BuildArm(ModelBuilder& m, const Palette& c, int spine, float side) {
+std::vector<Ring> HeadRings(std::vector<Ring> rings) {
+    for (Ring& r : rings) {
+        r.centre = Head(r.centre);
+        r.halfWidth *= HEAD_SCALE;
+        r.halfHeight *= HEAD_SCALE;
+    }
+    return rings;
+}
+
+glm::vec3 Paint(glm::vec3 p, glm::vec3 n, Surface surface) {
+    switch (surface) {
+        case Surface::Mouth:
+            return MOUTH;
+        case Surface::Tooth:
+            return TOOTH;
+        case Surface::Claw:
+            return CLAW;
+        default:
+            break;
+    }
+    // nostrils
+    for (float side : {-1.0f, 1.0f}) {
+        if (glm::distance(p, Head({side * 0.24f, 4.4f, 5.28f})) < 0.08f * HEAD_SCALE) {
+            return STRIPE * 0.6f;
+        }
+    }
+    glm::vec3 c = SKIN;
+    // stripes across the back and the tail, fading down the flanks, none on the face
+    float top = SmoothStep(0.1f, 0.55f, n.y);
+    float band = 0.5f + 0.5f * std::sin(p.z * 6.2831853f / 1.05f + 0.6f);
+    float stripe = SmoothStep(0.62f, 0.78f, band) * top * (1.0f - SmoothStep(2.6f, 3.1f, p.z));
+    c = glm::mix(c, STRIPE, stripe);
+    // the belly, the throat and the underside of the tail and jaw
+    float below = SmoothStep(-0.05f, -0.5f, n.y);
+    c = glm::mix(c, BELLY, below);
+    return c;
+}
+
+void BuildLeg(ModelBuilder& m, int hips, float side) {
     const char* s = side > 0 ? "L" : "R";
-    Paint skin{c.body, c.belly, -0.6f};
-    int arm = m.AddPart(std::string("Arm") + s, spine, {side * 0.5f, -0.25f, 2.3f});
-    m.Mesh(arm).AddLoft({{{0, 0, 0}, 0.14f, 0.14f}, {{side * 0.06f, -0.38f, 0.12f}, 0.1f, 0.1f}}, 6,
-                        skin);
-    int forearm = m.AddPart(std::string("Forearm") + s, arm, {side * 0.06f, -0.38f, 0.12f});
-    MeshBuilder& f = m.Mesh(forearm);
-    f.AddLoft({{{0, 0, 0}, 0.09f, 0.09f}, {{0, -0.04f, 0.36f}, 0.075f, 0.07f}}, 6, skin);
+    SkinnedBody& b = m.Body();
+    const float x = side * 0.64f;
+    glm::vec3 hip(x, 3.15f, 0.15f);
+    glm::vec3 knee(x, 1.85f, 0.6f);
+    glm::vec3 ankle(x, 0.66f, 0.1f);
+    int thigh = m.AddJoint(std::string("Thigh") + s, hips, hip);
+    int shin = m.AddJoint(std::string("Shin") + s, thigh, knee);
+    int foot = m.AddJoint(std::string("Foot") + s, shin, ankle);
+    // heavy drumstick thigh
+    b.AddBlob(thigh, {side * 0.72f, 2.68f, 0.24f}, {0.52f, 1.0f, 0.86f}, 0.45f);
+    b.AddLoft(thigh, {{hip, 0.5f, 0.6f}, {knee, 0.3f, 0.32f}}, 0.35f);
+    b.AddLoft(shin, {{knee, 0.32f, 0.33f}, {ankle, 0.2f, 0.2f}}, 0.25f);
+    glm::vec3 ball(x, 0.17f, 0.38f);
+    b.AddLoft(foot, {{ankle, 0.17f, 0.17f}, {ball, 0.17f, 0.15f}}, 0.2f);
+    for (int toe = -1; toe <= 1; ++toe) {
+        float splay = 0.2f * toe;
+        glm::vec3 tip(x + splay * 1.6f, 0.11f, toe == 0 ? 0.98f : 0.82f);
+        b.AddLoft(foot, {{ball, 0.13f, 0.12f}, {tip, 0.1f, 0.09f}}, 0.12f);
+        b.AddCone(foot, tip + glm::vec3(splay * 0.1f, -0.01f, -0.02f),
+                  tip + glm::vec3(splay * 0.3f, -0.06f, 0.2f), 0.07f, Surface::Claw);
+    }
+}
+
+void BuildArm(ModelBuilder& m, int spine, float side) {
+    const char* s = side > 0 ? "L" : "R";
+    SkinnedBody& b = m.Body();
+    glm::vec3 shoulder(side * 0.58f, 2.78f, 2.35f);
+    glm::vec3 elbow(side * 0.66f, 2.42f, 2.5f);
+    glm::vec3 wrist(side * 0.66f, 2.36f, 2.84f);
+    int arm = m.AddJoint(std::string("Arm") + s, spine, shoulder);
+    int forearm = m.AddJoint(std::string("Forearm") + s, arm, elbow);
+    b.AddLoft(arm, {{shoulder, 0.17f, 0.17f}, {elbow, 0.12f, 0.12f}}, 0.12f);
+    b.AddLoft(forearm, {{elbow, 0.11f, 0.11f}, {wrist, 0.09f, 0.09f}}, 0.08f);
+    // two fingers, each with a little claw
     for (float finger : {-1.0f, 1.0f}) {
-        glm::vec3 base(finger * 0.035f, -0.05f, 0.38f);
-        f.AddSpike(base, base + glm::vec3(finger * 0.02f, -0.12f, 0.12f), 0.035f, 4, c.claw);
+        glm::vec3 base = wrist + glm::vec3(finger * 0.045f, -0.01f, 0.02f);
+        glm::vec3 tip = base + glm::vec3(finger * 0.02f, -0.08f, 0.14f);
+        b.AddLoft(forearm, {{base, 0.045f, 0.045f}, {tip, 0.035f, 0.035f}}, 0.03f);
+        b.AddCone(forearm, tip - glm::vec3(0, 0, 0.01f), tip + glm::vec3(0, -0.06f, 0.06f), 0.032f,
+                  Surface::Claw);
     }
 }
 
@@ -63,113 +115,71 @@ void BuildArm(ModelBuilder& m, const Palette& c, int spine, float side) {
 
 ModelBuilder TRexModel::Build() {
     ModelBuilder m(ROOT);
-    Palette c{};
-    c.body = m.AddMaterial("TRexSkin", {0.74f, 0.42f, 0.19f});
-    c.dark = m.AddMaterial("TRexStripe", {0.52f, 0.28f, 0.13f});
-    c.belly = m.AddMaterial("TRexBelly", {0.93f, 0.81f, 0.58f});
-    c.eye = m.AddMaterial("TRexEye", {0.98f, 0.78f, 0.2f}, 0.4f);
-    c.pupil = m.AddMaterial("TRexPupil", {0.07f, 0.05f, 0.04f}, 0.3f);
-    c.tooth = m.AddMaterial("TRexTooth", {0.97f, 0.95f, 0.87f}, 0.5f);
-    c.claw = m.AddMaterial("TRexClaw", {0.27f, 0.21f, 0.17f}, 0.6f);
-    c.mouth = m.AddMaterial("TRexMouth", {0.72f, 0.24f, 0.24f}, 0.7f);
-    Paint skin{c.body, c.belly, -0.45f};
+    SkinnedBody& b = m.Body();
 
     // [SECTION] body
-    int hips = m.AddPart("Hips", 0, {0, HIP_HEIGHT, 0});
-    m.Mesh(hips).AddLoft({{{0, 0.15f, -0.95f}, 0.62f, 0.62f},
-                          {{0, 0.05f, -0.2f}, 0.8f, 0.86f},
-                          {{0, -0.05f, 0.5f}, 0.84f, 0.96f}},
-                         8, skin);
-    int spine = m.AddPart("Spine", hips, {0, 0, 0.4f});
-    m.Mesh(spine).AddLoft({{{0, -0.05f, 0}, 0.84f, 0.96f},
-                           {{0, -0.12f, 0.9f}, 0.88f, 1.02f},
-                           {{0, 0.02f, 1.8f}, 0.78f, 0.92f},
-                           {{0, 0.25f, 2.5f}, 0.6f, 0.74f},
-                           {{0, 0.45f, 2.9f}, 0.5f, 0.6f}},
-                          8, skin);
+    int hips = m.AddJoint("Hips", 0, {0, 3.3f, 0});
+    int spine = m.AddJoint("Spine", hips, {0, 3.3f, 0.4f});
+    b.AddBlob(hips, {0, 3.32f, -0.25f}, {0.88f, 0.98f, 1.35f}, 0.5f);
+    b.AddLoft(spine,
+              {{{0, 3.25f, 0.4f}, 0.92f, 1.02f},
+               {{0, 3.05f, 1.35f}, 0.96f, 1.12f},
+               {{0, 3.32f, 2.25f}, 0.78f, 0.9f}},
+              0.5f);
 
-    // [SECTION] neck and head
-    int neck = m.AddPart("Neck", spine, {0, 0.45f, 2.8f});
-    m.Mesh(neck).AddLoft({{{0, 0, 0}, 0.52f, 0.62f},
-                          {{0, 0.25f, 0.55f}, 0.47f, 0.57f},
-                          {{0, 0.45f, 1.0f}, 0.44f, 0.55f}},
-                         8, skin);
-
-    int head = m.AddPart("Head", neck, {0, 0.5f, 1.0f});
-    MeshBuilder& h = m.Mesh(head);
-    const std::vector<Ring> skull = {{{0, 0.12f, -0.3f}, 0.42f, 0.47f},
-                                     {{0, 0.16f, 0.25f}, 0.47f, 0.52f},
-                                     {{0, 0.08f, 0.85f}, 0.36f, 0.42f},
-                                     {{0, 0.0f, 1.4f}, 0.28f, 0.33f},
-                                     {{0, -0.04f, 1.78f}, 0.23f, 0.27f}};
-    h.AddLoft(skull, 8, Paint{c.body, c.mouth, -0.75f});
+    // [SECTION] neck and head: a deep boxy skull, the mouth a slot from the corner forward
+    int neck = m.AddJoint("Neck", spine, {0, 3.75f, 2.75f});
+    int head = m.AddJoint("Head", neck, Head({0, 4.15f, 3.5f}));
+    int jaw = m.AddJoint("Jaw", head, Head({0, 3.72f, 3.62f}));
+    b.AddLoft(neck, {{{0, 3.55f, 2.45f}, 0.8f, 0.92f}, {{0, 4.05f, 3.3f}, 0.76f, 0.86f}}, 0.45f);
+    b.AddBlob(head, Head({0, 4.42f, 3.86f}), glm::vec3(0.76f, 0.8f, 0.86f) * HEAD_SCALE, 0.3f);
+    b.AddLoft(head,
+              HeadRings({{{0, 4.36f, 4.0f}, 0.72f, 0.7f},
+                         {{0, 4.2f, 4.82f}, 0.6f, 0.54f},
+                         {{0, 4.08f, 5.3f}, 0.48f, 0.42f}}),
+              0.3f);
+    b.AddLoft(jaw,
+              HeadRings({{{0, 3.54f, 3.7f}, 0.62f, 0.42f},
+                         {{0, 3.54f, 4.6f}, 0.5f, 0.3f},
+                         {{0, 3.64f, 5.15f}, 0.36f, 0.2f}}),
+              0.25f);
+    b.Carve(Head({0, 3.8f, 3.82f}), Head({0, 3.84f, 6.0f}), 0.035f, 1.4f, 0.03f);
+    b.Split(head, jaw, Head({0, 3.8f, 3.82f}), {0, 1, -0.02f}, Head({0, 3.8f, 3.84f}).z, 1.0f);
     for (float side : {-1.0f, 1.0f}) {
-        // eye on the vertical side face, pupil standing out of it
-        Ring at = LoftShapes::RingAtZ(skull, 0.3f);
-        float faceX = at.halfWidth * 0.924f;
-        h.AddBox({side * (faceX + 0.005f), 0.24f, 0.3f}, {0.03f, 0.1f, 0.11f}, c.eye);
-        h.AddBox({side * (faceX + 0.03f), 0.24f, 0.31f}, {0.02f, 0.08f, 0.04f}, c.pupil);
-        // brow ridge over the eye and the little horn behind it
-        h.AddBox({side * 0.32f, 0.58f, 0.28f}, {0.11f, 0.06f, 0.2f}, c.dark);
-        h.AddSpike({side * 0.3f, 0.6f, 0.05f}, {side * 0.34f, 0.76f, -0.02f}, 0.07f, 4, c.dark);
-        // nostril
-        h.AddBox({side * 0.13f, 0.22f, 1.66f}, {0.05f, 0.03f, 0.05f}, c.pupil);
-        // upper teeth hang over the lower jaw
-        LoftShapes::TeethRow(h, skull, 7, 0.5f, 1.68f, side, 0.62f, 0.86f, -1.0f, 0.17f, 0.05f,
-                             c.tooth);
+        // big round eyes under soft brows
+        b.AddEye(head, Head({side * 0.62f, 4.62f, 4.08f}), 0.25f * HEAD_SCALE,
+                 {side * 1.0f, 0.12f, 0.55f}, IRIS);
+        b.AddBlob(head, Head({side * 0.52f, 4.9f, 4.02f}),
+                  glm::vec3(0.24f, 0.12f, 0.34f) * HEAD_SCALE, 0.15f);
+        // short friendly teeth along the upper lip, over the wider-set lower jaw
+        for (int t = 0; t < 6; ++t) {
+            float z = 4.15f + 0.2f * static_cast<float>(t);
+            float halfWidth = glm::mix(0.7f, 0.48f, (z - 4.0f) / (5.3f - 4.0f));
+            glm::vec3 base = Head({side * halfWidth * 0.84f, 3.86f, z});
+            b.AddCone(head, base, base + glm::vec3(0, -0.17f, 0.015f) * HEAD_SCALE,
+                      0.06f * HEAD_SCALE, Surface::Tooth);
+        }
     }
-
-    int jaw = m.AddPart("Jaw", head, glm::vec3(0, -0.26f, -0.1f) * HEAD_SCALE);
-    MeshBuilder& j = m.Mesh(jaw);
-    const std::vector<Ring> jawRings = {{{0, -0.19f, 0}, 0.38f, 0.3f},
-                                        {{0, -0.235f, 0.55f}, 0.34f, 0.3f},
-                                        {{0, -0.19f, 1.15f}, 0.26f, 0.22f},
-                                        {{0, -0.13f, 1.72f}, 0.19f, 0.15f}};
-    j.AddLoft(jawRings, 8, Paint{c.body, c.belly, -0.45f, c.mouth, 0.75f});
-    for (float side : {-1.0f, 1.0f}) {
-        LoftShapes::TeethRow(j, jawRings, 6, 0.55f, 1.62f, side, 0.5f, -0.85f, 1.0f, 0.12f, 0.04f,
-                             c.tooth);
-    }
-    h.Scale(HEAD_SCALE);
-    j.Scale(HEAD_SCALE);
 
     // [SECTION] arms and legs
-    BuildArm(m, c, spine, 1.0f);
-    BuildArm(m, c, spine, -1.0f);
-    BuildLeg(m, c, hips, 1.0f);
-    BuildLeg(m, c, hips, -1.0f);
+    BuildArm(m, spine, 1.0f);
+    BuildArm(m, spine, -1.0f);
+    BuildLeg(m, hips, 1.0f);
+    BuildLeg(m, hips, -1.0f);
 
-    // [SECTION] tail: four segments tapering to a point, held level
-    const float radius[TAIL_SEGMENTS + 1] = {0.62f, 0.5f, 0.37f, 0.23f, 0.03f};
-    const glm::vec3 step[TAIL_SEGMENTS] = {
-        {0, -0.05f, -1.5f}, {0, -0.02f, -1.5f}, {0, 0.03f, -1.4f}, {0, 0.08f, -1.5f}};
-    int parent = m.AddPart("Tail1", hips, {0, 0.12f, -0.9f});
+    // [SECTION] tail: thick at the base, tapering to a point, held level
+    const Ring rings[TAIL_SEGMENTS + 1] = {{{0, 3.42f, -0.9f}, 0.8f, 0.88f},
+                                           {{0, 3.42f, -2.2f}, 0.62f, 0.67f},
+                                           {{0, 3.44f, -3.5f}, 0.44f, 0.46f},
+                                           {{0, 3.5f, -4.8f}, 0.26f, 0.27f},
+                                           {{0, 3.58f, -5.8f}, 0.05f, 0.05f}};
+    int parent = hips;
     for (int i = 0; i < TAIL_SEGMENTS; ++i) {
-        if (i > 0) {
-            parent = m.AddPart("Tail" + std::to_string(i + 1), parent, step[i - 1]);
-        }
-        m.Mesh(parent).AddLoft({{{0, 0, 0}, radius[i], radius[i] * 1.05f},
-                                {step[i], radius[i + 1], radius[i + 1] * 1.05f}},
-                               8, skin);
-        // a dark band across the top of each segment
-        if (i < TAIL_SEGMENTS - 1) {
-            glm::vec3 mid = step[i] * 0.5f;
-            float r = 0.5f * (radius[i] + radius[i + 1]);
-            m.Mesh(parent).AddBox(mid + glm::vec3(0, r * 0.93f, 0), {r * 0.45f, 0.03f, 0.22f},
-                                  c.dark);
-        }
-    }
-    // dark bands across the back
-    for (float z : {0.2f, 1.0f, 1.8f}) {
-        Ring at = LoftShapes::RingAtZ({{{0, -0.05f, 0}, 0.84f, 0.96f},
-                                       {{0, -0.12f, 0.9f}, 0.88f, 1.02f},
-                                       {{0, 0.02f, 1.8f}, 0.78f, 0.92f}},
-                                      z);
-        m.Mesh(spine).AddBox({0, at.centre.y + at.halfHeight * 0.93f, z},
-                             {at.halfWidth * 0.4f, 0.035f, 0.2f}, c.dark);
+        parent = m.AddJoint("Tail" + std::to_string(i + 1), parent, rings[i].centre);
+        b.AddLoft(parent, {rings[i], rings[i + 1]}, 0.3f);
     }
 
-    m.Normalize(1.0f, {"FootL", "FootR"});
+    m.Finish(CELL, 1.0f, Paint, 1.0f, {"FootL", "FootR"});
     return m;
 }
 

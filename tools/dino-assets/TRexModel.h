@@ -4,9 +4,10 @@
 
 namespace dinoassets {
 
-// The Tyrannosaurus: a big boxy head with a heavy jaw and a row of overhanging teeth, a deep
-// chest, tiny two-fingered arms, thick drumstick legs and a heavy tail held off the ground.
-// Warm brown-orange with a sand belly and throat. Root "TRex"; parts:
+// The Tyrannosaurus, chunky and friendly: a massive deep head (about a sixth of its length) with
+// big eyes under soft brows and a row of short teeth over the lower jaw, a thick neck, a round
+// chest, tiny two-fingered arms, heavy thighs, a thick tail held level. Warm brown-orange with a
+// sand belly and throat and dark stripes over the back. Root "TRex"; joints:
 //   Hips/{Spine/{Neck/Head/Jaw, ArmL/ForearmL, ArmR/ForearmR},
 //         ThighL/ShinL/FootL, ThighR/ShinR/FootR, Tail1/Tail2/Tail3/Tail4}
 class TRexModel {

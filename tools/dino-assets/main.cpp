@@ -14,7 +14,9 @@ const char* USAGE =
     "usage: dino-assets [--out DIR]\n"
     "Writes the Tyrannosaurus and Spinosaurus models (glTF), their clips and animation\n"
     "controllers, the instructions panel's controller and the sounds (16-bit mono WAV) below DIR\n"
-    "(default: ./assets), creating folders as needed, and prints the path of every file written.\n"
+    "(default: ./assets), creating folders as needed, and prints the path of every file written,\n"
+    "then the sounds' peaks and loudness (it stops with an error when they break the rule:\n"
+    "peaks at or below -1 dBFS, loudest 50 ms of every sound within 6 dB of every other).\n"
     "  --out DIR   the assets folder to write into\n"
     "  --help      show this text\n"
     "  --version   print the version\n";
@@ -44,6 +46,9 @@ int main(int argc, char** argv) {
         dinoassets::AssetWriter writer(out);
         for (const std::string& path : writer.WriteAll()) {
             std::printf("%s\n", path.c_str());
+        }
+        for (const std::string& line : writer.Report()) {
+            std::printf("%s\n", line.c_str());
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "dino-assets: %s\n", e.what());

@@ -6,7 +6,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Files.h"
 #include "engine/animation/AssetJson.h"
 
 namespace engine {
@@ -157,13 +156,8 @@ AnimationTrack ParseTrack(const json& node, float length) {
 
 std::shared_ptr<const AnimationClip> AnimationClip::Load(const std::filesystem::path& file,
                                                          std::string& error) {
-    std::string readError;
-    auto text = ReadFile(file, readError);
-    if (!text) {
-        error = file.string() + ": cannot be read (" + readError + ")";
-        return nullptr;
-    }
-    return Parse(*text, file.string(), error);
+    auto text = asset_json::ReadAssetFile(file, error);
+    return text ? Parse(*text, file.string(), error) : nullptr;
 }
 
 std::shared_ptr<const AnimationClip> AnimationClip::Parse(std::string_view text,
@@ -171,53 +165,50 @@ std::shared_ptr<const AnimationClip> AnimationClip::Parse(std::string_view text,
                                                           std::string& error) {
     auto clip = std::make_shared<AnimationClip>();
     clip->_source = source;
-    std::string where;
-    try {
-        json doc = asset_json::ParseDocument(text, FORMAT, VERSION);
-        clip->_name = asset_json::String(doc, "name");
-        clip->_length = asset_json::Number(doc, "length");
-        if (!(clip->_length > 0.0f) || !std::isfinite(clip->_length)) {
-            throw asset_json::Problem("'length' must be a number of seconds greater than 0");
-        }
-        const json& tracks = asset_json::Array(doc, "tracks");
-        for (size_t i = 0; i < tracks.size(); ++i) {
-            where = "track " + std::to_string(i);
-            if (tracks[i].is_object() && tracks[i].contains("path") &&
-                tracks[i]["path"].is_string()) {
-                where += " ('" + tracks[i]["path"].get<std::string>() + "')";
+    bool read = asset_json::ReadDocument(
+        text, source, FORMAT, VERSION, error, [&](const json& doc, std::string& where) {
+            clip->_name = asset_json::String(doc, "name");
+            clip->_length = asset_json::Number(doc, "length");
+            if (!(clip->_length > 0.0f) || !std::isfinite(clip->_length)) {
+                throw asset_json::Problem("'length' must be a number of seconds greater than 0");
             }
-            where += ": ";
-            asset_json::RequireObject(tracks[i]);
-            clip->_tracks.push_back(ParseTrack(tracks[i], clip->_length));
-        }
-        where.clear();
-        if (doc.contains("events")) {
-            const json& events = asset_json::Array(doc, "events");
-            for (size_t i = 0; i < events.size(); ++i) {
-                where = "event " + std::to_string(i) + ": ";
-                asset_json::RequireObject(events[i]);
-                AnimationEvent event;
-                event.time = asset_json::Number(events[i], "time");
-                event.operation = asset_json::String(events[i], "operation");
-                if (!std::isfinite(event.time) || event.time < 0.0f || event.time > clip->_length) {
-                    throw asset_json::Problem("time " + asset_json::Num(event.time) +
-                                              " is outside [0, length]");
+            const json& tracks = asset_json::Array(doc, "tracks");
+            for (size_t i = 0; i < tracks.size(); ++i) {
+                where = "track " + std::to_string(i);
+                if (tracks[i].is_object() && tracks[i].contains("path") &&
+                    tracks[i]["path"].is_string()) {
+                    where += " ('" + tracks[i]["path"].get<std::string>() + "')";
                 }
-                if (event.operation.empty()) {
-                    throw asset_json::Problem("'operation' is empty");
-                }
-                clip->_events.push_back(std::move(event));
+                where += ": ";
+                asset_json::RequireObject(tracks[i]);
+                clip->_tracks.push_back(ParseTrack(tracks[i], clip->_length));
             }
             where.clear();
-        }
-        std::stable_sort(
-            clip->_events.begin(), clip->_events.end(),
-            [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
-    } catch (const std::exception& e) {
-        error = source + ": " + where + e.what();
-        return nullptr;
-    }
-    return clip;
+            if (doc.contains("events")) {
+                const json& events = asset_json::Array(doc, "events");
+                for (size_t i = 0; i < events.size(); ++i) {
+                    where = "event " + std::to_string(i) + ": ";
+                    asset_json::RequireObject(events[i]);
+                    AnimationEvent event;
+                    event.time = asset_json::Number(events[i], "time");
+                    event.operation = asset_json::String(events[i], "operation");
+                    if (!std::isfinite(event.time) || event.time < 0.0f ||
+                        event.time > clip->_length) {
+                        throw asset_json::Problem("time " + asset_json::Num(event.time) +
+                                                  " is outside [0, length]");
+                    }
+                    if (event.operation.empty()) {
+                        throw asset_json::Problem("'operation' is empty");
+                    }
+                    clip->_events.push_back(std::move(event));
+                }
+                where.clear();
+            }
+            std::stable_sort(
+                clip->_events.begin(), clip->_events.end(),
+                [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+        });
+    return read ? clip : nullptr;
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/animation/AnimationSystem.h"
 
 #include "engine/Engine.h"
+#include "engine/SceneObject.h"
 #include "engine/animation/AnimationController.h"
 
 namespace engine {

@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "engine/Files.h"
+
 namespace engine::asset_json {
 
 using json = nlohmann::json;
@@ -30,6 +32,29 @@ json ParseDocument(std::string_view text, const char* format, int version) {
                       std::to_string(version));
     }
     return doc;
+}
+
+std::optional<std::string> ReadAssetFile(const std::filesystem::path& file, std::string& error) {
+    std::string readError;
+    auto text = ReadFile(file, readError);
+    if (!text) {
+        error = file.string() + ": cannot be read (" + readError + ")";
+    }
+    return text;
+}
+
+bool ReadDocument(std::string_view text, const std::string& source, const char* format, int version,
+                  std::string& error,
+                  const std::function<void(const json& doc, std::string& where)>& read) {
+    std::string where;
+    try {
+        json doc = ParseDocument(text, format, version);
+        read(doc, where);
+    } catch (const std::exception& e) {
+        error = source + ": " + where + e.what();
+        return false;
+    }
+    return true;
 }
 
 void RequireObject(const json& node) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -16,6 +19,18 @@ struct Problem : std::runtime_error {
 
 // Parses the text and checks the "format" tag and the "version" (1 to `version`).
 nlohmann::json ParseDocument(std::string_view text, const char* format, int version);
+
+// The text of an asset file; nothing, with `error` set to "<file>: cannot be read (<why>)", when
+// it cannot be read.
+std::optional<std::string> ReadAssetFile(const std::filesystem::path& file, std::string& error);
+
+// Reads one document of `source` (a file name, for the messages): parses and checks it as
+// ParseDocument does, then hands it to `read`, which takes what it needs and may set `where`
+// ("track 2: ") to say where it is. Returns false, with `error` set to "<source>: <where><what is
+// wrong>", when anything fails.
+bool ReadDocument(std::string_view text, const std::string& source, const char* format, int version,
+                  std::string& error,
+                  const std::function<void(const nlohmann::json& doc, std::string& where)>& read);
 
 void RequireObject(const nlohmann::json& node);
 const nlohmann::json& Array(const nlohmann::json& node, const char* key);

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Engine.h"
+#include "engine/SceneObject.h"
 #include "engine/audio/AudioMixer.h"
 
 namespace engine {

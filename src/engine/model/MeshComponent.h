@@ -12,7 +12,8 @@ namespace engine {
 
 class SceneObject;
 
-// The mesh shown at its object's transform (drawn by the renderer).
+// The mesh shown at its object's transform (drawn by the renderer). A renderer that is switched
+// off is not drawn; its object stays as it is (the AR tracking shows and hides models this way).
 //
 // A skinned mesh also holds its skin and the scene objects that play the skin's joints, in the
 // skin's joint order (ModelAsset::Instantiate sets both). Each frame the renderer asks for
@@ -21,6 +22,9 @@ class SceneObject;
 class MeshComponent : public Component {
 public:
     void Inspect(nlohmann::json& properties) const override;
+
+    bool IsEnabled() const { return _enabled; }
+    void SetEnabled(bool enabled) { _enabled = enabled; }
 
     const std::shared_ptr<const Mesh>& GetMesh() const { return _mesh; }
     void SetMesh(std::shared_ptr<const Mesh> mesh) { _mesh = std::move(mesh); }
@@ -40,6 +44,7 @@ private:
     std::shared_ptr<const Mesh> _mesh;
     std::shared_ptr<const Skin> _skin;
     std::vector<Ref<SceneObject>> _jointObjects;
+    bool _enabled = true;
 };
 
 }  // namespace engine

@@ -36,27 +36,27 @@ void ImageTexture::BuildMipmaps() {
     int w = _width;
     int h = _height;
     while (w > 1 || h > 1) {
-        const std::vector<uint8_t>& src = _levels.back();
+        const uint8_t* src = _levels.back().data();
         int nw = std::max(1, w / 2);
         int nh = std::max(1, h / 2);
-        std::vector<uint8_t> dst(static_cast<std::size_t>(nw) * nh * 4);
+        std::vector<uint8_t> level(static_cast<std::size_t>(nw) * nh * 4);
+        const std::size_t srcRow = static_cast<std::size_t>(w) * 4;
         for (int y = 0; y < nh; ++y) {
-            int y0 = std::min(2 * y, h - 1);
-            int y1 = std::min(2 * y + 1, h - 1);
-            for (int x = 0; x < nw; ++x) {
-                int x0 = std::min(2 * x, w - 1);
-                int x1 = std::min(2 * x + 1, w - 1);
+            // An odd last row or column is averaged with itself.
+            const uint8_t* row0 = src + static_cast<std::size_t>(std::min(2 * y, h - 1)) * srcRow;
+            const uint8_t* row1 =
+                src + static_cast<std::size_t>(std::min(2 * y + 1, h - 1)) * srcRow;
+            uint8_t* out = level.data() + static_cast<std::size_t>(y) * nw * 4;
+            for (int x = 0; x < nw; ++x, out += 4) {
+                std::size_t a = static_cast<std::size_t>(std::min(2 * x, w - 1)) * 4;
+                std::size_t b = static_cast<std::size_t>(std::min(2 * x + 1, w - 1)) * 4;
                 for (int c = 0; c < 4; ++c) {
-                    int sum = src[(static_cast<std::size_t>(y0) * w + x0) * 4 + c] +
-                              src[(static_cast<std::size_t>(y0) * w + x1) * 4 + c] +
-                              src[(static_cast<std::size_t>(y1) * w + x0) * 4 + c] +
-                              src[(static_cast<std::size_t>(y1) * w + x1) * 4 + c];
-                    dst[(static_cast<std::size_t>(y) * nw + x) * 4 + c] =
-                        static_cast<uint8_t>((sum + 2) / 4);
+                    out[c] = static_cast<uint8_t>(
+                        (row0[a + c] + row0[b + c] + row1[a + c] + row1[b + c] + 2) >> 2);
                 }
             }
         }
-        _levels.push_back(std::move(dst));
+        _levels.push_back(std::move(level));
         w = nw;
         h = nh;
     }

@@ -1,5 +1,7 @@
 #include "engine/ui/Button.h"
 
+#include <utility>
+
 #include "engine/SceneObject.h"
 #include "engine/ui/UiGroup.h"
 
@@ -8,6 +10,18 @@ namespace engine {
 bool Button::AcceptsTaps() const {
     return _interactable && !IsDestroyed() && Object().ActiveInHierarchy() &&
            UiGroup::StateOf(Object()).interactable;
+}
+
+void AddClickListener(const Ref<Button>& button, Action action) {
+    if (Button* b = button.Get()) {
+        b->OnClick().AddListener(std::move(action));
+    }
+}
+
+void RemoveAllClickListeners(const Ref<Button>& button) {
+    if (Button* b = button.Get()) {
+        b->OnClick().RemoveAllListeners();
+    }
 }
 
 }  // namespace engine

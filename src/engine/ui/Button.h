@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/Action.h"
 #include "engine/Component.h"
+#include "engine/Ref.h"
 #include "engine/ui/ClickEvent.h"
 
 namespace engine {
@@ -24,5 +26,10 @@ private:
     ClickEvent _onClick;
     bool _interactable = true;
 };
+
+// Listener changes on a button the scene may have left empty (or that is gone): nothing happens
+// then, instead of a dereference of nothing.
+void AddClickListener(const Ref<Button>& button, Action action);
+void RemoveAllClickListeners(const Ref<Button>& button);
 
 }  // namespace engine

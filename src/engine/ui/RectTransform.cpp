@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/Engine.h"
+#include "engine/SceneObject.h"
 #include "engine/ui/AspectRatioFitter.h"
 #include "engine/ui/CanvasScaler.h"
 

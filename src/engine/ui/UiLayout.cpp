@@ -1,6 +1,8 @@
 #include "engine/ui/UiLayout.h"
 
 #include "engine/Engine.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageWidget.h"
 #include "engine/ui/RectTransform.h"

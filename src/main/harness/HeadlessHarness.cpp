@@ -4,10 +4,15 @@
 #include <map>
 
 #include "app/AppStatics.h"
+#include "backend/jpeg/TurboJpegEncoder.h"
 #include "engine/BuildInfo.h"
+#include "engine/SceneObject.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiInputSystem.h"
 #include "scenes/SceneCatalogue.h"
+#include "services/FolderGallery.h"
+#include "services/RecordingShareService.h"
+#include "tracking/scene/TrackingService.h"
 
 namespace fs = std::filesystem;
 
@@ -75,10 +80,22 @@ void HeadlessHarness::Launch() {
     _engine = std::make_unique<engine::Engine>(config);
     _engine->GetScenes().SetLoadDelayFrames(_options.loadDelayFrames);
     SetUpApp(*_engine);
+    // The platform's services, headless: the gallery is the Pictures folder, shares are recorded.
+    auto& encoder = _engine->AddSystem(std::make_unique<backend::TurboJpegEncoder>());
+    _engine->AddSystem(
+        std::make_unique<services::FolderGallery>(_options.paths.picturesDir, encoder));
+    _engine->AddSystem(std::make_unique<services::RecordingShareService>(_engine->GetLog()));
+    if (_options.makeTracking) {
+        _engine->GetSystem<tracking::TrackingService>()->Replace(_options.makeTracking());
+    }
     auto aim = std::make_unique<TouchAim>();
     _aim = aim.get();
     _engine->AddSystem(std::move(aim));
     _engine->Boot();
+}
+
+tracking::TrackingSystem& HeadlessHarness::Tracking() {
+    return _engine->GetSystem<tracking::TrackingService>()->System();
 }
 
 void HeadlessHarness::Restart() {

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/Engine.h"
+#include "engine/SceneObject.h"
 #include "main/harness/AppPaths.h"
+#include "tracking/TrackingSystem.h"
 
 namespace engine {
 class RectTransform;
@@ -28,6 +31,8 @@ public:
         bool echoLog = false;
         int loadDelayFrames = 1;
         std::optional<std::string> version;  // unset: the build's version
+        // Makes the tracking system of each launch (the camera's); unset: a scripted one.
+        std::function<std::unique_ptr<tracking::TrackingSystem>()> makeTracking;
     };
 
     HeadlessHarness();
@@ -42,6 +47,8 @@ public:
     void Restart();
     engine::Engine& GetEngine() { return *_engine; }
     const Options& GetOptions() const { return _options; }
+    // The tracking system of this launch.
+    tracking::TrackingSystem& Tracking();
 
     // [SECTION] time
     void Step(int frames = 1);

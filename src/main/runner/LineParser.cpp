@@ -1,5 +1,7 @@
 #include "main/runner/LineParser.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -20,6 +22,38 @@ std::string JoinNamed(const std::vector<std::string>& names) {
         out += (out.empty() ? "" : ", ") + Named(n);
     }
     return out;
+}
+
+// The ranges of a script's numbers (docs/scenarios.md states them).
+constexpr double MAX_SECONDS = 3600.0;       // wait, drag, pinch: at most an hour
+constexpr int MAX_FRAMES = 1000000;          // frames N
+constexpr double MAX_POSE_METRES = 100.0;    // a card's position
+constexpr double MAX_POSE_DEGREES = 3600.0;  // a card's turns
+constexpr double MAX_TOLERANCE = 1e9;
+constexpr int MAX_VALUE_DEPTH = 32;  // lists and objects inside one another
+
+// How deeply the lists and objects of a JSON text nest (strings skipped).
+int NestingDepth(std::string_view text) {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
 }
 
 std::string FormatNumber(double d) {
@@ -52,7 +86,9 @@ bool LineParser::Parse(const std::vector<ScriptToken>& tokens) {
             }
         }
         auto nearest = NameCatalogue::Nearest(_words, candidates);
-        return Fail("unknown command " + Named(_words) + "; nearest: " + JoinNamed(nearest));
+        return Fail("unknown command " + Named(_words) +
+                    (nearest.empty() ? "; docs/scenarios.md lists the commands"
+                                     : "; nearest: " + JoinNamed(nearest)));
     }
     _args.assign(tokens.begin() + static_cast<long>(skip), tokens.end());
     _c.kind = spec->kind;
@@ -66,7 +102,7 @@ bool LineParser::ReadSeconds() {
 }
 
 bool LineParser::ReadFrames() {
-    return Count(1, 1) && Integer(0, "N", _c.count, 0, 100000000);
+    return Count(1, 1) && Integer(0, "N", _c.count, 0, MAX_FRAMES);
 }
 
 bool LineParser::ReadTap() {
@@ -91,7 +127,7 @@ bool LineParser::ReadPinch() {
     }
     double d = 0;
     for (size_t i = 2; i < 4; ++i) {
-        if (!Number(i, "a finger distance", d, 0.0)) {
+        if (!Number(i, "a finger distance", d, 0.0, MAX_COORDINATE)) {
             return false;
         }
         _c.numbers.push_back(d);
@@ -153,7 +189,8 @@ bool LineParser::ReadCard() {
     }
     CardPose pose;
     if (_args.size() > 2) {
-        if (!Numbers(2, _args.size(), "a card pose value")) {
+        if (!Numbers(2, 5, "a card's position (metres)", MAX_POSE_METRES) ||
+            !Numbers(5, _args.size(), "a card's turn (degrees)", MAX_POSE_DEGREES)) {
             return false;
         }
         pose.x = static_cast<float>(_c.numbers[0]);
@@ -245,7 +282,7 @@ bool LineParser::ReadProperty() {
     }
     if (_args.size() == 4) {
         double tolerance = 0;
-        if (!Number(3, "TOLERANCE", tolerance, 0.0)) {
+        if (!Number(3, "TOLERANCE", tolerance, 0.0, MAX_TOLERANCE)) {
             return false;
         }
         if (!_c.value.is_number() && !_c.value.is_array() && !_c.value.is_object()) {
@@ -282,23 +319,27 @@ bool LineParser::Count(size_t min, size_t max) {
                 std::to_string(_args.size()) + " argument" + (_args.size() == 1 ? "" : "s"));
 }
 
-bool LineParser::Number(size_t i, const char* what, double& out, double min) {
+bool LineParser::Number(size_t i, const char* what, double& out, double min, double max) {
     const std::string& text = _args[i].text;
-    char* end = nullptr;
-    out = std::strtod(text.c_str(), &end);
-    if (text.empty() || _args[i].quoted || *end != '\0' || !std::isfinite(out)) {
-        return Fail(std::string(what) + " must be a number, not " + Named(text));
+    if (_args[i].quoted || !ParseDecimal(text, out)) {
+        return Fail(std::string(what) + " must be a number, not " + Named(text) +
+                    " (plain decimals such as 2, 0.5 or 1e3)");
     }
+    std::string range = " (from " + FormatNumber(min) + " to " + FormatNumber(max) + ")";
     if (out < min) {
         return Fail(std::string(what) + " must be at least " + FormatNumber(min) + ", not " +
-                    Named(text));
+                    Named(text) + range);
+    }
+    if (out > max) {
+        return Fail(std::string(what) + " must be at most " + FormatNumber(max) + ", not " +
+                    Named(text) + range);
     }
     return true;
 }
 
 bool LineParser::Integer(size_t i, const char* what, int& out, int min, int max) {
     double d = 0;
-    if (!Number(i, what, d)) {
+    if (!Number(i, what, d, -HUGE_VAL, HUGE_VAL)) {
         return false;
     }
     if (d != std::floor(d) || d < min || d > max) {
@@ -309,10 +350,10 @@ bool LineParser::Integer(size_t i, const char* what, int& out, int min, int max)
     return true;
 }
 
-bool LineParser::Numbers(size_t from, size_t to, const char* what) {
+bool LineParser::Numbers(size_t from, size_t to, const char* what, double limit) {
     for (size_t i = from; i < to; ++i) {
         double d = 0;
-        if (!Number(i, what, d)) {
+        if (!Number(i, what, d, -limit, limit)) {
             return false;
         }
         _c.numbers.push_back(d);
@@ -322,7 +363,7 @@ bool LineParser::Numbers(size_t from, size_t to, const char* what) {
 
 bool LineParser::Seconds(size_t i) {
     double d = 0;
-    if (!Number(i, "SECONDS", d, 0.0)) {
+    if (!Number(i, "SECONDS", d, 0.0, MAX_SECONDS)) {
         return false;
     }
     _c.numbers.push_back(d);
@@ -378,6 +419,10 @@ bool LineParser::Value(size_t i) {
     if (t.quoted) {
         _c.value = t.text;
         return true;
+    }
+    if (NestingDepth(t.text) > MAX_VALUE_DEPTH) {
+        return Fail("VALUE nests lists and objects more than " + std::to_string(MAX_VALUE_DEPTH) +
+                    " deep; a value to expect needs far fewer");
     }
     nlohmann::json parsed = nlohmann::json::parse(t.text, nullptr, false);
     _c.value = parsed.is_discarded() ? nlohmann::json(t.text) : parsed;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cmath>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,6 +18,9 @@ struct ScriptToken {
 // table and lets its reader check the arguments. Names are checked against `names` when given.
 class LineParser {
 public:
+    // Screen coordinates and finger distances, in pixels, lie within this of 0.
+    static constexpr double MAX_COORDINATE = 100000.0;
+
     LineParser(const NameCatalogue* names, ScenarioCommand& command, std::string& error)
         : _names(names), _c(command), _error(error) {}
 
@@ -54,9 +56,11 @@ private:
     // [SECTION] argument checks
     bool Fail(std::string message);
     bool Count(size_t min, size_t max);
-    bool Number(size_t i, const char* what, double& out, double min = -HUGE_VAL);
+    // A decimal number from `min` to `max`.
+    bool Number(size_t i, const char* what, double& out, double min, double max);
     bool Integer(size_t i, const char* what, int& out, int min, int max);
-    bool Numbers(size_t from, size_t to, const char* what);
+    // Decimal numbers from -limit to limit (screen coordinates by default).
+    bool Numbers(size_t from, size_t to, const char* what, double limit = MAX_COORDINATE);
     bool Seconds(size_t i);
     bool Object(size_t i, bool allowSpecial = false);
     bool SceneName(size_t i);

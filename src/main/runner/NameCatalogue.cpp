@@ -6,6 +6,8 @@
 #include <tuple>
 
 #include "engine/Engine.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
 #include "scenes/SceneCatalogue.h"
 
 namespace {
@@ -135,6 +137,10 @@ size_t NameCatalogue::EditDistance(std::string_view a, std::string_view b) {
 std::vector<std::string> NameCatalogue::Nearest(std::string_view word,
                                                 const std::vector<std::string>& candidates,
                                                 size_t count) {
+    // A word this long is like no name; comparing it would only cost time.
+    if (word.size() > MAX_COMPARED) {
+        return {};
+    }
     std::string lowerWord = Lower(word);
     std::vector<std::tuple<size_t, size_t, std::string>> scored;
     for (const std::string& c : candidates) {

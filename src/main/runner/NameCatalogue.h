@@ -33,8 +33,10 @@ public:
     std::vector<std::string> ObjectsOf(std::string_view scene) const;
     std::vector<std::string> CardNames() const;
 
+    // Words longer than this get no suggestions.
+    static constexpr size_t MAX_COMPARED = 128;
     // The candidates nearest to `word` by edit distance (ignoring letter case first), at most
-    // `count`, closest first.
+    // `count`, closest first; none for a word longer than MAX_COMPARED.
     static std::vector<std::string> Nearest(std::string_view word,
                                             const std::vector<std::string>& candidates,
                                             size_t count = 3);

@@ -7,9 +7,11 @@
 #include <sstream>
 
 #include "engine/Engine.h"
+#include "engine/SceneObject.h"
 #include "engine/animation/AnimationController.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UiGroup.h"
 #include "main/runner/ScenarioParser.h"
@@ -123,7 +125,16 @@ bool ScenarioRunner::ExpectVisible(const ScenarioCommand& c) {
     }
     bool want = c.kind == CommandKind::ExpectVisible;
     float opacity = engine::UiGroup::StateOf(*o).opacity;
-    bool visible = o->ActiveInHierarchy() && opacity > SHOWN_OPACITY;
+    // A UI element shows only where its rectangle meets the screen.
+    const auto* rect = o->GetComponent<engine::RectTransform>();
+    std::optional<engine::Rect> r;
+    if (rect) {
+        r = rect->ScreenRect();
+    }
+    const engine::Screen& screen = GetEngine().GetScreen();
+    bool onScreen = !r || (r->x < static_cast<float>(screen.Width()) && r->x + r->width > 0.0f &&
+                           r->y < static_cast<float>(screen.Height()) && r->y + r->height > 0.0f);
+    bool visible = o->ActiveInHierarchy() && opacity > SHOWN_OPACITY && onScreen;
     if (visible == want) {
         return true;
     }
@@ -136,8 +147,13 @@ bool ScenarioRunner::ExpectVisible(const ScenarioCommand& c) {
             found << " (" << why << ")";
         }
     }
-    return Fail(c.name + (want ? " visible (active, combined opacity above 0)"
-                               : " hidden (inactive or combined opacity 0)"),
+    if (o->ActiveInHierarchy() && r) {
+        found << ", " << (onScreen ? "on the screen" : "wholly off the screen")
+              << " (its rectangle [" << r->x << ", " << r->y << ", " << r->width << ", "
+              << r->height << "], the screen " << ScreenSize() << ")";
+    }
+    return Fail(c.name + (want ? " visible (active, combined opacity above 0, on the screen)"
+                               : " hidden (inactive, combined opacity 0 or off the screen)"),
                 found.str());
 }
 
@@ -348,10 +364,12 @@ bool ScenarioRunner::ExpectFile(const ScenarioCommand& c) {
         std::error_code ec;
         for (auto it = fs::recursive_directory_iterator(root, ec);
              !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-            if (!it->is_regular_file(ec)) {
+            // Plain files only: a symbolic link (to a file elsewhere, say) is not one the app
+            // wrote here, and links to folders are not followed.
+            if (it->symlink_status(ec).type() != fs::file_type::regular) {
                 continue;
             }
-            std::string relative = fs::relative(it->path(), root, ec).generic_string();
+            std::string relative = it->path().lexically_relative(root).generic_string();
             if (::fnmatch(c.name.c_str(), relative.c_str(), FNM_PATHNAME) == 0) {
                 return true;
             }

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <ostream>
 
+#include "engine/SceneObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "main/runner/ScenarioRunner.h"
@@ -51,9 +52,19 @@ bool ScenarioRunner::TapObject(const ScenarioCommand& c) {
     // it is when the UI hit-tests the touch.
     HeadlessHarness& h = *_harness;
     engine::Vector2 at = h.AimAt(0, *rect);
+    if (!OnScreenOrFail(at, "the centre of " + c.name)) {
+        h.ClearAim(0);
+        return false;
+    }
     h.TouchDown(0, at);
     StepFrame();
     at = h.AimedPoint(0).value_or(at);
+    if (!OnScreenOrFail(at, "the centre of " + c.name + ", moved as the finger touched it,")) {
+        h.TouchUp(0, at);
+        StepFrame();
+        h.ClearAim(0);
+        return false;
+    }
     if (o->GetComponent<engine::Button>()) {
         // Says when the tap lands on something else (a panel in front of it).
         engine::SceneObject* hit = h.ObjectAt(at);
@@ -73,6 +84,9 @@ bool ScenarioRunner::TapObject(const ScenarioCommand& c) {
 
 bool ScenarioRunner::TapPoint(const ScenarioCommand& c) {
     engine::Vector2 at = Point(c.numbers[0], c.numbers[1]);
+    if (!OnScreenOrFail(at, "the point")) {
+        return false;
+    }
     _harness->TouchDown(0, at);
     StepFrame();
     _harness->TouchUp(0, at);
@@ -98,7 +112,17 @@ bool ScenarioRunner::Gesture(const ScenarioCommand& c) {
         }
         return p;
     };
+    // The fingers move in straight lines, so they stay on the screen when they start and end
+    // on it.
     auto start = positions(0.0);
+    auto end = positions(1.0);
+    for (size_t f = 0; f < start.size(); ++f) {
+        std::string finger = "finger " + std::to_string(f);
+        if (!OnScreenOrFail(start[f], finger + "'s start") ||
+            !OnScreenOrFail(end[f], finger + "'s end")) {
+            return false;
+        }
+    }
     for (size_t f = 0; f < start.size(); ++f) {
         h.TouchDown(static_cast<int>(f), start[f]);
     }
@@ -110,7 +134,6 @@ bool ScenarioRunner::Gesture(const ScenarioCommand& c) {
         }
         StepFrame();
     }
-    auto end = positions(1.0);
     for (size_t f = 0; f < end.size(); ++f) {
         h.TouchUp(static_cast<int>(f), end[f]);
     }
@@ -124,6 +147,10 @@ bool ScenarioRunner::Touch(const ScenarioCommand& c) {
     engine::Vector2 at;
     if (!c.numbers.empty()) {
         at = Point(c.numbers[0], c.numbers[1]);
+    }
+    if (!c.numbers.empty() &&
+        !OnScreenOrFail(at, "finger " + std::to_string(finger) + "'s point")) {
+        return false;
     }
     auto down = _fingers.find(finger);
     if (c.kind != CommandKind::TouchDown && down == _fingers.end()) {

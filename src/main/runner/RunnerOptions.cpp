@@ -5,36 +5,35 @@
 #include <sstream>
 
 #include "main/runner/ScenarioParser.h"
+#include "main/runner/ScriptText.h"
 #include "tracking/CameraSourceFactory.h"
 
 namespace {
 
-bool ParseDouble(const std::string& text, double& out) {
-    char* end = nullptr;
-    out = std::strtod(text.c_str(), &end);
-    return end && *end == '\0' && !text.empty();
+constexpr int MIN_SCREEN = 160;
+constexpr int MAX_SCREEN = 8192;
+
+// Whole pixels: digits only.
+bool ParsePixels(const std::string& text, int& out) {
+    if (text.empty() || text.size() > 5 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    out = std::stoi(text);
+    return true;
 }
 
 bool ParseSize(const std::string& text, int& w, int& h) {
     size_t x = text.find('x');
-    if (x == std::string::npos) {
+    int width = 0;
+    int height = 0;
+    if (x == std::string::npos || !ParsePixels(text.substr(0, x), width) ||
+        !ParsePixels(text.substr(x + 1), height) || width < MIN_SCREEN || height < MIN_SCREEN ||
+        width > MAX_SCREEN || height > MAX_SCREEN) {
         return false;
     }
-    // Each half must be all digits: parse copies that outlive the end pointers.
-    const std::string widthText = text.substr(0, x);
-    const std::string heightText = text.substr(x + 1);
-    char* end = nullptr;
-    long width = std::strtol(widthText.c_str(), &end, 10);
-    if (widthText.empty() || *end != '\0') {
-        return false;
-    }
-    long height = std::strtol(heightText.c_str(), &end, 10);
-    if (heightText.empty() || *end != '\0' || width < 160 || height < 160 || width > 8192 ||
-        height > 8192) {
-        return false;
-    }
-    w = static_cast<int>(width);
-    h = static_cast<int>(height);
+    w = width;
+    h = height;
     return true;
 }
 
@@ -53,12 +52,14 @@ Options:
                         "# options:" lines give options too (the command line's win)
   --realtime            with --headless: frames follow the wall clock (default: a fixed frame
                         time, as fast as possible)
-  --fps N               frames per second of scripted or headless time (default 60)
-  --seconds N           with --headless: stop after N seconds of app time
+  --fps N               frames per second of scripted or headless time, 1 to 1000 (default 60)
+  --seconds N           with --headless: stop after N seconds of app time (above 0, at most
+                        86400)
   --camera SOURCE       camera: a folder of images, a video file, /dev/videoN, webcam:N, virtual
                         or scripted (default: a webcam if one opens, else the virtual camera;
                         with --script: scripted)
-  --screen WxH          the phone's screen in pixels, portrait (default 1080x1920)
+  --screen WxH          the phone's screen in pixels, portrait, 160 to 8192 each (default
+                        1080x1920)
   --data-dir DIR        the app's data folder (default $XDG_DATA_HOME/morvanta; with --script
                         a fresh temporary folder)
   --config-dir DIR      the preferences folder (default $XDG_CONFIG_HOME/morvanta; with
@@ -121,19 +122,25 @@ std::optional<RunnerOptions> ParseRunnerOptions(const std::vector<std::string>& 
             if (!value(v)) {
                 return std::nullopt;
             }
-            if (!ParseDouble(v, d) || d < 0 || (a == "--fps" && (d < 1 || d > 1000))) {
-                error = "option " + a + " takes a number" +
-                        (a == "--fps" ? " from 1 to 1000" : " of seconds") + ", not '" + v + "'";
+            bool fps = a == "--fps";
+            if (!ParseDecimal(v, d) ||
+                !(fps ? d >= MIN_FPS && d <= MAX_FPS : d > 0 && d <= MAX_SECONDS)) {
+                error = "option " + a + " takes a decimal number " +
+                        (fps ? "from 1 to 1000 (frames a second)"
+                             : "of seconds above 0 and at most 86400 (a day)") +
+                        ", not " + Named(v);
                 return std::nullopt;
             }
-            (a == "--fps" ? o.fps : o.seconds) = d;
+            (fps ? o.fps : o.seconds) = d;
         } else if (a == "--screen") {
             if (!value(v)) {
                 return std::nullopt;
             }
             if (!ParseSize(v, o.screenWidth, o.screenHeight)) {
-                error = "option --screen takes WIDTHxHEIGHT in pixels (e.g. 1080x1920), not '" + v +
-                        "'";
+                error =
+                    "option --screen takes WIDTHxHEIGHT in whole pixels from 160 to 8192 each "
+                    "(e.g. 1080x1920), not " +
+                    Named(v);
                 return std::nullopt;
             }
         } else if (a == "--data-dir" || a == "--config-dir" || a == "--pictures-dir") {

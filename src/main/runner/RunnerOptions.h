@@ -27,6 +27,11 @@ struct RunnerOptions {
     bool verbose = false;
 };
 
+// The ranges of the number options.
+constexpr double MIN_FPS = 1.0;
+constexpr double MAX_FPS = 1000.0;
+constexpr double MAX_SECONDS = 86400.0;  // --seconds: above 0, at most a day of app time
+
 // Parses argv; on a bad argument returns nothing and sets `error` to a sentence naming it.
 std::optional<RunnerOptions> ParseRunnerOptions(const std::vector<std::string>& args,
                                                 std::string& error);

@@ -99,6 +99,10 @@ bool ScenarioParser::Tokenize(std::string_view line, std::vector<Token>& tokens,
 ScenarioScript ScenarioParser::Parse(std::string_view text, std::string fileName) const {
     ScenarioScript script;
     script.fileName = std::move(fileName);
+    constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";  // some editors write one
+    if (text.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK) {
+        text.remove_prefix(BYTE_ORDER_MARK.size());
+    }
     int lineNumber = 0;
     size_t start = 0;
     while (start <= text.size()) {
@@ -142,18 +146,35 @@ ScenarioScript ScenarioParser::Parse(std::string_view text, std::string fileName
 }
 
 ScenarioScript ScenarioParser::ParseFile(const std::filesystem::path& file) const {
-    std::ifstream in(file, std::ios::binary);
     std::string name = file.string();
-    if (!in) {
+    auto unreadable = [&](const std::string& why) {
         ScenarioScript script;
         script.fileName = name;
-        script.errors.push_back(file.string() +
-                                ": cannot read the scenario file (check the path and that it is "
-                                "readable)");
+        script.errors.push_back(name + ": " + why);
         return script;
+    };
+    std::error_code ec;
+    auto status = std::filesystem::status(file, ec);
+    if (ec || !std::filesystem::exists(status)) {
+        return unreadable("cannot read the scenario file (check the path and that it is readable)");
     }
+    if (!std::filesystem::is_regular_file(status)) {
+        return unreadable(
+            std::string("is ") +
+            (std::filesystem::is_directory(status) ? "a folder" : "not a plain file") +
+            ", not a scenario file: give the path of a .scenario file");
+    }
+    auto size = std::filesystem::file_size(file, ec);
+    if (ec || size > MAX_SCRIPT_BYTES) {
+        return unreadable("is larger than a scenario can be (" +
+                          std::to_string(MAX_SCRIPT_BYTES / (1024 * 1024)) + " MB)");
+    }
+    std::ifstream in(file, std::ios::binary);
     std::stringstream buffer;
     buffer << in.rdbuf();
+    if (!in) {
+        return unreadable("cannot read the scenario file (check the path and that it is readable)");
+    }
     return Parse(buffer.str(), name);
 }
 

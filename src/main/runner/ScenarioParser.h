@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -19,7 +20,10 @@ public:
     explicit ScenarioParser(const NameCatalogue* names = nullptr) : _names(names) {}
 
     ScenarioScript Parse(std::string_view text, std::string fileName) const;
-    // Reads the file first; a file that cannot be read is one error naming it.
+    // The largest script file read.
+    static constexpr uintmax_t MAX_SCRIPT_BYTES = 4 * 1024 * 1024;
+    // Reads the file first; a file that cannot be read, one that is not a plain file (a folder,
+    // a pipe) or one larger than MAX_SCRIPT_BYTES is one error naming it.
     ScenarioScript ParseFile(const std::filesystem::path& file) const;
 
     // Every command as written in a script, with its arguments ("drag X0 Y0 X1 Y1 SECONDS").

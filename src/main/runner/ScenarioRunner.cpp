@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <ostream>
+#include <sstream>
 #include <thread>
 
+#include "engine/SceneObject.h"
 #include "main/runner/ScriptText.h"
 
 namespace {
@@ -176,4 +178,21 @@ std::string ScenarioRunner::KindsOf(const engine::SceneObject& o) {
         }
     }
     return out.empty() ? "none" : out;
+}
+
+std::string ScenarioRunner::ScreenSize() {
+    const engine::Screen& s = GetEngine().GetScreen();
+    return std::to_string(s.Width()) + "x" + std::to_string(s.Height());
+}
+
+bool ScenarioRunner::OnScreenOrFail(engine::Vector2 p, const std::string& what) {
+    const engine::Screen& s = GetEngine().GetScreen();
+    if (p.x >= 0.0f && p.y >= 0.0f && p.x < static_cast<float>(s.Width()) &&
+        p.y < static_cast<float>(s.Height())) {
+        return true;
+    }
+    std::ostringstream m;
+    m << what << " (" << p.x << ", " << p.y << ") is off the screen, which is " << ScreenSize()
+      << " pixels now: a finger touches only points on it";
+    return FailCommand(m.str());
 }

@@ -113,6 +113,11 @@ private:
     bool FailCommand(std::string message);
     engine::SceneObject* FindOrFail(const std::string& name);
     std::string Where() const;
+    // Whether a point is on the screen as it is now (its size follows the orientation); when it
+    // is not, the line fails with a sentence naming the point, `what` it is and the screen.
+    bool OnScreenOrFail(engine::Vector2 point, const std::string& what);
+    // "1080x1920" (the screen now).
+    std::string ScreenSize();
     // The kinds of an object's components, for messages: "RectTransform, TextLabel".
     static std::string KindsOf(const engine::SceneObject& o);
     engine::Engine& GetEngine() { return _harness->GetEngine(); }

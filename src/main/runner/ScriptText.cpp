@@ -1,5 +1,7 @@
 #include "main/runner/ScriptText.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <iomanip>
 #include <sstream>
 
@@ -21,12 +23,51 @@ std::string ScriptQuoted(std::string_view text) {
 }
 
 std::string Named(std::string_view text) {
-    // Appended in place: GCC 12 at -O3 reads "'" + std::string(...) as an overlapping copy
-    // (a false -Wrestrict).
-    std::string out = "'";
-    out += text;
-    out += '\'';
-    return out;
+    constexpr size_t SHOWN = 64;
+    if (text.size() <= SHOWN) {
+        return "'" + std::string(text) + "'";
+    }
+    return "'" + std::string(text.substr(0, SHOWN)) + "...' (" + std::to_string(text.size()) +
+           " characters)";
+}
+
+bool ParseDecimal(std::string_view text, double& out) {
+    size_t i = 0;
+    auto digits = [&] {
+        size_t start = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+            ++i;
+        }
+        return i - start;
+    };
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        ++i;
+    }
+    size_t whole = digits();
+    size_t fraction = 0;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        fraction = digits();
+    }
+    if (whole + fraction == 0) {
+        return false;
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+            ++i;
+        }
+        if (digits() == 0) {
+            return false;
+        }
+    }
+    if (i != text.size()) {
+        return false;
+    }
+    // The text is checked: strtod reads exactly it (the program keeps the "C" locale).
+    std::string copy(text);
+    out = std::strtod(copy.c_str(), nullptr);
+    return std::isfinite(out);
 }
 
 std::string FormatSeconds(double seconds) {

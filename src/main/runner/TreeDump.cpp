@@ -7,6 +7,9 @@
 #include "app/MenuData.h"
 #include "app/SceneData.h"
 #include "engine/Engine.h"
+#include "engine/Preferences.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
 
 namespace {
 

@@ -1,12 +1,13 @@
-// dino-preview: draws a glTF model of ours from the side, the front, above and three-quarters, in
-// its rest pose or posed by a clip at chosen times, into one PNG. A flat-shaded painter's-order
-// rasteriser, enough to judge silhouettes and poses; not the app's renderer.
-
-#include <tiny_gltf.h>
+// dino-preview: draws a glTF model of ours from the side, the front, three-quarters and above, in
+// its rest pose or posed by clips at chosen times, one row a pose, into one PNG. It reads the
+// model with the engine's loader and moves a skinned mesh with the engine's CPU skinning, then
+// shades it smoothly (vertex colours, a warm key light, a cool rim, soft ambient) in a small
+// depth-buffered rasteriser drawn at twice the size and scaled down. Enough to judge
+// silhouettes, colours and poses; not the app's renderer.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -21,15 +22,18 @@
 #include <vector>
 
 #include "engine/BuildInfo.h"
+#include "engine/model/ModelAsset.h"
+#include "engine/model/Skin.h"
 
 namespace {
 
 const char* USAGE =
-    "usage: dino-preview MODEL.gltf OUT.png [--clip CLIP.json] [--times T1,T2,...] [--size PX]\n"
-    "                   [--views side,front,top,34]\n"
-    "Draws MODEL from the side, the front, above and three-quarters into OUT.png: one row for the\n"
-    "rest pose, or one row for each time of CLIP when --clip is given (default times: 0, a\n"
-    "quarter, half and three quarters of the clip's length). --version prints the version.\n";
+    "usage: dino-preview MODEL.gltf OUT.png [--clip CLIP.json] [--times T1,T2,...]\n"
+    "                   [--pose NAME=CLIP.json@T]... [--size PX] [--views side,front,34,top]\n"
+    "Draws MODEL from the side, the front, three-quarters and above into OUT.png, one row a\n"
+    "pose: the rest pose; or each time of CLIP (default times: 0, a quarter, half and three\n"
+    "quarters of its length); or each --pose, named NAME, CLIP at T seconds (NAME=rest: the rest\n"
+    "pose). --size is one tile's side in pixels (default 420). --version prints the version.\n";
 
 // The number in `text`, or an error naming the option it was given to.
 float Number(const std::string& option, const std::string& text) {
@@ -46,219 +50,275 @@ float Number(const std::string& option, const std::string& text) {
     return value;
 }
 
+nlohmann::json ReadClip(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) {
+        throw std::runtime_error("cannot open clip " + path);
+    }
+    try {
+        return nlohmann::json::parse(in);
+    } catch (const nlohmann::json::exception& e) {
+        throw std::runtime_error(path + ": " + e.what());
+    }
+}
+
 struct NodePose {
     glm::vec3 translation{0.0f};
     glm::quat rotation{1, 0, 0, 0};
     glm::vec3 scale{1.0f};
 };
 
-struct Triangle {
-    glm::vec3 p[3];
+struct Row {
+    std::string label;
+    nlohmann::json clip;  // null: the rest pose
+    float time = 0.0f;
+};
+
+class Poser {
+public:
+    explicit Poser(const engine::ModelAsset& model) : _model(model) {
+        _parent.assign(model.Nodes().size(), -1);
+        for (size_t i = 0; i < model.Nodes().size(); ++i) {
+            for (int c : model.Nodes()[i].children) {
+                _parent[static_cast<size_t>(c)] = static_cast<int>(i);
+            }
+        }
+    }
+
+    // World matrices of every node with `clip` applied at `t` (null clip: the rest pose).
+    std::vector<glm::mat4> World(const nlohmann::json& clip, float t) const {
+        std::vector<NodePose> poses;
+        for (const auto& n : _model.Nodes()) {
+            poses.push_back({n.translation, n.rotation, n.scale});
+        }
+        if (!clip.is_null()) {
+            Apply(clip, t, poses);
+        }
+        std::vector<glm::mat4> world(poses.size(), glm::mat4(1.0f));
+        for (int root : _model.Roots()) {
+            Walk(root, glm::mat4(1.0f), poses, world);
+        }
+        return world;
+    }
+
+private:
+    int FindPath(const std::string& path) const {
+        int node = _model.Roots().front();
+        if (path.empty()) {
+            return node;
+        }
+        std::stringstream parts(path);
+        std::string name;
+        while (std::getline(parts, name, '/')) {
+            int found = -1;
+            for (int child : _model.Nodes()[static_cast<size_t>(node)].children) {
+                if (_model.Nodes()[static_cast<size_t>(child)].name == name) {
+                    found = child;
+                }
+            }
+            if (found < 0) {
+                return -1;
+            }
+            node = found;
+        }
+        return node;
+    }
+
+    void Apply(const nlohmann::json& clip, float t, std::vector<NodePose>& poses) const {
+        for (const auto& track : clip.at("tracks")) {
+            int node = FindPath(track.at("path").get<std::string>());
+            if (node < 0) {
+                std::fprintf(stderr, "dino-preview: track path %s names no node\n",
+                             track["path"].get<std::string>().c_str());
+                continue;
+            }
+            const std::vector<float> times = track.at("times").get<std::vector<float>>();
+            const auto& values = track.at("values");
+            size_t i = 0;
+            while (i + 1 < times.size() && times[i + 1] <= t) {
+                ++i;
+            }
+            size_t j = std::min(i + 1, times.size() - 1);
+            float w = (j == i || t <= times[i])
+                          ? 0.0f
+                          : glm::clamp((t - times[i]) / (times[j] - times[i]), 0.0f, 1.0f);
+            std::vector<float> a = values[i].get<std::vector<float>>();
+            std::vector<float> b = values[j].get<std::vector<float>>();
+            const std::string property = track.at("property");
+            NodePose& p = poses[static_cast<size_t>(node)];
+            if (property == "rotation") {
+                p.rotation = glm::slerp(glm::quat(a[3], a[0], a[1], a[2]),
+                                        glm::quat(b[3], b[0], b[1], b[2]), w);
+            } else if (property == "position") {
+                p.translation =
+                    glm::mix(glm::vec3(a[0], a[1], a[2]), glm::vec3(b[0], b[1], b[2]), w);
+            } else if (property == "scale") {
+                p.scale = glm::mix(glm::vec3(a[0], a[1], a[2]), glm::vec3(b[0], b[1], b[2]), w);
+            }
+        }
+    }
+
+    void Walk(int node, const glm::mat4& parent, const std::vector<NodePose>& poses,
+              std::vector<glm::mat4>& world) const {
+        const NodePose& p = poses[static_cast<size_t>(node)];
+        world[static_cast<size_t>(node)] = parent * glm::translate(glm::mat4(1.0f), p.translation) *
+                                           glm::mat4_cast(p.rotation) *
+                                           glm::scale(glm::mat4(1.0f), p.scale);
+        for (int c : _model.Nodes()[static_cast<size_t>(node)].children) {
+            Walk(c, world[static_cast<size_t>(node)], poses, world);
+        }
+    }
+
+    const engine::ModelAsset& _model;
+    std::vector<int> _parent;
+};
+
+struct Vertex {
+    glm::vec3 position;
     glm::vec3 normal;
     glm::vec3 colour;
 };
+struct Shape {
+    std::vector<Vertex> vertices;
+    std::vector<uint32_t> indices;
+};
 
-std::vector<float> ReadFloats(const tinygltf::Model& model, int accessorIndex) {
-    const tinygltf::Accessor& accessor = model.accessors.at(accessorIndex);
-    const tinygltf::BufferView& view = model.bufferViews.at(accessor.bufferView);
-    const tinygltf::Buffer& buffer = model.buffers.at(view.buffer);
-    std::vector<float> values(accessor.count * 3);
-    std::memcpy(values.data(), buffer.data.data() + view.byteOffset + accessor.byteOffset,
-                values.size() * sizeof(float));
-    return values;
-}
-
-NodePose RestPose(const tinygltf::Node& node) {
-    NodePose pose;
-    if (node.translation.size() == 3) {
-        pose.translation = {node.translation[0], node.translation[1], node.translation[2]};
-    }
-    if (node.rotation.size() == 4) {
-        pose.rotation =
-            glm::quat(static_cast<float>(node.rotation[3]), static_cast<float>(node.rotation[0]),
-                      static_cast<float>(node.rotation[1]), static_cast<float>(node.rotation[2]));
-    }
-    if (node.scale.size() == 3) {
-        pose.scale = {node.scale[0], node.scale[1], node.scale[2]};
-    }
-    return pose;
-}
-
-int FindPath(const tinygltf::Model& model, int root, const std::string& path) {
-    int node = root;
-    std::stringstream parts(path);
-    std::string name;
-    while (std::getline(parts, name, '/')) {
-        int found = -1;
-        for (int child : model.nodes[node].children) {
-            if (model.nodes[child].name == name) {
-                found = child;
-            }
-        }
-        if (found < 0) {
-            return -1;
-        }
-        node = found;
-    }
-    return node;
-}
-
-// Applies the clip's tracks at time t to the poses.
-void ApplyClip(const tinygltf::Model& model, int root, const nlohmann::json& clip, float t,
-               std::vector<NodePose>& poses) {
-    for (const auto& track : clip["tracks"]) {
-        int node = FindPath(model, root, track["path"].get<std::string>());
-        if (node < 0) {
-            std::fprintf(stderr, "track path %s names no node\n",
-                         track["path"].get<std::string>().c_str());
+// Every mesh of the model in the model's frame, skinned ones moved by their joints.
+Shape Pose(const engine::ModelAsset& model, const std::vector<glm::mat4>& world) {
+    Shape shape;
+    for (size_t n = 0; n < model.Nodes().size(); ++n) {
+        const auto& node = model.Nodes()[n];
+        if (node.mesh < 0) {
             continue;
         }
-        const auto& times = track["times"];
-        const auto& values = track["values"];
-        size_t i = 0;
-        while (i + 1 < times.size() && times[i + 1].get<float>() <= t) {
-            ++i;
+        std::vector<glm::mat4> joints;
+        glm::mat4 place = world[n];
+        if (node.skin >= 0) {
+            const engine::Skin& skin = *model.Skins()[static_cast<size_t>(node.skin)];
+            glm::mat4 toLocal = glm::inverse(world[n]);
+            for (const auto& j : skin.Joints()) {
+                joints.push_back(toLocal * world[static_cast<size_t>(j.node)] * j.inverseBind);
+            }
         }
-        size_t j = std::min(i + 1, times.size() - 1);
-        float a = times[i].get<float>();
-        float b = times[j].get<float>();
-        float w = (j == i || b <= a) ? 0.0f : glm::clamp((t - a) / (b - a), 0.0f, 1.0f);
-        if (t < a) {
-            w = 0.0f;
-        }
-        std::string property = track["property"];
-        auto vec = [&](size_t k) {
-            std::vector<float> v = values[k].get<std::vector<float>>();
-            return v;
-        };
-        std::vector<float> va = vec(i);
-        std::vector<float> vb = vec(j);
-        if (property == "rotation") {
-            glm::quat qa(va[3], va[0], va[1], va[2]);
-            glm::quat qb(vb[3], vb[0], vb[1], vb[2]);
-            poses[node].rotation = glm::slerp(qa, qb, w);
-        } else if (property == "position" || property == "scale") {
-            glm::vec3 v =
-                glm::mix(glm::vec3(va[0], va[1], va[2]), glm::vec3(vb[0], vb[1], vb[2]), w);
-            (property == "position" ? poses[node].translation : poses[node].scale) = v;
-        }
-    }
-}
-
-void Collect(const tinygltf::Model& model, int node, const glm::mat4& parent,
-             const std::vector<NodePose>& poses, std::vector<Triangle>& out) {
-    const NodePose& pose = poses[node];
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), pose.translation) *
-                      glm::mat4_cast(pose.rotation) * glm::scale(glm::mat4(1.0f), pose.scale);
-    glm::mat4 world = parent * local;
-    glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(world)));
-    const tinygltf::Node& n = model.nodes[node];
-    if (n.mesh >= 0) {
-        for (const auto& primitive : model.meshes[n.mesh].primitives) {
-            std::vector<float> positions = ReadFloats(model, primitive.attributes.at("POSITION"));
-            std::vector<float> normals = ReadFloats(model, primitive.attributes.at("NORMAL"));
-            const auto& factor =
-                model.materials.at(primitive.material).pbrMetallicRoughness.baseColorFactor;
-            glm::vec3 colour(factor[0], factor[1], factor[2]);
-            for (size_t v = 0; v + 8 < positions.size(); v += 9) {
-                Triangle t;
-                for (int k = 0; k < 3; ++k) {
-                    glm::vec4 p(positions[v + 3 * k], positions[v + 3 * k + 1],
-                                positions[v + 3 * k + 2], 1.0f);
-                    t.p[k] = glm::vec3(world * p);
+        glm::mat3 normalPlace = glm::transpose(glm::inverse(glm::mat3(place)));
+        for (const auto& p : model.Meshes()[static_cast<size_t>(node.mesh)]->Primitives()) {
+            std::vector<glm::vec3> positions;
+            std::vector<glm::vec3> normals;
+            engine::SkinPrimitive(p, joints, positions, normals);
+            uint32_t base = static_cast<uint32_t>(shape.vertices.size());
+            for (size_t v = 0; v < positions.size(); ++v) {
+                glm::vec3 c(p.baseColor.r, p.baseColor.g, p.baseColor.b);
+                if (!p.colors.empty()) {
+                    c *= glm::vec3(p.colors[v].r, p.colors[v].g, p.colors[v].b);
                 }
-                t.normal = glm::normalize(normalMatrix *
-                                          glm::vec3(normals[v], normals[v + 1], normals[v + 2]));
-                t.colour = colour;
-                out.push_back(t);
+                shape.vertices.push_back({glm::vec3(place * glm::vec4(positions[v], 1.0f)),
+                                          glm::normalize(normalPlace * normals[v]), c});
+            }
+            for (uint32_t i : p.indices) {
+                shape.indices.push_back(base + i);
             }
         }
     }
-    for (int child : n.children) {
-        Collect(model, child, world, poses, out);
-    }
+    return shape;
 }
 
-// Draws the triangles seen through `view` (rows: screen right, screen up, towards the viewer)
-// into the tile at (x0, y0), `size` pixels square, for a model about one unit long.
-void DrawView(cv::Mat& image, int x0, int y0, int size, const glm::mat3& view,
-              const std::vector<Triangle>& triangles, const char* label) {
-    const glm::vec3 light = glm::normalize(glm::vec3(-0.5f, 0.75f, 0.5f));
-    // fit the view's bounds into the tile
-    glm::vec2 low(1e9f);
-    glm::vec2 high(-1e9f);
-    for (const Triangle& t : triangles) {
-        for (const glm::vec3& p : t.p) {
-            glm::vec3 v = view * p;
-            low = glm::min(low, glm::vec2(v));
-            high = glm::max(high, glm::vec2(v));
-        }
-    }
-    const float scale = size * 0.9f / std::max(1.0f, std::max(high.x - low.x, high.y - low.y));
-    const glm::vec2 middle = 0.5f * (low + high);
-    const glm::vec2 centre(x0 + size * 0.5f, y0 + size * 0.5f);
+// Draws `shape` seen through `view` (rows: screen right, screen up, towards the viewer) into the
+// tile at (x0, y0), `size` pixels square, fitted to the bounds of `fit`.
+void DrawView(cv::Mat& image, int x0, int y0, int size, const glm::mat3& view, const Shape& shape,
+              glm::vec2 fitLow, glm::vec2 fitHigh, const std::string& label) {
+    const int s = size * 2;  // drawn at twice the size, then scaled down: smooth edges
+    cv::Mat tile(s, s, CV_32FC3, cv::Scalar(0.95f, 0.94f, 0.92f));
+    std::vector<float> depth(static_cast<size_t>(s) * s, -1e9f);
+    const float scale =
+        s * 0.9f / std::max(0.05f, std::max(fitHigh.x - fitLow.x, fitHigh.y - fitLow.y));
+    const glm::vec2 middle = 0.5f * (fitLow + fitHigh);
     auto project = [&](glm::vec3 p) {
         glm::vec3 v = view * p;
-        return glm::vec3(centre.x + (v.x - middle.x) * scale, centre.y - (v.y - middle.y) * scale,
+        return glm::vec3(s * 0.5f + (v.x - middle.x) * scale, s * 0.5f - (v.y - middle.y) * scale,
                          v.z);
     };
-    cv::rectangle(image, cv::Rect(x0, y0, size, size), cv::Scalar(235, 240, 242), cv::FILLED);
-    // ground plane line through the origin and the origin mark
-    glm::vec3 g0 = project({0, 0, -0.8f});
-    glm::vec3 g1 = project({0, 0, 0.8f});
-    glm::vec3 g2 = project({-0.8f, 0, 0});
-    glm::vec3 g3 = project({0.8f, 0, 0});
-    cv::line(image, {int(g0.x), int(g0.y)}, {int(g1.x), int(g1.y)}, cv::Scalar(190, 190, 190), 1);
-    cv::line(image, {int(g2.x), int(g2.y)}, {int(g3.x), int(g3.y)}, cv::Scalar(190, 190, 190), 1);
-    struct Drawn {
-        float depth;
-        cv::Point points[3];
-        cv::Scalar colour;
-    };
-    std::vector<Drawn> drawn;
-    drawn.reserve(triangles.size());
-    for (const Triangle& t : triangles) {
-        Drawn d;
-        d.depth = 0.0f;
-        for (int k = 0; k < 3; ++k) {
-            glm::vec3 s = project(t.p[k]);
-            d.points[k] = cv::Point(static_cast<int>(s.x * 8), static_cast<int>(s.y * 8));
-            d.depth += s.z / 3.0f;
+    const glm::vec3 toViewer = glm::transpose(view) * glm::vec3(0, 0, 1);
+    // lights that follow the camera, as a photographer's would: a warm key from above and to
+    // the upper left of the viewer, a cool rim from behind the model
+    const glm::mat3 toWorld = glm::transpose(view);
+    const glm::vec3 key = glm::normalize(toWorld * glm::vec3(-0.4f, 0.65f, 0.65f));
+    const glm::vec3 rim = glm::normalize(toWorld * glm::vec3(0.3f, 0.35f, -0.9f));
+    std::vector<glm::vec3> screen(shape.vertices.size());
+    std::vector<glm::vec3> lit(shape.vertices.size());
+    for (size_t i = 0; i < shape.vertices.size(); ++i) {
+        const Vertex& v = shape.vertices[i];
+        screen[i] = project(v.position);
+        float diffuse = std::max(0.0f, glm::dot(v.normal, key));
+        float fresnel = std::pow(1.0f - std::max(0.0f, glm::dot(v.normal, toViewer)), 3.0f);
+        float back = std::max(0.0f, glm::dot(v.normal, rim));
+        glm::vec3 light = glm::vec3(0.42f, 0.43f, 0.47f) + glm::vec3(0.72f, 0.66f, 0.56f) * diffuse;
+        glm::vec3 c = v.colour * light + glm::vec3(0.3f, 0.32f, 0.36f) * fresnel * (0.4f + back);
+        lit[i] = glm::clamp(c, 0.0f, 1.0f);
+    }
+    for (size_t t = 0; t + 2 < shape.indices.size(); t += 3) {
+        uint32_t ia = shape.indices[t];
+        uint32_t ib = shape.indices[t + 1];
+        uint32_t ic = shape.indices[t + 2];
+        glm::vec3 a = screen[ia];
+        glm::vec3 b = screen[ib];
+        glm::vec3 c = screen[ic];
+        float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+        if (std::abs(area) < 1e-9f) {
+            continue;
         }
-        float shade = 0.38f + 0.62f * std::max(0.0f, glm::dot(t.normal, light));
-        glm::vec3 c = glm::clamp(t.colour * shade, 0.0f, 1.0f) * 255.0f;
-        d.colour = cv::Scalar(c.b, c.g, c.r);
-        drawn.push_back(d);
+        int minX = std::max(0, static_cast<int>(std::floor(std::min({a.x, b.x, c.x}))));
+        int maxX = std::min(s - 1, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}))));
+        int minY = std::max(0, static_cast<int>(std::floor(std::min({a.y, b.y, c.y}))));
+        int maxY = std::min(s - 1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))));
+        for (int y = minY; y <= maxY; ++y) {
+            for (int x = minX; x <= maxX; ++x) {
+                float px = x + 0.5f;
+                float py = y + 0.5f;
+                float w0 = ((b.x - px) * (c.y - py) - (b.y - py) * (c.x - px)) / area;
+                float w1 = ((c.x - px) * (a.y - py) - (c.y - py) * (a.x - px)) / area;
+                float w2 = 1.0f - w0 - w1;
+                if (w0 < 0 || w1 < 0 || w2 < 0) {
+                    continue;
+                }
+                float z = w0 * a.z + w1 * b.z + w2 * c.z;
+                float& d = depth[static_cast<size_t>(y) * s + x];
+                if (z <= d) {
+                    continue;
+                }
+                d = z;
+                glm::vec3 colour = w0 * lit[ia] + w1 * lit[ib] + w2 * lit[ic];
+                tile.at<cv::Vec3f>(y, x) = cv::Vec3f(colour.b, colour.g, colour.r);
+            }
+        }
     }
-    std::sort(drawn.begin(), drawn.end(),
-              [](const Drawn& a, const Drawn& b) { return a.depth < b.depth; });
-    for (const Drawn& d : drawn) {
-        cv::fillConvexPoly(image, d.points, 3, d.colour, cv::LINE_AA, 3);
-    }
+    cv::Mat small;
+    cv::resize(tile, small, cv::Size(size, size), 0, 0, cv::INTER_AREA);
+    small.convertTo(image(cv::Rect(x0, y0, size, size)), CV_8UC3, 255.0);
+    cv::rectangle(image, cv::Rect(x0, y0, size, size), cv::Scalar(200, 200, 200), 1);
     cv::putText(image, label, {x0 + 8, y0 + 22}, cv::FONT_HERSHEY_SIMPLEX, 0.6,
                 cv::Scalar(60, 60, 60), 1, cv::LINE_AA);
 }
 
 int Run(const std::vector<std::string>& args) {
-    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-        std::fputs(USAGE, args.empty() ? stderr : stdout);
-        return args.empty() ? 2 : 0;
-    }
-    if (args[0] == "--version") {
-        std::printf("dino-preview %s\n", engine::build::VERSION);
-        return 0;
+    if (args.empty()) {
+        std::fputs(USAGE, stderr);
+        return 2;
     }
     std::string modelPath;
     std::string outPath;
     std::string clipPath;
     std::vector<float> times;
+    std::vector<Row> rows;
     int size = 420;
-    std::vector<std::string> views = {"side", "front", "top", "34"};
+    std::vector<std::string> views = {"side", "front", "34", "top"};
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         bool hasValue = i + 1 < args.size();
-        if (a == "--help") {
+        if (a == "--help" || a == "-h") {
             std::fputs(USAGE, stdout);
+            return 0;
+        } else if (a == "--version") {
+            std::printf("dino-preview %s\n", engine::build::VERSION);
             return 0;
         } else if (a == "--clip" && hasValue) {
             clipPath = args[++i];
@@ -268,6 +328,25 @@ int Run(const std::vector<std::string>& args) {
             while (std::getline(list, item, ',')) {
                 times.push_back(Number("--times", item));
             }
+        } else if (a == "--pose" && hasValue) {
+            std::string spec = args[++i];
+            size_t equals = spec.find('=');
+            if (equals == std::string::npos) {
+                throw std::runtime_error("--pose expects NAME=CLIP.json@T or rest=, not '" + spec +
+                                         "'");
+            }
+            Row row;
+            row.label = spec.substr(0, equals);
+            std::string rest = spec.substr(equals + 1);
+            if (!rest.empty()) {
+                size_t at = rest.rfind('@');
+                if (at == std::string::npos) {
+                    throw std::runtime_error("--pose " + spec + ": give the time as CLIP.json@T");
+                }
+                row.clip = ReadClip(rest.substr(0, at));
+                row.time = Number("--pose", rest.substr(at + 1));
+            }
+            rows.push_back(row);
         } else if (a == "--views" && hasValue) {
             views.clear();
             std::stringstream list(args[++i]);
@@ -277,8 +356,8 @@ int Run(const std::vector<std::string>& args) {
             }
         } else if (a == "--size" && hasValue) {
             size = static_cast<int>(Number("--size", args[++i]));
-            if (size < 64 || size > 4096) {
-                throw std::runtime_error("--size must lie between 64 and 4096 pixels");
+            if (size < 64 || size > 2048) {
+                throw std::runtime_error("--size must lie between 64 and 2048 pixels");
             }
         } else if (a.rfind("--", 0) == 0) {
             std::fprintf(stderr, "dino-preview: unknown option %s\n%s", a.c_str(), USAGE);
@@ -297,32 +376,26 @@ int Run(const std::vector<std::string>& args) {
         return 2;
     }
 
-    tinygltf::Model model;
-    tinygltf::TinyGLTF loader;
     std::string error;
-    std::string warning;
-    if (!loader.LoadASCIIFromFile(&model, &error, &warning, modelPath)) {
-        std::fprintf(stderr, "dino-preview: cannot load %s: %s\n", modelPath.c_str(),
-                     error.c_str());
+    auto model = engine::ModelAsset::Load(modelPath, error);
+    if (!model) {
+        std::fprintf(stderr, "dino-preview: %s\n", error.c_str());
         return 1;
     }
-    int root = model.scenes.at(std::max(model.defaultScene, 0)).nodes.at(0);
-
-    nlohmann::json clip;
     if (!clipPath.empty()) {
-        std::ifstream in(clipPath);
-        if (!in) {
-            std::fprintf(stderr, "dino-preview: cannot open clip %s\n", clipPath.c_str());
-            return 1;
-        }
-        clip = nlohmann::json::parse(in);
+        nlohmann::json clip = ReadClip(clipPath);
         if (times.empty()) {
-            float length = clip["length"];
+            float length = clip.at("length");
             times = {0.0f, 0.25f * length, 0.5f * length, 0.75f * length};
         }
+        for (float t : times) {
+            char label[32];
+            std::snprintf(label, sizeof label, "t=%.2f", t);
+            rows.push_back({label, clip, t});
+        }
     }
-    if (times.empty()) {
-        times = {0.0f};
+    if (rows.empty()) {
+        rows.push_back({"rest", nullptr, 0.0f});
     }
 
     const glm::mat3 side = glm::transpose(glm::mat3(0, 0, 1, 0, 1, 0, -1, 0, 0));
@@ -331,7 +404,6 @@ int Run(const std::vector<std::string>& args) {
     glm::mat3 yaw = glm::mat3_cast(glm::angleAxis(glm::radians(-40.0f), glm::vec3(0, 1, 0)));
     glm::mat3 pitch = glm::mat3_cast(glm::angleAxis(glm::radians(18.0f), glm::vec3(1, 0, 0)));
     const glm::mat3 threeQuarter = pitch * yaw;
-
     const std::map<std::string, glm::mat3> viewMatrices = {
         {"side", side}, {"front", front}, {"top", top}, {"34", threeQuarter}};
     for (const std::string& v : views) {
@@ -340,37 +412,42 @@ int Run(const std::vector<std::string>& args) {
             return 2;
         }
     }
-    cv::Mat image(size * static_cast<int>(times.size()), size * static_cast<int>(views.size()),
+
+    Poser poser(*model);
+    std::vector<Shape> shapes;
+    for (const Row& row : rows) {
+        shapes.push_back(Pose(*model, poser.World(row.clip, row.time)));
+    }
+    cv::Mat image(size * static_cast<int>(rows.size()), size * static_cast<int>(views.size()),
                   CV_8UC3);
-    for (size_t row = 0; row < times.size(); ++row) {
-        std::vector<NodePose> poses;
-        for (const auto& node : model.nodes) {
-            poses.push_back(RestPose(node));
-        }
-        if (!clip.is_null()) {
-            ApplyClip(model, root, clip, times[row], poses);
-        }
-        std::vector<Triangle> triangles;
-        Collect(model, root, glm::mat4(1.0f), poses, triangles);
-        glm::vec3 low(1e9f);
-        glm::vec3 high(-1e9f);
-        for (const Triangle& t : triangles) {
-            for (const glm::vec3& p : t.p) {
-                low = glm::min(low, p);
-                high = glm::max(high, p);
+    for (size_t column = 0; column < views.size(); ++column) {
+        // one scale for a whole column, so that poses compare
+        const glm::mat3& view = viewMatrices.at(views[column]);
+        glm::vec2 low(1e9f);
+        glm::vec2 high(-1e9f);
+        for (const Shape& shape : shapes) {
+            for (const Vertex& v : shape.vertices) {
+                glm::vec3 p = view * v.position;
+                low = glm::min(low, glm::vec2(p));
+                high = glm::max(high, glm::vec2(p));
             }
         }
-        std::printf("t=%.2f triangles=%zu bounds x[%.3f %.3f] y[%.3f %.3f] z[%.3f %.3f]\n",
-                    times[row], triangles.size(), low.x, high.x, low.y, high.y, low.z, high.z);
-        char label[64];
-        std::snprintf(label, sizeof(label), "t=%.2f", times[row]);
-        int y0 = static_cast<int>(row) * size;
-        for (size_t column = 0; column < views.size(); ++column) {
-            std::string text =
-                column == 0 ? std::string(label) + " " + views[column] : views[column];
-            DrawView(image, static_cast<int>(column) * size, y0, size,
-                     viewMatrices.at(views[column]), triangles, text.c_str());
+        for (size_t row = 0; row < rows.size(); ++row) {
+            std::string text = rows[row].label + " " + views[column];
+            DrawView(image, static_cast<int>(column) * size, static_cast<int>(row) * size, size,
+                     view, shapes[row], low, high, text);
         }
+    }
+    for (size_t row = 0; row < rows.size(); ++row) {
+        glm::vec3 low(1e9f);
+        glm::vec3 high(-1e9f);
+        for (const Vertex& v : shapes[row].vertices) {
+            low = glm::min(low, v.position);
+            high = glm::max(high, v.position);
+        }
+        std::printf("%s: triangles=%zu bounds x[%.3f %.3f] y[%.3f %.3f] z[%.3f %.3f]\n",
+                    rows[row].label.c_str(), shapes[row].indices.size() / 3, low.x, high.x, low.y,
+                    high.y, low.z, high.z);
     }
     if (!cv::imwrite(outPath, image)) {
         std::fprintf(stderr, "dino-preview: cannot write %s\n", outPath.c_str());
@@ -386,7 +463,7 @@ int main(int argc, char** argv) {
     try {
         return Run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "dino-preview: %s\n%s", e.what(), USAGE);
+        std::fprintf(stderr, "dino-preview: %s\n", e.what());
         return 2;
     }
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tracking/cv/tracker/PlanarPose.h"
+
 namespace tracking::cv {
 
 int CvCameraDevice::Start() {
@@ -52,6 +54,23 @@ bool CvCameraDevice::SetZoom(float zoom) {
         return true;
     }
     return _source->SetZoom(1.0f + _zoom / STEPS_PER_MAGNIFICATION);
+}
+
+ImageIntrinsics CvCameraDevice::Intrinsics() const {
+    if (_source == nullptr) {
+        return {};
+    }
+    const ::cv::Size size = _source->FrameSize();
+    CameraIntrinsics k = _source->Intrinsics();
+    if (k.fx <= 0.0) {
+        k = PlanarPose::DefaultIntrinsics(size);
+    }
+    return {static_cast<float>(k.fx),
+            static_cast<float>(k.fy),
+            static_cast<float>(k.cx),
+            static_cast<float>(k.cy),
+            size.width,
+            size.height};
 }
 
 }  // namespace tracking::cv

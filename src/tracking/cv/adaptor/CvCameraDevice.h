@@ -23,6 +23,8 @@ public:
     float MaxZoom() const override;
     bool SetZoom(float zoom) override;
     float Zoom() const override { return _zoom; }
+    // The source's intrinsics at its frame size (a 60° horizontal view when it reports none).
+    ImageIntrinsics Intrinsics() const override;
 
     CameraSource* Source() const { return _source; }
 

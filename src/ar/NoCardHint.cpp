@@ -1,0 +1,42 @@
+#include "ar/NoCardHint.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Engine.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
+#include "tracking/scene/ImageTargetComponent.h"
+
+void NoCardHint::OnCreate() {
+    _group = Object().GetComponent<engine::UiGroup>();
+    if (engine::UiGroup* group = _group.Get()) {
+        group->SetInteractable(false);
+        group->SetBlocksInput(false);
+    }
+}
+
+void NoCardHint::OnStart() {
+    for (engine::SceneObject* object : Object().GetScene().AllObjects()) {
+        if (auto* target = object->GetComponent<tracking::ImageTargetComponent>()) {
+            _targets.emplace_back(target);
+        }
+    }
+}
+
+void NoCardHint::OnFrame() {
+    bool anyShown = false;
+    for (const auto& target : _targets) {
+        if (target && target->IsShown()) {
+            anyShown = true;
+            break;
+        }
+    }
+    _shown = !anyShown;
+    if (engine::UiGroup* group = _group.Get()) {
+        group->SetOpacity(_shown ? 1.0f : 0.0f);
+    }
+}
+
+void NoCardHint::Inspect(nlohmann::json& p) const {
+    p["shown"] = _shown;
+}

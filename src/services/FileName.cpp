@@ -1,0 +1,20 @@
+#include "services/FileName.h"
+
+namespace services {
+
+bool IsPlainFileName(std::string_view name, std::string& why) {
+    if (name.empty()) {
+        why = "the file name is empty";
+    } else if (name == "." || name == "..") {
+        why = "\"" + std::string(name) + "\" names a folder, not a file";
+    } else if (name.find('/') != std::string_view::npos) {
+        why = "\"" + std::string(name) + "\" holds a path separator; give a plain file name";
+    } else if (name.find('\0') != std::string_view::npos) {
+        why = "the file name holds a NUL character";
+    } else {
+        return true;
+    }
+    return false;
+}
+
+}  // namespace services

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace services {
+
+// Whether `name` can name a file inside one folder and nothing else: not empty, not "." or "..",
+// no path separator and no NUL. When it cannot, `why` says what is wrong with it.
+bool IsPlainFileName(std::string_view name, std::string& why);
+
+}  // namespace services

@@ -1,0 +1,49 @@
+#include "tracking/scene/TrackingService.h"
+
+#include "engine/Engine.h"
+#include "tracking/scene/TrackingDriver.h"
+
+namespace tracking {
+
+TrackingService::TrackingService(engine::Engine& engine, std::unique_ptr<TrackingSystem> system)
+    : _engine(engine), _system(std::move(system)) {
+    ConnectLog();
+}
+
+void TrackingService::Replace(std::unique_ptr<TrackingSystem> system) {
+    _system = std::move(system);
+    ConnectLog();
+}
+
+void TrackingService::ConnectLog() {
+    engine::Log* log = &_engine.GetLog();
+    _system->SetMessageSink([log](TrackingMessageLevel level, const std::string& text) {
+        switch (level) {
+            case TrackingMessageLevel::Info:
+                log->Info("Tracking: " + text);
+                break;
+            case TrackingMessageLevel::Warning:
+                log->Warning("Tracking: " + text);
+                break;
+            case TrackingMessageLevel::Error:
+                log->Error("Tracking: " + text);
+                break;
+        }
+    });
+}
+
+void TrackingService::PreUpdate(engine::Engine& engine) {
+    TrackingDriver* driver = engine.FindComponent<TrackingDriver>();
+    if (driver == nullptr) {
+        return;
+    }
+    _system->Refresh();
+    driver->AfterRefresh(*_system);
+}
+
+void TrackingService::Shutdown(engine::Engine& /*engine*/) {
+    // The scene's own shutdown has stopped camera and tracker; release the camera in any case.
+    _system->Camera().Stop();
+}
+
+}  // namespace tracking

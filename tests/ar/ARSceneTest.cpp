@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/AppTestSupport.h"
+#include "ar/ImageTrackerController.h"
+#include "ar/ModeARSceneController.h"
+#include "ar/NoCardHint.h"
+#include "ar/TutorialControll.h"
+#include "engine/Collider.h"
+#include "engine/Preferences.h"
+#include "engine/animation/AnimationController.h"
+#include "engine/model/MeshComponent.h"
+#include "tracking/ScriptedTracking.h"
+#include "tracking/scene/CameraBackgroundComponent.h"
+#include "tracking/scene/ImageTargetComponent.h"
+
+namespace {
+
+using engine::Vector3;
+
+const char* const kAnimationButtons[] = {
+    "ARPortraitGrowlButton",  "ARPortraitRunButton",  "ARPortraitWalkButton",
+    "ARLandscapeGrowlButton", "ARLandscapeRunButton", "ARLandscapeWalkButton",
+};
+
+glm::mat4 CardAt(float x, float z) {
+    return tracking::ScriptedTracking::FacingCamera({x, 0.0f, z});
+}
+
+// The whole app, headless, opened at the AR scene with the scripted tracking system.
+class ARScene : public testing::Test {
+protected:
+    void Open(bool tutorialSeen = true) {
+        h.Step();
+        if (tutorialSeen) {
+            h.GetEngine().GetPreferences().SetInt("TUTORIAL", 1);
+        }
+        apptest::Open(h, Scene::ModeAR);
+    }
+    tracking::ScriptedTracking& Tracking() {
+        return dynamic_cast<tracking::ScriptedTracking&>(h.Tracking());
+    }
+    engine::Button& ButtonOf(const std::string& name) {
+        return *h.FindComponent<engine::Button>(name);
+    }
+    engine::AnimationController& Animator(const char* model) {
+        return *h.FindComponent<engine::AnimationController>(model);
+    }
+    // Every renderer and collider on the target object and below it.
+    std::vector<bool> Switches(const std::string& target) {
+        std::vector<bool> out;
+        engine::SceneObject* o = h.Find(target);
+        for (auto* m : o->GetComponentsInChildren<engine::MeshComponent>(true)) {
+            out.push_back(m->IsEnabled());
+        }
+        for (auto* c : o->GetComponentsInChildren<engine::Collider>(true)) {
+            out.push_back(c->IsEnabled());
+        }
+        return out;
+    }
+    bool AllSwitched(const std::string& target, bool on) {
+        std::vector<bool> s = Switches(target);
+        return !s.empty() && std::all_of(s.begin(), s.end(), [on](bool b) { return b == on; });
+    }
+    bool HintShown() { return h.FindComponent<NoCardHint>("ARNoCardHint")->IsShown(); }
+
+    HeadlessHarness h;
+};
+
+TEST_F(ARScene, NoCardHidesAllAndLeavesTheButtonsInertAndUnbound) {
+    Open();
+    h.Step(3);
+    EXPECT_TRUE(AllSwitched("trex", false));
+    EXPECT_TRUE(AllSwitched("spinosaurus", false));
+    for (const char* b : kAnimationButtons) {
+        EXPECT_FALSE(ButtonOf(b).AcceptsTaps()) << b;
+        EXPECT_EQ(ButtonOf(b).OnClick().CodeAddedCount(), 0u) << b;
+    }
+    EXPECT_TRUE(HintShown());
+    EXPECT_TRUE(h.GetLog().Contains("ImageTrackerController: starting the camera"));
+}
+
+TEST_F(ARScene, OneCardStandsOnItsPoseAndTheButtonsDriveOnlyIt) {
+    Open();
+    Tracking().Show("trex", CardAt(0.02f, -0.3f));
+    h.Step();
+    EXPECT_TRUE(AllSwitched("trex", true));
+    EXPECT_TRUE(AllSwitched("spinosaurus", false));
+    EXPECT_NEAR(glm::distance(h.Find("trex")->GetTransform().Position(), Vector3(0.02f, 0, -0.3f)),
+                0.0f, 1e-6f);
+    EXPECT_FALSE(HintShown());
+    for (const char* b : kAnimationButtons) {
+        EXPECT_EQ(ButtonOf(b).OnClick().CodeAddedCount(), 1u) << b;
+    }
+    // Both sets are made usable; the landscape one waits behind its hidden layout.
+    for (const char* group : {"ARPortraitAnimationButtons", "ARLandscapeAnimationButtons"}) {
+        EXPECT_TRUE(h.FindComponent<engine::UiGroup>(group)->Interactable()) << group;
+    }
+    EXPECT_TRUE(ButtonOf("ARPortraitGrowlButton").AcceptsTaps());
+    ASSERT_TRUE(h.TapObject("ARPortraitGrowlButton"));
+    h.Step(2);
+    EXPECT_EQ(Animator("TRex").CurrentStateName(), "Growl");
+    EXPECT_EQ(Animator("Spinosaurus").CurrentStateName(), "Idle");
+    // The background holds this frame's camera picture for the renderer.
+    auto* background = h.FindComponent<tracking::CameraBackgroundComponent>("ARCameraBackground");
+    ASSERT_NE(background->State(), nullptr);
+    EXPECT_EQ(background->State()->Frame(), Tracking().CurrentState()->Frame());
+}
+
+TEST_F(ARScene, BothCardsOnePressAnimatesBothAndOneGestureScalesBoth) {
+    Open();
+    Tracking().Show("trex", CardAt(-0.06f, -0.3f));
+    Tracking().Show("spinosaurus", CardAt(0.06f, -0.3f));
+    h.Step();
+    for (const char* b : kAnimationButtons) {
+        EXPECT_EQ(ButtonOf(b).OnClick().CodeAddedCount(), 2u) << b;
+    }
+    ASSERT_TRUE(h.TapObject("ARPortraitRunButton"));
+    h.Step(2);
+    EXPECT_EQ(Animator("TRex").CurrentStateName(), "Run");
+    EXPECT_EQ(Animator("Spinosaurus").CurrentStateName(), "Run");
+
+    h.TouchDown(0, {300.0f, 900.0f});
+    h.TouchDown(1, {500.0f, 900.0f});
+    h.Step();
+    h.TouchMove(1, {700.0f, 900.0f});
+    h.Step();
+    const float grown = h.Find("trexModel")->GetTransform().LocalScale().x;
+    EXPECT_GT(grown, 1.0f);
+    EXPECT_EQ(h.Find("spinosaurusModel")->GetTransform().LocalScale().x, grown);
+}
+
+TEST_F(ARScene, ACardThatLeavesIsHiddenAndUnboundTheNextFrame) {
+    Open();
+    Tracking().Show("trex", CardAt(0.0f, -0.3f));
+    h.Step();
+    Tracking().Hide("trex");
+    h.Step();
+    EXPECT_TRUE(AllSwitched("trex", false));
+    EXPECT_EQ(ButtonOf("ARPortraitGrowlButton").OnClick().CodeAddedCount(), 0u);
+    EXPECT_FALSE(ButtonOf("ARLandscapeWalkButton").AcceptsTaps());
+    EXPECT_TRUE(HintShown());
+}
+
+TEST_F(ARScene, ACameraThatStopsDeliveringBringsBackTheHintAndKeepsTheAppRunning) {
+    Open();
+    Tracking().Show("trex", CardAt(0.0f, -0.3f));
+    h.Step();
+    ASSERT_FALSE(HintShown());
+    Tracking().SetFramesDelivered(false);
+    h.StepSeconds(1.5);
+    EXPECT_TRUE(HintShown());
+    EXPECT_TRUE(AllSwitched("trex", false));
+    EXPECT_EQ(h.GetLog().Count("The camera stopped delivering pictures"), 1u);
+    ASSERT_TRUE(h.TapObject("ARBackButton"));  // the app still answers
+    h.StepSeconds(0.2);
+    EXPECT_EQ(h.ActiveSceneName(), "Menu");
+}
+
+TEST_F(ARScene, TheDinosaurStandsOnTheCardAndFitsItAtScaleOne) {
+    Open();
+    Tracking().Show("trex", tracking::ScriptedTracking::FacingCamera({0.0f, 0.0f, -0.3f}));
+    Tracking().Show("spinosaurus", tracking::ScriptedTracking::FacingCamera({0.2f, 0.0f, -0.3f}));
+    h.Step();
+    for (const char* target : {"trex", "spinosaurus"}) {
+        engine::SceneObject* card = h.Find(target);
+        const engine::Matrix4 toCard = glm::inverse(card->GetTransform().LocalToWorld());
+        Vector3 lo(1e9f), hi(-1e9f);
+        for (auto* m : card->GetComponentsInChildren<engine::MeshComponent>(true)) {
+            const engine::Matrix4 mm = toCard * m->GetTransform().LocalToWorld();
+            for (const auto& p : m->GetMesh()->Primitives()) {
+                for (const Vector3& v : p.positions) {
+                    Vector3 q = Vector3(mm * engine::Vector4(v, 1.0f));
+                    lo = glm::min(lo, q);
+                    hi = glm::max(hi, q);
+                }
+            }
+        }
+        // Card space: x across the 100 mm width, z along the 70 mm height, y up.
+        EXPECT_NEAR(lo.y, 0.0f, 1e-4f) << target;  // feet on the card
+        EXPECT_GE(lo.x, -0.050f) << target;
+        EXPECT_LE(hi.x, 0.050f) << target;
+        EXPECT_GE(lo.z, -0.035f) << target;
+        EXPECT_LE(hi.z, 0.035f) << target;
+        // ... and uses it: most of the width or of the height.
+        EXPECT_GT(std::max((hi.x - lo.x) / 0.1f, (hi.z - lo.z) / 0.07f), 0.85f) << target;
+    }
+}
+
+// [SECTION] the help overlay and the layouts
+
+TEST_F(ARScene, FirstVisitOpensTheOverlayInPortraitAndStoresTheFlagOnce) {
+    Open(false);
+    auto* overlay = h.FindComponent<TutorialControll>("ARTutorialPanel");
+    EXPECT_TRUE(overlay->IsActive());
+    EXPECT_EQ(h.GetEngine().GetScreen().Orientation(), engine::ScreenOrientation::Portrait);
+    EXPECT_TRUE(h.GetEngine().GetPreferences().HasKey("TUTORIAL"));
+    EXPECT_TRUE(apptest::OnScreen(h, "ARTutorialStartButton"));
+
+    ASSERT_TRUE(h.TapObject("ARTutorialStartButton"));
+    EXPECT_FALSE(overlay->IsActive());
+    EXPECT_EQ(h.GetEngine().GetScreen().RequestedOrientation(),
+              engine::ScreenOrientation::AutoRotation);
+
+    h.Restart();
+    h.Step();
+    apptest::Open(h, Scene::ModeAR);
+    EXPECT_FALSE(h.FindComponent<TutorialControll>("ARTutorialPanel")->IsActive());
+    ASSERT_TRUE(h.TapObject("ARTutorialButton"));
+    EXPECT_TRUE(h.FindComponent<TutorialControll>("ARTutorialPanel")->IsActive());
+    ASSERT_TRUE(h.TapObject("ARTutorialStartButton"));  // one press is enough
+    EXPECT_FALSE(h.FindComponent<TutorialControll>("ARTutorialPanel")->IsActive());
+}
+
+TEST_F(ARScene, TurningWhileTheOverlayIsOpenKeepsPortraitButSwitchesTheLayouts) {
+    Open(false);
+    h.TurnDevice(engine::DeviceOrientation::LandscapeLeft);
+    h.StepSeconds(0.6);
+    EXPECT_EQ(h.GetEngine().GetScreen().Orientation(), engine::ScreenOrientation::Portrait);
+    EXPECT_EQ(h.FindComponent<engine::UiGroup>("ARLandscapeContent")->Opacity(), 1.0f);
+    EXPECT_EQ(h.FindComponent<engine::UiGroup>("ARPortraitContent")->Opacity(), 0.0f);
+    ASSERT_TRUE(h.TapObject("ARTutorialStartButton"));
+    h.Step();
+    EXPECT_EQ(h.GetEngine().GetScreen().Orientation(), engine::ScreenOrientation::LandscapeLeft);
+}
+
+TEST_F(ARScene, TurningSwitchesLayoutsAndTheHiddenOneTakesNoTaps) {
+    Open();
+    Tracking().Show("trex", CardAt(0.0f, -0.3f));
+    h.TurnDevice(engine::DeviceOrientation::LandscapeRight);
+    h.StepSeconds(0.6);
+    EXPECT_EQ(h.GetEngine().GetScreen().Orientation(), engine::ScreenOrientation::LandscapeRight);
+    EXPECT_TRUE(ButtonOf("ARLandscapeGrowlButton").AcceptsTaps());
+    EXPECT_FALSE(ButtonOf("ARPortraitGrowlButton").AcceptsTaps());
+    h.TurnDevice(engine::DeviceOrientation::PortraitUpsideDown);
+    h.StepSeconds(0.6);
+    EXPECT_TRUE(ButtonOf("ARPortraitGrowlButton").AcceptsTaps());
+    EXPECT_FALSE(ButtonOf("ARLandscapeGrowlButton").AcceptsTaps());
+}
+
+TEST_F(ARScene, BackToMenuStopsTrackingInTheNextFrameAndLoadsTheMenuATenthOfASecondLater) {
+    Open();
+    h.SetFrameTime(0.02);
+    ASSERT_TRUE(h.TapObject("ARBackButton"));
+    auto* tracker = h.FindComponent<ImageTrackerController>("ImageTrackerController");
+    EXPECT_TRUE(tracker->nextScene);
+    h.Step();
+    EXPECT_FALSE(Tracking().Camera().IsStarted());
+    EXPECT_NE(h.LastRequestedScene(), static_cast<int>(Scene::Menu));
+    h.StepSeconds(0.08);
+    EXPECT_EQ(h.LastRequestedScene(), static_cast<int>(Scene::Menu));
+    h.Step(3);
+    EXPECT_EQ(h.ActiveSceneName(), "Menu");
+    EXPECT_EQ(Tracking().ScriptCamera().StopCalls(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "engine/Files.h"
+#include "engine/ui/TextLabel.h"
+#include "main/harness/HeadlessHarness.h"
+#include "services/desktop/DesktopShareService.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A desktop of its own for this process: two photo apps and a text editor as .desktop files
+// (XDG_DATA_DIRS points at them), no user settings, and a session bus address where no bus
+// listens, so no portal answers. Each app is a script that writes how many arguments it got and
+// each argument on its own line.
+class TestDesktop : public ::testing::Environment {
+public:
+    static inline fs::path root;
+
+    void SetUp() override {
+        root = MakeTempFolder("desktop");
+        fs::create_directories(root / "share" / "applications");
+        fs::create_directories(root / "home" / "share");
+        fs::create_directories(root / "home" / "config");
+        App("morvanta-test-viewer", "Test Photo Viewer", "image/jpeg;");
+        App("morvanta-test-editor", "Test Photo Editor", "image/png;image/jpeg;");
+        App("morvanta-test-notes", "Test Notes", "text/plain;");
+        // The index a desktop's update-desktop-database keeps beside the files; GIO looks apps
+        // up by type through it.
+        std::ofstream(root / "share" / "applications" / "mimeinfo.cache")
+            << "[MIME Cache]\n"
+            << "image/jpeg=morvanta-test-viewer.desktop;morvanta-test-editor.desktop;\n"
+            << "image/png=morvanta-test-editor.desktop;\n"
+            << "text/plain=morvanta-test-notes.desktop;\n";
+        ::setenv("XDG_DATA_DIRS", (root / "share").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (root / "home" / "share").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (root / "home" / "config").c_str(), 1);
+        ::setenv("XDG_CONFIG_DIRS", (root / "home" / "config").c_str(), 1);
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (root / "no-bus").string()).c_str(),
+                 1);
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    static fs::path ArgsFile(const std::string& id) { return root / (id + ".args"); }
+
+private:
+    static void App(const std::string& id, const std::string& name, const std::string& types) {
+        fs::path script = root / (id + ".sh");
+        std::ofstream(script)
+            << "#!/bin/sh\n"
+            << "{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > "
+            << "'" << ArgsFile(id).string() << ".tmp' && mv '" << ArgsFile(id).string() << ".tmp' '"
+            << ArgsFile(id).string() << "'\n";
+        fs::permissions(script, fs::perms::owner_all);
+        std::ofstream(root / "share" / "applications" / (id + ".desktop"))
+            << "[Desktop Entry]\nType=Application\nName=" << name << "\nExec=" << script.string()
+            << " %f\nMimeType=" << types << "\n";
+    }
+};
+
+const auto* const TEST_DESKTOP = ::testing::AddGlobalTestEnvironment(new TestDesktop);
+
+std::string WaitForFile(const fs::path& path) {
+    for (int i = 0; i < 500 && !fs::exists(path); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::string error;
+    return engine::ReadFile(path, error).value_or("");
+}
+
+TEST(DesktopApps, ListsTheAppsForJpegUnderItsOtherName) {
+    std::vector<std::string> names;
+    for (const auto& app : services::DesktopShareService::AppsFor("image/jpg")) {
+        names.push_back(app.name);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Test Photo Editor", "Test Photo Viewer"}));
+}
+
+class DesktopShareSheet : public ::testing::Test {
+protected:
+    void SetUp() override {
+        h = std::make_unique<HeadlessHarness>();
+        h->Step(3);
+        share = &h->GetEngine().AddSystem(
+            std::make_unique<services::DesktopShareService>(h->GetEngine()));
+        photo = TestDesktop::root / "my \"best\" dino's photo (1).jpg";
+        std::string error;
+        ASSERT_TRUE(engine::WriteFileAtomic(photo, "not really a jpeg", error)) << error;
+        request.filePath = photo.string();
+        request.mimeType = "image/jpg";
+        request.showChooser = true;
+        request.chooserTitle = "Select sharing app";
+    }
+    // Steps until the portal has failed and the sheet is up (the answer comes within frames).
+    bool WaitForSheet() {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!share->ChooserSheet() && std::chrono::steady_clock::now() < until) {
+            h->Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        h->Step();  // the sheet's components start
+        return share->ChooserSheet() != nullptr;
+    }
+
+    std::unique_ptr<HeadlessHarness> h;
+    services::DesktopShareService* share = nullptr;
+    fs::path photo;
+    services::ShareRequest request;
+};
+
+TEST_F(DesktopShareSheet, WithoutAPortalTheSheetOpensAndLaunchesTheChosenAppWithTheFile) {
+    share->ShareFile(request);
+    EXPECT_EQ(share->ChooserSheet(), nullptr) << "ShareFile returns before any answer";
+    ASSERT_TRUE(WaitForSheet());
+    auto* title = h->FindComponent<engine::TextLabel>("ShareSheetTitle");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->Text(), "Select sharing app");
+    EXPECT_NE(h->Find("ShareSheetApp_morvanta-test-editor.desktop"), nullptr);
+    EXPECT_EQ(h->Find("ShareSheetApp_morvanta-test-notes.desktop"), nullptr);
+    auto* label =
+        h->FindComponent<engine::TextLabel>("ShareSheetApp_morvanta-test-viewer.desktopLabel");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->Text(), "Test Photo Viewer");
+
+    ASSERT_TRUE(h->TapObject("ShareSheetApp_morvanta-test-viewer.desktop"));
+    EXPECT_EQ(share->ChooserSheet(), nullptr) << "the sheet closes on a choice";
+    EXPECT_EQ(WaitForFile(TestDesktop::ArgsFile("morvanta-test-viewer")),
+              "1\n" + photo.string() + "\n")
+        << "one argument, the path exactly as given";
+    EXPECT_TRUE(h->GetLog().Contains("Share: started morvanta-test-viewer.desktop"));
+    EXPECT_FALSE(fs::exists(TestDesktop::ArgsFile("morvanta-test-editor")));
+}
+
+TEST_F(DesktopShareSheet, CancelClosesTheSheetAndStartsNothing) {
+    share->ShowChooserSheet(request);
+    h->Step();
+    ASSERT_TRUE(h->TapObject("ShareSheetCancelButton"));
+    h->Step();
+    EXPECT_EQ(share->ChooserSheet(), nullptr);
+    EXPECT_EQ(h->Find("ShareSheetCanvas"), nullptr);
+    EXPECT_EQ(h->GetLog().Count("Share: started"), 0u);
+}
+
+TEST_F(DesktopShareSheet, ALaunchThatFailsIsLoggedWithTheApp) {
+    std::string error;
+    EXPECT_FALSE(services::DesktopShareService::Launch("morvanta-no-such-app.desktop",
+                                                       photo.string(), error));
+    EXPECT_NE(error.find("morvanta-no-such-app.desktop"), std::string::npos) << error;
+}
+
+}  // namespace
