@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the app and the tests need.
-# Run as root on Debian 12 (or with sudo available).
+# Run as root on Debian 12 (or with sudo available). The Mesa drivers are named explicitly:
+# --no-install-recommends would leave them out, and without them no GL context can be made.
 set -euo pipefail
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
@@ -12,6 +13,8 @@ PACKAGES=(
     libopencv-dev opencv-doc libturbojpeg0-dev libpng-dev libglib2.0-dev
     libcairo2-dev fonts-dejavu-core
     clang libclang-rt-14-dev
+    libfreetype-dev libharfbuzz-dev libfontconfig-dev fonts-sil-andika fonts-comfortaa
+    libegl-mesa0 libgl1-mesa-dri libgles2 xvfb xauth
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -44,6 +44,7 @@ void ImageTrackerController::OnStart() {
     }
 
     modeSceneController = GetEngine().FindComponent<ModeSceneControllerBase>();
+    _driver = GetEngine().FindComponent<tracking::TrackingDriver>();
     AddTrackerData();
     StartCamera();
 }
@@ -76,7 +77,7 @@ void ImageTrackerController::OnFrame() {
     }
     // A camera that stopped delivering pictures would leave its last cards on screen for good:
     // while it is stalled, no card counts as seen.
-    auto* driver = GetEngine().FindComponent<tracking::TrackingDriver>();
+    const tracking::TrackingDriver* driver = _driver.Get();
     if (driver != nullptr && driver->IsCameraStalled()) {
         return;
     }

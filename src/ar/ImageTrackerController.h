@@ -10,6 +10,7 @@
 #include "tracking/TrackingSystem.h"
 #include "tracking/scene/CameraBackgroundComponent.h"
 #include "tracking/scene/ImageTargetComponent.h"
+#include "tracking/scene/TrackingDriver.h"
 
 // The AR scene's tracking driver: loads the tracker data of the scene's target objects, runs the
 // camera and the image tracker, and every frame rebuilds the shown dinosaurs and the animation
@@ -59,6 +60,7 @@ private:
     engine::Ref<tracking::CameraBackgroundComponent> _cameraBackground;
     bool _firedOnce = false;
 
+    engine::Ref<tracking::TrackingDriver> _driver;  // the scene's, found on start
     bool _warnedNoTracking = false;
     std::set<std::string> _warnedUnknownTargets;
     std::set<const void*> _warnedNoRotate;

@@ -21,6 +21,9 @@ void Log::Write(LogLevel level, std::string_view text) {
     std::lock_guard lock(_mutex);
     double seconds = _clock ? _clock() : 0.0;
     _entries.push_back({level, seconds, std::string(text)});
+    if (_sink) {
+        _sink(level, text);
+    }
     if (_echo && level >= _echoLevel) {
         std::time_t now = std::time(nullptr);
         std::tm local{};

@@ -35,6 +35,12 @@ public:
     // Lowest level echoed to stderr (the memory sink keeps everything).
     void SetEchoLevel(LogLevel level) { _echoLevel = level; }
     void SetClock(std::function<double()> clock) { _clock = std::move(clock); }
+    // Also hands every line (all levels) to `sink`, e.g. a runner's log file; called from the
+    // writing thread under the log's lock, so it must not write to the log itself.
+    void SetLineSink(std::function<void(LogLevel, std::string_view)> sink) {
+        std::lock_guard lock(_mutex);
+        _sink = std::move(sink);
+    }
 
     // [SECTION] reading
     std::vector<LogEntry> Entries() const;
@@ -52,6 +58,7 @@ private:
     bool _echo = true;
     LogLevel _echoLevel = LogLevel::Info;
     std::function<double()> _clock;
+    std::function<void(LogLevel, std::string_view)> _sink;
 };
 
 }  // namespace engine

@@ -11,6 +11,8 @@
 
 #include "engine/BuildInfo.h"
 #include "main/CameraChoice.h"
+#include "main/desktop/DesktopRunner.h"
+#include "main/desktop/OffscreenRendering.h"
 #include "main/harness/HeadlessHarness.h"
 #include "main/runner/NameCatalogue.h"
 #include "main/runner/RunnerOptions.h"
@@ -110,6 +112,7 @@ int RunScript(RunnerOptions options, const std::vector<std::string>& args) {
 
     int result = ScenarioRunner::EXIT_FAILED;
     try {
+        auto rendering = OffscreenRendering::ForScenario(settings);
         ScenarioRunner runner(settings, std::cout, std::cerr);
         result = runner.Run(script);
     } catch (const std::exception& e) {
@@ -202,12 +205,12 @@ int main(int argc, char** argv) {
         return RunScript(*options, args);
     }
     if (!options->headless) {
-        std::fprintf(stderr,
-                     "morvanta: this build has no window backend yet; running headless in real "
-                     "time (use --headless to choose explicitly)\n");
-        RunnerOptions realtime = *options;
-        realtime.realtime = true;
-        return RunHeadless(realtime);
+        CameraChoice camera;
+        if (!ChooseCamera(options->camera, false, RawFolder(options->paths), camera, error)) {
+            std::fprintf(stderr, "morvanta: %s\n", error.c_str());
+            return 2;
+        }
+        return RunDesktop(*options, camera.make);
     }
     return RunHeadless(*options);
 }

@@ -277,18 +277,19 @@ void BuildModeARScene(engine::Scene& scene) {
 
     engine::SceneObject& canvas = Canvas(scene, "ARCanvas");
 
-    engine::SceneObject& hint = Box(canvas, "ARNoCardHint", {0.5f, 0.62f}, {0, 0}, {300, 64});
+    // Every control lies in one group, "ARControls", which the screenshot capture hides while it
+    // reads the screen. The screenshot builder adds the capture's own UI (watermark, preview) in
+    // front of this canvas at the end; the controller binds its capture to `_screenshotBTN`.
+    engine::SceneObject& controls = Stretched(canvas, "ARControls", {0, 0}, {1, 1});
+    Group(controls);
+
+    // The hint lies in the controls' group too, so that no photo shows it.
+    engine::SceneObject& hint = Box(controls, "ARNoCardHint", {0.5f, 0.62f}, {0, 0}, {360, 64});
     Group(hint, 1.0f, false, false);
     Panel(hint, theme::SAND_LIGHT);
     Text(Stretched(hint, "ARNoCardHintText", {0, 0}, {1, 1}, {12, 4, 12, 4}), NoCardHint::HINT_TEXT,
          theme::TEXT_BODY, theme::JUNGLE_GREEN_DARK);
     hint.AddComponent<NoCardHint>();
-
-    // Every control lies in one group, "ARControls", which the screenshot capture hides while it
-    // reads the screen. The capture's own UI (watermark, preview) is built by the screenshot
-    // builder onto this canvas, and its capture driver bound to `_screenshotBTN`, here.
-    engine::SceneObject& controls = Stretched(canvas, "ARControls", {0, 0}, {1, 1});
-    Group(controls);
 
     // Portrait: the three animation buttons in a row at the bottom.
     engine::SceneObject& portrait = Stretched(controls, "ARPortraitContent", {0, 0}, {1, 1});

@@ -20,12 +20,14 @@ const glm::vec3 CLAW(0.32f, 0.25f, 0.2f);
 const glm::vec3 IRIS(0.98f, 0.7f, 0.16f);
 
 // The head is drawn larger than life about where it meets the neck: it is what a child knows a
-// Tyrannosaurus by.
+// Tyrannosaurus by. It is carried low, in line with the back (the animal stands level, and the
+// app frames models about 0.4 of their length high).
 constexpr float HEAD_SCALE = 1.15f;
 const glm::vec3 HEAD_PIVOT(0.0f, 4.0f, 3.3f);
+const glm::vec3 HEAD_DROP(0.0f, -0.75f, 0.0f);
 
 glm::vec3 Head(glm::vec3 p) {
-    return HEAD_PIVOT + (p - HEAD_PIVOT) * HEAD_SCALE;
+    return HEAD_PIVOT + HEAD_DROP + (p - HEAD_PIVOT) * HEAD_SCALE;
 }
 
 std::vector<Ring> HeadRings(std::vector<Ring> rings) {
@@ -128,10 +130,10 @@ ModelBuilder TRexModel::Build() {
               0.5f);
 
     // [SECTION] neck and head: a deep boxy skull, the mouth a slot from the corner forward
-    int neck = m.AddJoint("Neck", spine, {0, 3.75f, 2.75f});
+    int neck = m.AddJoint("Neck", spine, {0, 3.5f, 2.75f});
     int head = m.AddJoint("Head", neck, Head({0, 4.15f, 3.5f}));
     int jaw = m.AddJoint("Jaw", head, Head({0, 3.72f, 3.62f}));
-    b.AddLoft(neck, {{{0, 3.55f, 2.45f}, 0.8f, 0.92f}, {{0, 4.05f, 3.3f}, 0.76f, 0.86f}}, 0.45f);
+    b.AddLoft(neck, {{{0, 3.48f, 2.45f}, 0.8f, 0.92f}, {{0, 3.45f, 3.3f}, 0.78f, 0.88f}}, 0.45f);
     b.AddBlob(head, Head({0, 4.42f, 3.86f}), glm::vec3(0.76f, 0.8f, 0.86f) * HEAD_SCALE, 0.3f);
     b.AddLoft(head,
               HeadRings({{{0, 4.36f, 4.0f}, 0.72f, 0.7f},

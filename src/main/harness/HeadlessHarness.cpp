@@ -84,13 +84,20 @@ void HeadlessHarness::Launch() {
     auto& encoder = _engine->AddSystem(std::make_unique<backend::TurboJpegEncoder>());
     _engine->AddSystem(
         std::make_unique<services::FolderGallery>(_options.paths.picturesDir, encoder));
-    _engine->AddSystem(std::make_unique<services::RecordingShareService>(_engine->GetLog()));
+    if (_options.makeShare) {
+        _engine->AddSystem(_options.makeShare(*_engine));
+    } else {
+        _engine->AddSystem(std::make_unique<services::RecordingShareService>(_engine->GetLog()));
+    }
     if (_options.makeTracking) {
         _engine->GetSystem<tracking::TrackingService>()->Replace(_options.makeTracking());
     }
     auto aim = std::make_unique<TouchAim>();
     _aim = aim.get();
     _engine->AddSystem(std::move(aim));
+    if (_options.addSystems) {
+        _options.addSystems(*_engine);
+    }
     _engine->Boot();
 }
 

@@ -10,6 +10,7 @@
 #include "engine/Engine.h"
 #include "engine/SceneObject.h"
 #include "main/harness/AppPaths.h"
+#include "services/ShareService.h"
 #include "tracking/TrackingSystem.h"
 
 namespace engine {
@@ -31,8 +32,14 @@ public:
         bool echoLog = false;
         int loadDelayFrames = 1;
         std::optional<std::string> version;  // unset: the build's version
+        // Called at every launch once the app is set up: the runner adds its own systems (the
+        // renderer) to the new engine.
+        std::function<void(engine::Engine&)> addSystems;
         // Makes the tracking system of each launch (the camera's); unset: a scripted one.
         std::function<std::unique_ptr<tracking::TrackingSystem>()> makeTracking;
+        // Makes the share service of each launch (the window runner's desktop one); unset: the
+        // recording one, which logs each request.
+        std::function<std::unique_ptr<services::ShareService>(engine::Engine&)> makeShare;
     };
 
     HeadlessHarness();

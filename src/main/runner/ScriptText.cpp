@@ -24,11 +24,18 @@ std::string ScriptQuoted(std::string_view text) {
 
 std::string Named(std::string_view text) {
     constexpr size_t SHOWN = 64;
+    // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "'" + std::string(...).
+    std::string out = "'";
     if (text.size() <= SHOWN) {
-        return "'" + std::string(text) + "'";
+        out.append(text);
+        out += '\'';
+        return out;
     }
-    return "'" + std::string(text.substr(0, SHOWN)) + "...' (" + std::to_string(text.size()) +
-           " characters)";
+    out.append(text.substr(0, SHOWN));
+    out += "...' (";
+    out += std::to_string(text.size());
+    out += " characters)";
+    return out;
 }
 
 bool ParseDecimal(std::string_view text, double& out) {

@@ -1,6 +1,7 @@
 #include "tracking/scene/TrackingService.h"
 
 #include "engine/Engine.h"
+#include "engine/SceneObject.h"
 #include "tracking/scene/TrackingDriver.h"
 
 namespace tracking {
@@ -33,12 +34,20 @@ void TrackingService::ConnectLog() {
 }
 
 void TrackingService::PreUpdate(engine::Engine& engine) {
-    TrackingDriver* driver = engine.FindComponent<TrackingDriver>();
-    if (driver == nullptr) {
+    if (!_lookedUp || _driver.IsDestroyed()) {
+        _driver = engine.FindComponent<TrackingDriver>();
+        _lookedUp = true;
+    }
+    TrackingDriver* driver = _driver.Get();
+    if (driver == nullptr || !driver->Object().ActiveInHierarchy()) {
         return;
     }
     _system->Refresh();
     driver->AfterRefresh(*_system);
+}
+
+void TrackingService::SceneChanged(engine::Engine& /*engine*/) {
+    _lookedUp = false;
 }
 
 void TrackingService::Shutdown(engine::Engine& /*engine*/) {

@@ -3,9 +3,12 @@
 #include <memory>
 
 #include "engine/EngineSystem.h"
+#include "engine/Ref.h"
 #include "tracking/TrackingSystem.h"
 
 namespace tracking {
+
+class TrackingDriver;
 
 // The engine's hold on the tracking system (the phone's tracking package): the one instance the
 // AR components reach through Engine::GetSystem<TrackingService>(). The runner chooses the
@@ -23,6 +26,7 @@ public:
     void Replace(std::unique_ptr<TrackingSystem> system);
 
     void PreUpdate(engine::Engine& engine) override;
+    void SceneChanged(engine::Engine& engine) override;
     void Shutdown(engine::Engine& engine) override;
 
 private:
@@ -30,6 +34,9 @@ private:
 
     engine::Engine& _engine;
     std::unique_ptr<TrackingSystem> _system;
+    // The active scene's driver, looked up after each scene load (and again if it goes).
+    engine::Ref<TrackingDriver> _driver;
+    bool _lookedUp = false;
 };
 
 }  // namespace tracking

@@ -158,3 +158,20 @@ TEST_F(DesktopShareSheet, ALaunchThatFailsIsLoggedWithTheApp) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DesktopShareInHarness, TheRunnerCanChooseTheDesktopShareService) {
+    HeadlessHarness::Options options;
+    options.makeShare = [](engine::Engine& engine) {
+        return std::make_unique<services::DesktopShareService>(engine);
+    };
+    HeadlessHarness h(options);
+    auto* share = h.GetEngine().GetSystem<services::ShareService>();
+    EXPECT_NE(dynamic_cast<services::DesktopShareService*>(share), nullptr);
+    h.Restart();
+    share = h.GetEngine().GetSystem<services::ShareService>();
+    EXPECT_NE(dynamic_cast<services::DesktopShareService*>(share), nullptr) << "every launch";
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+// morvanta-render-bench: the renderer offscreen at the phone's size (1080 × 1920).
+//
+// Scenes: the AR scene with both dinosaurs on the virtual camera, the 3D scene, and, in the same
+// run, a floor frame that only clears and draws the camera background (the AR frame's list with
+// everything else taken out). For each: median and 95th percentile of the whole frame (engine
+// step, draw list, GL, finished with glFinish), its ratio to the floor frame (goal <= 2x), the CPU
+// time of the engine plus building the draw list (goal <= 2 ms; the AR figure includes the
+// tracker's work on the camera frame, shown apart), draw calls per frame (<= 60). Then peak
+// memory (<= 200 MB) and start to first drawn frame against creating the context and drawing
+// one frame (<= 3x).
+
+#include <GLES3/gl3.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "backend/gles/EglOffscreenContext.h"
+#include "backend/gles/GlesRenderer.h"
+#include "engine/BuildInfo.h"
+#include "engine/ShippedFiles.h"
+#include "main/CameraChoice.h"
+#include "main/harness/HeadlessHarness.h"
+#include "tracking/scene/ImageTargetComponent.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+const Clock::time_point PROGRAM_START = Clock::now();
+
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+struct Stats {
+    double median = 0, p95 = 0;
+};
+Stats Summarise(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    if (v.empty()) {
+        return {};
+    }
+    return {v[v.size() / 2], v[std::min(v.size() - 1, v.size() * 95 / 100)]};
+}
+
+struct Sample {
+    std::vector<double> frame, cpu, draw, calls;
+};
+
+// Steps the harness `frames` times, timing each frame whole and its parts.
+Sample Measure(HeadlessHarness& h, GlesRenderer& r, int frames) {
+    Sample s;
+    for (int i = 0; i < frames; ++i) {
+        auto t0 = Clock::now();
+        h.Step();
+        auto stepped = Clock::now();  // the GL calls are issued; the rasteriser may still work
+        glFinish();
+        auto t1 = Clock::now();
+        const auto& st = r.LastFrame();
+        s.frame.push_back(Ms(t1 - t0));
+        // The step without issuing the GL calls, with building the draw list.
+        s.cpu.push_back(Ms(stepped - t0) - st.drawMilliseconds + st.buildMilliseconds);
+        s.draw.push_back(st.drawMilliseconds);
+        s.calls.push_back(st.drawCalls);
+    }
+    return s;
+}
+
+Sample MeasureFloor(HeadlessHarness& h, GlesRenderer& r, int frames) {
+    Sample s;
+    for (int i = 0; i < frames; ++i) {
+        h.Step();
+        glFinish();
+        DrawList floor = r.LastDrawList();
+        floor.meshes.clear();
+        floor.shadows.clear();
+        floor.ui.clear();
+        auto t0 = Clock::now();
+        r.Draw(floor, h.GetLog());
+        glFinish();
+        s.frame.push_back(Ms(Clock::now() - t0));
+        s.calls.push_back(r.LastFrame().drawCalls);
+    }
+    return s;
+}
+
+void Print(const char* name, const Sample& s, double floorMedian, double floorP95) {
+    Stats f = Summarise(s.frame), c = Summarise(s.cpu), d = Summarise(s.calls);
+    std::printf("%-10s frame %7.2f / %7.2f ms", name, f.median, f.p95);
+    if (floorMedian > 0) {
+        std::printf("  (%.2fx / %.2fx the floor, goal <= 2x)", f.median / floorMedian,
+                    f.p95 / floorP95);
+    }
+    if (!s.cpu.empty()) {
+        std::printf("  engine+list CPU %6.2f / %6.2f ms (goal <= 2 ms)", c.median, c.p95);
+    }
+    std::printf("  draw calls %.0f / %.0f (goal <= 60)\n", d.median, d.p95);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int frames = 120;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("morvanta-render-bench %s\n", engine::build::VERSION);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
+            frames = std::max(10, std::atoi(argv[++i]));
+        } else {
+            std::fprintf(stderr, "usage: morvanta-render-bench [--frames N] [--version]\n");
+            return 2;
+        }
+    }
+    std::string error;
+    auto context = EglOffscreenContext::Create(error);
+    if (!context) {
+        std::fprintf(stderr, "morvanta-render-bench: no offscreen context: %s\n", error.c_str());
+        return 1;
+    }
+    GlesRenderer::Settings settings;
+    settings.uiArtDir = engine::ShippedFiles::AssetsFolder() / "ui";
+    auto renderer = GlesRenderer::Create(settings, error);
+    if (!renderer) {
+        std::fprintf(stderr, "morvanta-render-bench: %s\n", error.c_str());
+        return 1;
+    }
+
+    CameraChoice camera;
+    if (!ChooseCamera("virtual", false, engine::ShippedFiles::RawFolder().string(), camera,
+                      error)) {
+        std::fprintf(stderr, "morvanta-render-bench: %s\n", error.c_str());
+        return 1;
+    }
+    HeadlessHarness::Options options;
+    options.makeTracking = camera.make;
+    options.addSystems = [&](engine::Engine& e) { renderer->Attach(e); };
+    HeadlessHarness h(options);
+    h.Step();
+    glFinish();
+    double startToFirst = Ms(Clock::now() - PROGRAM_START);
+    std::printf("%s\nscreen 1080x1920, %d frames a scene\n", context->Description().c_str(),
+                frames);
+
+    // [SECTION] AR with both dinosaurs, and the floor frame of the same run
+    h.GetEngine().GetScenes().Load("ModeAR");
+    for (int i = 0; i < 600; ++i) {
+        h.Step();
+        auto targets = h.GetEngine().FindComponents<tracking::ImageTargetComponent>();
+        int shown = 0;
+        for (auto* t : targets) {
+            shown += t->IsShown() ? 1 : 0;
+        }
+        if (shown >= 2) {
+            break;
+        }
+    }
+    Sample floor = MeasureFloor(h, *renderer, frames);
+    Sample ar = Measure(h, *renderer, frames);
+    size_t arMeshes = renderer->LastFrame().meshes;
+
+    // [SECTION] the 3D scene
+    h.GetEngine().GetScenes().Load("Mode3D");
+    h.StepSeconds(0.5);
+    Sample mode3d = Measure(h, *renderer, frames);
+
+    Stats fl = Summarise(floor.frame);
+    Print("floor", floor, 0, 0);
+    Print("AR", ar, fl.median, fl.p95);
+    std::printf("           (%zu meshes drawn in the AR frame)\n", arMeshes);
+    Print("3D", mode3d, fl.median, fl.p95);
+
+    // [SECTION] start-up: context and one frame on their own, against the app's start
+    auto t0 = Clock::now();
+    {
+        auto c2 = EglOffscreenContext::Create(error);
+        auto r2 = GlesRenderer::Create(settings, error);
+        HeadlessHarness::Options o2;
+        HeadlessHarness bare(o2);
+        r2->Render(bare.GetEngine());
+        glFinish();
+        context->MakeCurrent();
+    }
+    double contextAndFrame = Ms(Clock::now() - t0);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak memory %.1f MB (goal <= 200 MB)\n", usage.ru_maxrss / 1024.0);
+    std::printf(
+        "start to first drawn frame %.1f ms; context + one frame %.1f ms; ratio %.2fx "
+        "(goal <= 3x)\n",
+        startToFirst, contextAndFrame, startToFirst / contextAndFrame);
+    return 0;
+}

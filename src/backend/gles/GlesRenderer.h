@@ -1,0 +1,82 @@
+#pragma once
+
+#include <GLES3/gl3.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "backend/gles/DrawList.h"
+#include "backend/gles/FontLibrary.h"
+#include "backend/gles/TextureCache.h"
+#include "backend/gles/UiPainter.h"
+
+namespace engine {
+class Engine;
+class ImageTexture;
+class Log;
+}  // namespace engine
+
+class MeshPainter;
+
+// The OpenGL ES 3.0 renderer: draws the engine's scenes into a framebuffer object the size of the
+// emulated screen (the same in a window and offscreen; a window shows it scaled), and reads that
+// framebuffer back for screenshots. One renderer serves one GL context and outlives the engines
+// it draws (a restart builds a new engine); Attach() adds its drawing system to an engine.
+//
+// A frame: the draw list is built from the scene (CPU only), then drawn: clear, camera
+// background, meshes, contact shadows, UI, GUI and the debug outline.
+class GlesRenderer {
+public:
+    struct Settings {
+        std::filesystem::path uiArtDir;  // the PNG files the UI art names
+    };
+    struct FrameStats {
+        int drawCalls = 0;
+        double buildMilliseconds = 0;  // building the draw list
+        double drawMilliseconds = 0;   // building and drawing it (CPU side of the GL calls)
+        size_t uiItems = 0;
+        size_t meshes = 0;
+    };
+
+    // With a current GLES 3 context; null with `error` when the shaders or the fonts fail.
+    static std::unique_ptr<GlesRenderer> Create(Settings settings, std::string& error);
+    ~GlesRenderer();
+    GlesRenderer(const GlesRenderer&) = delete;
+    GlesRenderer& operator=(const GlesRenderer&) = delete;
+
+    // Adds the system that draws every frame of `engine` and reads its screen (ScreenCapture).
+    void Attach(engine::Engine& engine);
+
+    // Draws one frame of the engine's current state into the screen framebuffer.
+    void Render(engine::Engine& engine);
+    // Draws a draw list made elsewhere (a benchmark's reduced frame) the same way.
+    void Draw(const DrawList& list, engine::Log& log);
+    // The last drawn frame as a new image texture (rows from the top, with mipmaps).
+    std::shared_ptr<engine::ImageTexture> ReadScreen();
+
+    GLuint ScreenFramebuffer() const { return _framebuffer; }
+    int ScreenWidth() const { return _width; }
+    int ScreenHeight() const { return _height; }
+    const FrameStats& LastFrame() const { return _stats; }
+    const DrawList& LastDrawList() const { return _list; }
+    FontLibrary& Fonts() { return _fonts; }
+
+private:
+    GlesRenderer(Settings settings);
+    void EnsureTarget(int width, int height);
+
+    Settings _settings;
+    FontLibrary _fonts;
+    TextureCache _textures;
+    UiPainter _ui;
+    std::unique_ptr<MeshPainter> _meshes;
+    DrawList _list;
+    FrameStats _stats;
+    GLuint _framebuffer = 0, _color = 0, _depth = 0;
+    GLuint _background = 0;
+    int64_t _backgroundFrame = -1;
+    const void* _backgroundOwner = nullptr;
+    int _width = 0, _height = 0;
+    bool _warned = false;
+};
