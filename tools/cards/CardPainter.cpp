@@ -198,6 +198,58 @@ void Hills(cairo_t* cr, CardRandom& rng, double top) {
     }
 }
 
+void Wind(cairo_t* cr, CardRandom& rng, double hillsTop) {
+    // Wind in the sky: curved strokes of uneven length, bend and slant in a darker sand, so that
+    // the open sky is not flat and has edges running every way.
+    const int strokes = 70;
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, 0, CardPainter::WIDTH, hillsTop - 20);
+    cairo_clip(cr);
+    Set(cr, SAND_DARK);
+    for (int k = 0; k < strokes; ++k) {
+        const double x = rng.Range(0, CardPainter::WIDTH), y = rng.Range(0, hillsTop);
+        const double len = rng.Range(40, 130), a = rng.Range(-0.6, 0.6);
+        const double bend = rng.Range(-0.35, 0.35) * len;
+        cairo_save(cr);
+        cairo_translate(cr, x, y);
+        cairo_rotate(cr, a);
+        cairo_set_line_width(cr, rng.Range(2.5, 5));
+        cairo_move_to(cr, 0, 0);
+        cairo_curve_to(cr, len * 0.3, bend, len * 0.7, -bend * rng.Range(0, 1.2), len,
+                       rng.Range(-0.2, 0.2) * len);
+        if (rng.Chance(0.5)) {
+            // half of them end in a curl
+            cairo_arc_negative(cr, len - 10, rng.Range(-0.2, 0.2) * len, 10, 0, -PI);
+        }
+        cairo_stroke(cr);
+        cairo_restore(cr);
+    }
+    cairo_restore(cr);
+}
+
+void Sprigs(cairo_t* cr, CardRandom& rng, double hillsTop) {
+    // One small leaf or flower per cell of a fine jittered grid.
+    const int cols = 22, rows = 15;
+    const double cw = CardPainter::WIDTH / cols, ch = CardPainter::HEIGHT / rows;
+    for (int j = 0; j < rows; ++j) {
+        for (int i = 0; i < cols; ++i) {
+            const double x = (i + rng.Range(0.1, 0.9)) * cw;
+            const double y = (j + rng.Range(0.1, 0.9)) * ch;
+            const double size = rng.Range(16, 34);
+            const double pick = rng.Unit();
+            cairo_save(cr);
+            cairo_translate(cr, x, y);
+            cairo_rotate(cr, rng.Range(0, 2 * PI));
+            if (pick < 0.75) {
+                Leaf(cr, rng, size, y > hillsTop + 60);
+            } else {
+                Flower(cr, rng, size * 0.5);
+            }
+            cairo_restore(cr);
+        }
+    }
+}
+
 // [SECTION] the dinosaur
 void Dino(cairo_t* cr, const CardDesign& d) {
     if (!d.figure) {
@@ -376,6 +428,8 @@ void CardPainter::Paint(cairo_t* cr, const CardDesign& d) const {
     const double hillsTop = d.bannerOnTop ? 430 : 380;
     CardRandom hills = stream(2);
     Hills(cr, hills, hillsTop);
+    CardRandom wind = stream(5);
+    Wind(cr, wind, hillsTop);
 
     // Jungle: one piece per cell of a jittered grid, in three sizes, so that the whole card is
     // covered without a pattern.
@@ -405,6 +459,10 @@ void CardPainter::Paint(cairo_t* cr, const CardDesign& d) const {
             cairo_restore(cr);
         }
     }
+    // Small leaves and flowers between the big pieces: detail for close views in what would
+    // otherwise be flat sky and ground.
+    CardRandom small = stream(12);
+    Sprigs(cr, small, hillsTop);
     CardRandom sun = stream(4), banner = stream(6), border = stream(7);
     Sun(cr, sun, d.sunX, d.sunY, d.sunRadius);
     Dino(cr, d);
