@@ -17,7 +17,7 @@ case "${1:-}" in
         ;;
     --release)
         BUILD_DIR=build-release
-        EXTRA=(-DCMAKE_BUILD_TYPE=Release)
+        EXTRA=(-DCMAKE_BUILD_TYPE=Release -DMORVANTA_BUILD_BENCH=OFF)
         ;;
     *)
         echo "usage: scripts/test.sh [--sanitize | --release]" >&2

@@ -75,6 +75,10 @@ TEST(CameraFolderTest, SkipsUnreadableImagesAndScalesOtherSizes) {
     ASSERT_TRUE(::cv::imwrite(dir.File("a.png"), Numbered(0)));
     std::ofstream(dir.File("b.png")) << "broken";
     ASSERT_TRUE(::cv::imwrite(dir.File("c.png"), Numbered(2, {128, 96})));
+    // Declares 20000x20000 pixels: skipped from its header, never decoded.
+    std::filesystem::copy_file(
+        std::string(MORVANTA_TEST_DATA_DIR) + "/malformed/images/huge-20000.png",
+        dir.File("d.png"));
     FolderCameraSource source(dir.Path());
     std::string error;
     ASSERT_TRUE(source.Open(error)) << error;
@@ -85,8 +89,27 @@ TEST(CameraFolderTest, SkipsUnreadableImagesAndScalesOtherSizes) {
     EXPECT_EQ(WhichFrame(frame.image), 2);
     EXPECT_EQ(frame.image.size(), ::cv::Size(64, 48));
     EXPECT_EQ(frame.index, 1);
-    EXPECT_EQ(source.Skipped(), std::vector<std::string>{dir.File("b.png")});
     EXPECT_FALSE(source.Read(frame));
+    EXPECT_EQ(source.Skipped(), (std::vector<std::string>{dir.File("b.png"), dir.File("d.png")}));
+}
+
+TEST(CameraFolderTest, FramesLargerThanTheLimitsAreScaledDownToFit) {
+    EXPECT_EQ(FitFrameSize({640, 480}), ::cv::Size(640, 480));
+    EXPECT_EQ(FitFrameSize({3840, 2160}), ::cv::Size(3840, 2160));
+    EXPECT_EQ(FitFrameSize({8000, 100}), ::cv::Size(4096, 51));
+    EXPECT_EQ(FitFrameSize({4000, 4000}), ::cv::Size(2880, 2880));  // 8294400 pixels at most
+    EXPECT_FALSE(FrameSizeAllowed({4096, 4096}));
+    EXPECT_TRUE(FrameSizeAllowed({2160, 3840}));
+
+    TempFolder dir;
+    ASSERT_TRUE(::cv::imwrite(dir.File("a.png"), ::cv::Mat(40, 4200, CV_8UC3, ::cv::Scalar(90))));
+    FolderCameraSource source(dir.Path());
+    std::string error;
+    ASSERT_TRUE(source.Open(error)) << error;
+    EXPECT_EQ(source.FrameSize(), ::cv::Size(4096, 39));
+    CameraFrame frame;
+    ASSERT_TRUE(source.Read(frame));
+    EXPECT_EQ(frame.image.size(), ::cv::Size(4096, 39));
 }
 
 struct FolderFailure {
@@ -107,7 +130,14 @@ const FolderFailure FOLDER_FAILURES[] = {
          std::ofstream(d.File("a.png")) << "x";
          std::ofstream(d.File("b.jpg")) << "y";
      },
-     "holds 2 image files but none can be read"},
+     "holds 2 image files but none can be used (the first: the image "},
+    {"OnlyHugeImages",
+     [](const TempFolder& d) {
+         std::filesystem::copy_file(
+             std::string(MORVANTA_TEST_DATA_DIR) + "/malformed/images/huge-20000.png",
+             d.File("a.png"));
+     },
+     "holds 1 image files but none can be used (the first: the image "},
     {"BadCalibration",
      [](const TempFolder& d) {
          ::cv::imwrite(d.File("a.png"), Numbered(0));

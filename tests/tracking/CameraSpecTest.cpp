@@ -114,6 +114,11 @@ const BadCase BAD[] = {
     {"BadSeed", "virtual?seed=-3", "seed wants a whole number"},
     {"BadSize", "virtual?size=640by480", "size wants WIDTHxHEIGHT"},
     {"TinySize", "webcam:0?size=8x8", "size wants WIDTHxHEIGHT"},
+    {"HugeVirtualFrames", "virtual?size=8000x8000",
+     "size wants WIDTHxHEIGHT, 32x32 to 4096x4096 and at most 3840x2160 (8294400) pixels in all, "
+     "e.g. 640x480, not \"8000x8000\""},
+    {"TooManyPixels", "virtual?size=4096x4096", "at most 3840x2160 (8294400) pixels in all"},
+    {"WideWebcam", "webcam:0?size=5000x100", "32x32 to 4096x4096"},
     {"BadNoise", "virtual?noise=loud", "noise wants a number"},
     {"BadFlag", "virtual?occlusion=maybe", "occlusion wants on or off"},
     {"BadCards", "virtual?cards=trex++spinosaurus", "cards wants target names"},

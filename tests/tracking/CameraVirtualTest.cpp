@@ -238,6 +238,9 @@ TEST(VirtualCameraTest, FramesCountUpAndEndAfterTheFrameCount) {
     o.frameCount = 3;
     o.fps = 20.0;
     VirtualCameraSource camera(o);
+    EXPECT_FALSE(camera.Endless()) << "it ends after its frame count";
+    o.frameCount = 0;
+    EXPECT_TRUE(VirtualCameraSource(o).Endless()) << "without a frame count it never ends";
     CameraFrame f;
     EXPECT_FALSE(camera.Read(f)) << "reading before Open";
     std::string error;
@@ -369,8 +372,15 @@ INSTANTIATE_TEST_SUITE_P(Options, VirtualBadOptionsTest, ::testing::ValuesIn(BAD
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VirtualCameraTest, DrawsCardImagesGivenDirectly) {
+    // Four quadrants of their own grey under fine noise: the true corners map the card onto the
+    // frame, and any other order of the same corners maps a quadrant onto another one.
     ::cv::Mat card(70, 100, CV_8UC3);
-    ::cv::randu(card, 0, 255);
+    ::cv::randu(card, 0, 40);
+    const double greys[4] = {20, 90, 160, 215};
+    for (int q = 0; q < 4; ++q) {
+        const ::cv::Rect part((q % 2) * 50, (q / 2) * 35, 50, 35);
+        card(part) += ::cv::Scalar::all(greys[q]);
+    }
     VirtualCameraOptions o = CleanOptions(VirtualMotion::Static, {});
     o.cardImages = {{"noise", card}};
     VirtualCameraSource camera(o);
@@ -380,8 +390,20 @@ TEST(VirtualCameraTest, DrawsCardImagesGivenDirectly) {
     ASSERT_TRUE(camera.Read(f));
     ASSERT_EQ(f.truth.size(), 1u);
     EXPECT_EQ(f.truth[0].target, "noise");
-    const double exact = CardError(f.image, card, f.truth[0].corners);
-    EXPECT_LT(exact, 20.0);
+    const auto& c = f.truth[0].corners;
+    const double exact = CardError(f.image, card, c);
+    EXPECT_LT(exact, 12.0);
+    const std::array<::cv::Point2f, 4> wrong[] = {
+        {c[1], c[2], c[3], c[0]},  // turned a quarter
+        {c[2], c[3], c[0], c[1]},  // turned half
+        {c[3], c[0], c[1], c[2]},  // turned three quarters
+        {c[1], c[0], c[3], c[2]},  // mirrored left to right
+        {c[3], c[2], c[1], c[0]},  // mirrored top to bottom
+    };
+    for (const auto& order : wrong) {
+        EXPECT_GT(CardError(f.image, card, order), 3.0 * exact + 20.0)
+            << "another corner order must not fit as well";
+    }
 }
 
 }  // namespace

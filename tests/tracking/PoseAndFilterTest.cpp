@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <ostream>
+#include <string>
 
 #include <glm/glm.hpp>
 #include <opencv2/calib3d.hpp>
@@ -60,17 +63,44 @@ TEST(PlanarPose, RecoversATiltedTurnedCardAndItsCornersReprojectBack) {
     EXPECT_LT(glm::dot(up, glm::vec3(topLeft)), 0.0f);
 }
 
-TEST(PlanarPose, RejectsDegenerateCorners) {
+// Corners that cannot be a card seen from its printed side get no pose at all.
+struct DegenerateCase {
+    const char* name;
+    std::array<::cv::Point2f, 4> corners;
+};
+
+void PrintTo(const DegenerateCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const float NaN = std::numeric_limits<float>::quiet_NaN();
+
+const DegenerateCase kDegenerate[] = {
+    {"Collapsed", {{{100, 100}, {100, 100}, {100, 100}, {100, 100}}}},
+    {"TwoCornersTogether", {{{100, 100}, {100, 100}, {300, 250}, {100, 250}}}},
+    {"AllOnALine", {{{100, 100}, {200, 150}, {300, 200}, {400, 250}}}},
+    {"Crossed", {{{100, 100}, {300, 100}, {100, 250}, {300, 250}}}},
+    {"SeenFromBehind", {{{300, 100}, {100, 100}, {100, 250}, {300, 250}}}},
+    {"Folded", {{{100, 100}, {300, 100}, {200, 120}, {100, 250}}}},
+    {"Speck", {{{100, 100}, {103, 100}, {103, 103}, {100, 103}}}},
+    {"NotANumber", {{{100, 100}, {300, 100}, {300, NaN}, {100, 250}}}},
+};
+
+class PlanarPoseDegenerate : public ::testing::TestWithParam<DegenerateCase> {};
+
+TEST_P(PlanarPoseDegenerate, GivesNoPose) {
     const CameraIntrinsics k = PlanarPose::DefaultIntrinsics({640, 480});
-    const std::array<::cv::Point2f, 4> collapsed{{{100, 100}, {100, 100}, {100, 100}, {100, 100}}};
-    const auto pose = PlanarPose(k).Estimate(collapsed, 0.1, 0.07);
-    if (pose) {
-        for (int c = 0; c < 4; ++c) {
-            for (int r = 0; r < 4; ++r) {
-                EXPECT_TRUE(std::isfinite((*pose)[c][r]));
-            }
-        }
-    }
+    EXPECT_FALSE(PlanarPose(k).Estimate(GetParam().corners, 0.1, 0.07).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Corners, PlanarPoseDegenerate, ::testing::ValuesIn(kDegenerate),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PlanarPose, ASmallButRealCardStillGetsItsPose) {
+    const CameraIntrinsics k = PlanarPose::DefaultIntrinsics({640, 480});
+    EXPECT_TRUE(PlanarPose(k)
+                    .Estimate({{{100, 100}, {110, 100}, {110, 107}, {100, 107}}}, 0.1, 0.07)
+                    .has_value());
 }
 
 TEST(OneEuroFilter, PassesTheFirstSampleAndHoldsAConstant) {

@@ -6,7 +6,11 @@
 #include <optional>
 
 #include "support/SyntheticScene.h"
+#include "tracking/cv/camera/VirtualCameraSource.h"
 #include "tracking/cv/tracker/ImageTargetTracker.h"
+#include "tracking/cv/tracker/PlanarPose.h"
+
+#include <opencv2/imgcodecs.hpp>
 
 namespace {
 
@@ -81,6 +85,27 @@ protected:
     std::vector<std::array<::cv::Point2f, 4>> truth;
 };
 
+// The tracker's pose checked whole: the card's four corners, placed in space by the pose, against
+// where a PnP solver of its own puts them from the true corners and the card's printed size. A
+// pose wrong in position, turn, tilt or the card's proportions misses by centimetres.
+void ExpectPoseMatchesTruth(const glm::mat4& pose, const std::array<::cv::Point2f, 4>& corners,
+                            const tracking::cv::CameraIntrinsics& intrinsics, double width,
+                            double height, const std::string& where) {
+    const auto expected = tracking_test::TrueCornersInSpace(corners, intrinsics, width, height);
+    const float w = static_cast<float>(width / 2), h = static_cast<float>(height / 2);
+    // The engine's card: centre at the origin, in the X-Z plane, top-left at (-w, 0, -h).
+    const glm::vec4 card[4] = {{-w, 0, -h, 1}, {w, 0, -h, 1}, {w, 0, h, 1}, {-w, 0, h, 1}};
+    for (size_t i = 0; i < 4; ++i) {
+        const glm::vec4 at = pose * card[i];
+        const float distance = std::sqrt(expected[i].dot(expected[i]));
+        // Half a pixel of corner error moves a corner about 0.3% of its distance along the ray.
+        const float tolerance = 0.01f * distance;
+        EXPECT_NEAR(at.x, expected[i].x, tolerance) << where << ", corner " << i;
+        EXPECT_NEAR(at.y, expected[i].y, tolerance) << where << ", corner " << i;
+        EXPECT_NEAR(at.z, expected[i].z, tolerance) << where << ", corner " << i;
+    }
+}
+
 Placement Moving(int i) {
     return {{200.0f + 8.0f * i, 200.0f + 3.0f * i}, 260.0f - 2.0f * i, 1.5f * i, 1.0f * i, 0.0f};
 }
@@ -102,6 +127,63 @@ TEST_F(SequenceTest, FollowsAMovingCardFrameToFrameWithSubPixelCorners) {
     std::sort(errors.begin(), errors.end());
     EXPECT_LT(errors[errors.size() / 2], 0.5);
     EXPECT_LT(errors.back(), 1.0);
+}
+
+TEST_F(SequenceTest, PoseMatchesTheTruePlacementOfATurnedTiltedCard) {
+    tracker.SetOption(TrackingOption::Normal);
+    tracker.SetJitterReduction(false);
+    const auto& data = scene.models[0]->Data();
+    const double width = data.widthMm / 1000.0;
+    const double height = width * scene.cards[0].rows / scene.cards[0].cols;
+    ASSERT_NE(width, height) << "a card whose sides differ, so that swapping them shows";
+    int checked = 0;
+    for (int i = 0; i < 8; ++i) {
+        const Placement p{{280.0f + 6.0f * i, 250}, 250, 12.0f * i, 30.0f, -15.0f + 4.0f * i};
+        const auto report = Step({{0, p}});
+        const auto* found = Find(report, 0);
+        ASSERT_NE(found, nullptr) << "frame " << i;
+        ExpectPoseMatchesTruth(found->pose, truth[0],
+                               tracking::cv::PlanarPose::DefaultIntrinsics(kFrame), width, height,
+                               "frame " + std::to_string(i));
+        ++checked;
+    }
+    EXPECT_EQ(checked, 8);
+}
+
+// The same on the virtual camera's frames, its ground truth and its intrinsics, with the shipped
+// Tyrannosaurus card (printed 100 x 70 mm).
+TEST(VirtualCameraSequence, PoseMatchesTheGroundTruthOfTheShippedCard) {
+    const ::cv::Mat image =
+        ::cv::imread(std::string(MORVANTA_ASSETS_DIR) + "/cards/trex_card.png", ::cv::IMREAD_COLOR);
+    ASSERT_FALSE(image.empty());
+    ImageTargetTracker tracker;
+    tracker.SetTargets({std::make_shared<const TargetModel>(
+        tracking_test::BuildTarget(image, "trex", 100.0f), "target-0")});
+    tracker.SetOption(TrackingOption::Normal);
+    tracker.SetJitterReduction(false);
+    tracking::cv::VirtualCameraOptions o;
+    o.cards = {"trex"};
+    o.cardDirectory = std::string(MORVANTA_ASSETS_DIR) + "/cards";
+    o.motion = tracking::cv::VirtualMotion::Tilt;
+    o.noise = 0.0;
+    o.blur = 0.0;
+    tracking::cv::VirtualCameraSource camera(o);
+    std::string error;
+    ASSERT_TRUE(camera.Open(error)) << error;
+    const double width = 0.1, height = width * image.rows / image.cols;
+    int checked = 0;
+    tracking::cv::CameraFrame frame;
+    for (int i = 0; i < 40 && camera.Read(frame); ++i) {
+        tracker.SetIntrinsics(camera.Intrinsics());
+        const auto report = tracker.Process(frame.image, frame.seconds);
+        if (report.targets.empty() || frame.truth.empty() || !frame.truth[0].visible) {
+            continue;
+        }
+        ExpectPoseMatchesTruth(report.targets[0].pose, frame.truth[0].corners, camera.Intrinsics(),
+                               width, height, "frame " + std::to_string(i));
+        ++checked;
+    }
+    EXPECT_GE(checked, 30) << "the card is found in most frames of the tilt";
 }
 
 TEST_F(SequenceTest, LosesACardThatLeavesAndFindsItAgainWhenItReturns) {
@@ -145,6 +227,21 @@ TEST_F(SequenceTest, TracksTwoCardsAtOnceAndPicksUpOneThatArrivesLater) {
     ASSERT_GE(firstSeen, 0);
     EXPECT_LE(firstSeen, 5);
     EXPECT_EQ(Step({{0, left}, {1, right(12)}}).targets.size(), 2u);
+}
+
+// The re-detection budget itself: while one card is tracked and the other is missing, the search
+// for it runs once every 5 frames, no more often and no less.
+TEST_F(SequenceTest, SearchesForAMissingCardExactlyEveryFifthFrame) {
+    tracker.SetOption(TrackingOption::MultiTarget);
+    const Placement left{{170, 240}, 220, 10, 0, 0};
+    ASSERT_TRUE(Step({{0, left}}).detectionRan) << "nothing tracked yet: a search";
+    std::string searches;
+    for (int i = 1; i <= 20; ++i) {
+        const auto report = Step({{0, left}});
+        ASSERT_NE(Find(report, 0), nullptr) << "frame " << i;
+        searches += report.detectionRan ? 'S' : '.';
+    }
+    EXPECT_EQ(searches, "....S....S....S....S");
 }
 
 TEST_F(SequenceTest, FollowsASuddenJumpByOpticalFlowWithoutSearchingAgain) {

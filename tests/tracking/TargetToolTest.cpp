@@ -42,10 +42,12 @@ std::string Quoted(const fs::path& path) {
 // Each test runs the built morvanta-target in a fresh folder of its own.
 class TargetTool : public ::testing::Test {
 protected:
-    // Runs the tool with `arguments` (already quoted where needed).
+    // Runs the tool with `arguments` (already quoted where needed). A run that does not end
+    // within a minute is stopped and reads as exit code 124: a hang fails its test.
     ToolRun Tool(const std::string& arguments) const {
-        const std::string command = std::string("'") + MORVANTA_TARGET_TOOL + "' " + arguments +
-                                    " >" + Quoted(Scratch("out")) + " 2>" + Quoted(Scratch("err"));
+        const std::string command = std::string("timeout 60 '") + MORVANTA_TARGET_TOOL + "' " +
+                                    arguments + " >" + Quoted(Scratch("out")) + " 2>" +
+                                    Quoted(Scratch("err"));
         ToolRun run;
         const int status = std::system(command.c_str());
         run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -108,6 +110,11 @@ TEST_F(TargetTool, BuildsAndRatesACardImage) {
     EXPECT_NE(poor.out.find("rating 0/5"), std::string::npos) << poor.out;
     EXPECT_NE(poor.out.find("too few features"), std::string::npos);
     EXPECT_NE(poor.out.find("low contrast"), std::string::npos);
+
+    const ToolRun folder = Tool("rate " + Quoted(Scratch("")));
+    EXPECT_EQ(folder.code, 1);
+    EXPECT_NE(folder.err.find("is not a file; give a PNG, JPEG or BMP file"), std::string::npos)
+        << folder.err;
 
     const ToolRun unreadable = Tool("rate " + Quoted(Scratch("missing.png")));
     EXPECT_EQ(unreadable.code, 1);
@@ -281,6 +288,18 @@ TEST_F(TargetTool, TrackSkipsABadTargetAndFailsCleanlyOnACameraThatDoesNotOpen) 
     EXPECT_EQ(broken.code, 1);
     EXPECT_EQ(broken.err.rfind("morvanta-target track: video file ", 0), 0u) << broken.err;
     EXPECT_EQ(std::count(broken.err.begin(), broken.err.end(), '\n'), 1) << broken.err;
+
+    // The virtual camera with options and no --frames is as endless as the plain one: it stops
+    // after 300 frames.
+    const ToolRun tilt = Tool("track --target " + Quoted(data) +
+                              " --camera 'virtual?motion=tilt,size=64x48' --quiet");
+    EXPECT_EQ(tilt.code, 0) << tilt.err;
+    EXPECT_EQ(tilt.out.rfind("summary: 300 frames from virtual camera (tilt", 0), 0u) << tilt.out;
+    const ToolRun noSource = Tool("track --target " + Quoted(data) + " --camera ''");
+    EXPECT_EQ(noSource.code, 1);
+    EXPECT_EQ(noSource.err.rfind("morvanta-target track: no camera source given; use a folder", 0),
+              0u)
+        << noSource.err;
 
     const ToolRun nothing = Tool("track --target '" + bad + "' --camera virtual --frames 2");
     EXPECT_EQ(nothing.code, 1);

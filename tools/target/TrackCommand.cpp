@@ -71,11 +71,6 @@ struct TargetSummary {
     std::vector<double> errors;  // largest corner error per found, visible frame
 };
 
-bool IsEndless(const std::string& camera) {
-    return camera == "virtual" || camera.rfind("virtual:", 0) == 0 ||
-           camera.rfind("webcam:", 0) == 0 || camera.rfind("/dev/video", 0) == 0;
-}
-
 }  // namespace
 
 int RunTrack(int argc, char** argv) {
@@ -145,7 +140,7 @@ int RunTrack(int argc, char** argv) {
     }
     tracker.SetJitterReduction(smooth == "on");
     const std::string camera = line.Value("--camera");
-    long maxFrames = IsEndless(camera) ? 300 : -1;
+    long maxFrames = -1;  // the source's end; an endless one stops after 300 (see below)
     if (line.Has("--frames")) {
         char* end = nullptr;
         const std::string text = line.Value("--frames");
@@ -168,6 +163,9 @@ int RunTrack(int argc, char** argv) {
     if (!source->Open(error)) {
         std::fprintf(stderr, "morvanta-target track: %s\n", error.c_str());
         return 1;
+    }
+    if (maxFrames < 0 && source->Endless()) {
+        maxFrames = 300;
     }
     std::ofstream csv;
     if (line.Has("--csv")) {

@@ -145,15 +145,18 @@ float ReadComponent(const unsigned char* p, int componentType, bool normalized, 
     }
 }
 
+// Floats, or unsigned bytes or shorts normalised to [0, 1]: what colours and weights may be.
+bool FloatsOrNormalised(const tinygltf::Accessor& a) {
+    bool integers = a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE ||
+                    a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT;
+    return a.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT || (integers && a.normalized);
+}
+
 // COLOR_0: three or four floats, or normalised unsigned bytes or shorts, a vertex.
 std::vector<Color> ReadColors(const tinygltf::Model& model, int index, const std::string& what) {
     AccessorView view(model, index, what);
     const tinygltf::Accessor& a = view.Accessor();
-    bool floats = a.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT;
-    bool integers = (a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE ||
-                     a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT) &&
-                    a.normalized;
-    if ((a.type != TINYGLTF_TYPE_VEC3 && a.type != TINYGLTF_TYPE_VEC4) || !(floats || integers)) {
+    if ((a.type != TINYGLTF_TYPE_VEC3 && a.type != TINYGLTF_TYPE_VEC4) || !FloatsOrNormalised(a)) {
         throw Problem(what + " is not three or four floats or normalised integers a vertex");
     }
     size_t n = a.type == TINYGLTF_TYPE_VEC4 ? 4 : 3;
@@ -191,11 +194,7 @@ std::vector<JointSet> ReadJoints(const tinygltf::Model& model, int index, const 
 std::vector<Vector4> ReadWeights(const tinygltf::Model& model, int index, const std::string& what) {
     AccessorView view(model, index, what);
     const tinygltf::Accessor& a = view.Accessor();
-    bool floats = a.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT;
-    bool integers = (a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE ||
-                     a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT) &&
-                    a.normalized;
-    if (a.type != TINYGLTF_TYPE_VEC4 || !(floats || integers)) {
+    if (a.type != TINYGLTF_TYPE_VEC4 || !FloatsOrNormalised(a)) {
         throw Problem(what + " is not four floats or normalised integers a vertex");
     }
     std::vector<Vector4> out(view.Count());

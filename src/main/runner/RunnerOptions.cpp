@@ -6,6 +6,7 @@
 
 #include "main/runner/ScenarioParser.h"
 #include "main/runner/ScriptText.h"
+#include "tracking/CameraSourceFactory.h"
 
 namespace {
 
@@ -105,7 +106,11 @@ std::optional<RunnerOptions> ParseRunnerOptions(const std::vector<std::string>& 
                 return std::nullopt;
             }
         } else if (a == "--camera") {
-            if (!value(o.camera)) {
+            // Checked by the camera-source factory, which knows every form and what this build
+            // opens; an empty SOURCE is refused like any other that names nothing.
+            tracking::CameraSpec parsed;
+            if (!value(o.camera) ||
+                !tracking::CameraSourceFactory::ForThisBuild().Check(o.camera, parsed, error)) {
                 return std::nullopt;
             }
         } else if (a == "--out") {

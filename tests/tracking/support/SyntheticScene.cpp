@@ -194,3 +194,29 @@ tracking::cv::TrackerData BuildTarget(const ::cv::Mat& card, const std::string& 
 }
 
 }  // namespace tracking_test
+
+namespace tracking_test {
+
+std::array<::cv::Point3f, 4> TrueCornersInSpace(const std::array<::cv::Point2f, 4>& corners,
+                                                const tracking::cv::CameraIntrinsics& intrinsics,
+                                                double width, double height) {
+    const float w = static_cast<float>(width / 2), h = static_cast<float>(height / 2);
+    // OpenCV's card plane: x right, y towards the bottom edge; top-left corner first.
+    const std::vector<::cv::Point3f> card = {{-w, -h, 0}, {w, -h, 0}, {w, h, 0}, {-w, h, 0}};
+    const std::vector<::cv::Point2f> image(corners.begin(), corners.end());
+    const ::cv::Matx33d k(intrinsics.fx, 0, intrinsics.cx, 0, intrinsics.fy, intrinsics.cy, 0, 0,
+                          1);
+    ::cv::Vec3d rvec, tvec;
+    ::cv::solvePnP(card, image, k, intrinsics.distortion, rvec, tvec, false,
+                   ::cv::SOLVEPNP_ITERATIVE);
+    ::cv::Matx33d r;
+    ::cv::Rodrigues(rvec, r);
+    std::array<::cv::Point3f, 4> out;
+    for (size_t i = 0; i < 4; ++i) {
+        const ::cv::Vec3d p = r * ::cv::Vec3d(card[i].x, card[i].y, card[i].z) + tvec;
+        out[i] = {static_cast<float>(p[0]), static_cast<float>(-p[1]), static_cast<float>(-p[2])};
+    }
+    return out;
+}
+
+}  // namespace tracking_test

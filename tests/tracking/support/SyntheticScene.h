@@ -7,6 +7,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "tracking/cv/camera/CameraSource.h"
 #include "tracking/cv/targets/TrackerData.h"
 
 namespace tracking_test {
@@ -60,5 +61,16 @@ tracking::cv::TrackerData BuildTarget(const ::cv::Mat& card, const std::string& 
                                       float widthMm = 100.0f);
 // The homography from the card picture to its tracker data's reference image.
 ::cv::Matx33d CardToReference(::cv::Size card, const tracking::cv::TrackerData& data);
+
+}  // namespace tracking_test
+
+namespace tracking_test {
+
+// Where the four corners of a flat card of `width` x `height` metres lie in the camera's space
+// (engine convention: x right, y up, camera looking down -z), found from their true image
+// positions by OpenCV's iterative PnP: a pose reference that shares no code with the tracker's.
+std::array<::cv::Point3f, 4> TrueCornersInSpace(const std::array<::cv::Point2f, 4>& corners,
+                                                const tracking::cv::CameraIntrinsics& intrinsics,
+                                                double width, double height);
 
 }  // namespace tracking_test

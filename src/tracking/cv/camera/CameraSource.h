@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,6 +32,41 @@ struct CameraFrame {
     std::vector<GroundTruth> truth;
 };
 
+// [SECTION] frame size limits
+// The frames a source delivers are 32 to 4096 pixels a side and at most 3840x2160 (8294400)
+// pixels in all: larger ones track no better and cost hundreds of megabytes a frame. A size asked
+// for beyond that is refused; frames of a file or device beyond it are scaled down to fit.
+inline constexpr int MIN_FRAME_SIDE = 32;
+inline constexpr int MAX_FRAME_SIDE = 4096;
+inline constexpr int64_t MAX_FRAME_PIXELS = int64_t(3840) * 2160;
+
+inline bool FrameSizeAllowed(::cv::Size size) {
+    return size.width >= MIN_FRAME_SIDE && size.height >= MIN_FRAME_SIDE &&
+           size.width <= MAX_FRAME_SIDE && size.height <= MAX_FRAME_SIDE &&
+           int64_t(size.width) * size.height <= MAX_FRAME_PIXELS;
+}
+
+// `size` scaled down, keeping its shape, to the largest size within the limits; `size` itself
+// when it is within them already.
+inline ::cv::Size FitFrameSize(::cv::Size size) {
+    double scale = 1.0;
+    scale = std::min(scale, double(MAX_FRAME_SIDE) / std::max(1, size.width));
+    scale = std::min(scale, double(MAX_FRAME_SIDE) / std::max(1, size.height));
+    const double pixels = double(size.width) * size.height;
+    if (pixels * scale * scale > double(MAX_FRAME_PIXELS)) {
+        scale = std::sqrt(double(MAX_FRAME_PIXELS) / pixels);
+    }
+    if (scale >= 1.0) {
+        return size;
+    }
+    return {std::max(1, int(std::floor(size.width * scale))),
+            std::max(1, int(std::floor(size.height * scale)))};
+}
+
+// The sentence that states the limits, for refusals.
+inline constexpr const char* FRAME_SIZE_LIMITS =
+    "32x32 to 4096x4096 and at most 3840x2160 (8294400) pixels in all";
+
 // One source of camera frames: a webcam, a video file, a folder of images or the virtual camera.
 // Not thread-safe; one reader at a time.
 class CameraSource {
@@ -44,6 +81,9 @@ public:
 
     // Reads the next frame. False at the end of a file source, or when the device is gone.
     virtual bool Read(CameraFrame& frame) = 0;
+    // True for a source that never ends by itself (a webcam, the virtual camera without a frame
+    // count): a reader that must stop sets its own limit.
+    virtual bool Endless() const { return false; }
 
     virtual ::cv::Size FrameSize() const = 0;
     virtual CameraIntrinsics Intrinsics() const = 0;

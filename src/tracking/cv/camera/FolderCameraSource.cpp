@@ -6,6 +6,8 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include "tracking/cv/camera/ImageFileHeader.h"
+
 namespace tracking::cv {
 
 namespace fs = std::filesystem;
@@ -65,6 +67,21 @@ bool FolderCameraSource::NameLess(const std::string& a, const std::string& b) {
     return zerosTie < 0;
 }
 
+::cv::Mat FolderCameraSource::Decode(const std::string& path, std::string& problem) {
+    ::cv::Size declared;
+    ::cv::Mat image;
+    if (ImageFileHeader::CheckDecodable(path, declared, problem)) {
+        image = ::cv::imread(path, ::cv::IMREAD_COLOR);
+        if (image.empty()) {
+            problem = "the image " + path + " cannot be decoded";
+        }
+    }
+    if (image.empty()) {
+        _skipped.push_back(path);
+    }
+    return image;
+}
+
 FolderCameraSource::FolderCameraSource(std::string folder, double fps, std::string calibrationFile)
     : _folder(std::move(folder)), _calibrationFile(std::move(calibrationFile)), _fps(fps) {}
 
@@ -100,10 +117,15 @@ bool FolderCameraSource::Open(std::string& error) {
     }
     // The first readable image sets the frame size.
     ::cv::Mat first;
+    std::string problem;
     for (const std::string& f : _files) {
-        first = ::cv::imread(f, ::cv::IMREAD_COLOR);
+        std::string why;
+        first = Decode(f, why);
         if (!first.empty()) {
             break;
+        }
+        if (problem.empty()) {
+            problem = why;
         }
     }
     if (first.empty()) {
@@ -111,11 +133,15 @@ bool FolderCameraSource::Open(std::string& error) {
                                      " holds no PNG, JPEG or BMP images; put the frames there "
                                      "(read in name order)"
                                : what + " holds " + std::to_string(_files.size()) +
-                                     " image files but none can be read; check that they are "
-                                     "valid PNG, JPEG or BMP";
+                                     " image files but none can be used (the first: " + problem +
+                                     "); check that they are valid PNG, JPEG or BMP images of at "
+                                     "most " +
+                                     std::to_string(ImageFileHeader::MAX_SIDE) + " pixels a side";
         _files.clear();
+        _skipped.clear();
         return false;
     }
+    _skipped.clear();  // Read comes to the files before the first again and lists them then
     if (!Begin(first.size(), _calibrationFile, error)) {
         _files.clear();
         return false;
@@ -138,9 +164,9 @@ bool FolderCameraSource::Read(CameraFrame& frame) {
     }
     while (_next < _files.size()) {
         const std::string& path = _files[_next++];
-        ::cv::Mat image = ::cv::imread(path, ::cv::IMREAD_COLOR);
+        std::string problem;
+        ::cv::Mat image = Decode(path, problem);
         if (image.empty()) {
-            _skipped.push_back(path);
             continue;
         }
         Normalise(image);

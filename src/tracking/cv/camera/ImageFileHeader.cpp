@@ -1,6 +1,7 @@
 #include "tracking/cv/camera/ImageFileHeader.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -62,14 +63,20 @@ bool JpegSize(std::ifstream& in, ::cv::Size& size) {
 
 bool ImageFileHeader::Read(const std::string& path, ::cv::Size& size, std::string& format,
                            std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec)) {
+        // A folder, FIFO or device: not opened (a FIFO would wait for a writer).
+        error = "the image " + path + " is not a file; give a PNG, JPEG or BMP file";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     unsigned char head[32] = {};
-    if (!in || !in.read(reinterpret_cast<char*>(head), 2)) {
+    if (!in) {
         error = "cannot read the image " + path + " (check the path and that it is a file)";
         return false;
     }
-    in.read(reinterpret_cast<char*>(head + 2), sizeof head - 2);
-    const std::streamsize got = 2 + in.gcount();
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    const std::streamsize got = in.gcount();
     in.clear();
     static const unsigned char PNG[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     bool ok = false;
@@ -78,7 +85,7 @@ bool ImageFileHeader::Read(const std::string& path, ::cv::Size& size, std::strin
         const uint32_t w = Big32(head + 16), h = Big32(head + 20);
         ok = w > 0 && h > 0 && w <= 0x7FFFFFFF && h <= 0x7FFFFFFF;
         size = {static_cast<int>(w), static_cast<int>(h)};
-    } else if (head[0] == 0xFF && head[1] == 0xD8) {
+    } else if (got >= 2 && head[0] == 0xFF && head[1] == 0xD8) {
         format = "JPEG";
         ok = JpegSize(in, size) && size.width > 0 && size.height > 0;
     } else if (got >= 26 && head[0] == 'B' && head[1] == 'M') {

@@ -70,9 +70,8 @@ public:
         }
         int w = 0, h = 0;
         char tail = 0;
-        if (std::sscanf(v->c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 32 || h < 32 ||
-            w > 8192 || h > 8192) {
-            Fail(key + " wants WIDTHxHEIGHT from 32x32 to 8192x8192, e.g. 640x480, not \"" + *v +
+        if (std::sscanf(v->c_str(), "%dx%d%c", &w, &h, &tail) != 2 || !FrameSizeAllowed({w, h})) {
+            Fail(key + " wants WIDTHxHEIGHT, " + FRAME_SIZE_LIMITS + ", e.g. 640x480, not \"" + *v +
                  "\"");
             return;
         }

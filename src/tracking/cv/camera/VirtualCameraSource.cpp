@@ -35,10 +35,9 @@ bool VirtualCameraSource::Open(std::string& error) {
     Close();
     const VirtualCameraOptions& o = _options;
     const std::string what = "virtual camera";
-    if (o.frameSize.width < 32 || o.frameSize.height < 32 || o.frameSize.width > 8192 ||
-        o.frameSize.height > 8192) {
+    if (!FrameSizeAllowed(o.frameSize)) {
         error = what + ": a frame size of " + std::to_string(o.frameSize.width) + "x" +
-                std::to_string(o.frameSize.height) + " is not usable; choose 32x32 to 8192x8192";
+                std::to_string(o.frameSize.height) + " is not usable; choose " + FRAME_SIZE_LIMITS;
         return false;
     }
     if (!(o.fps > 0.0 && o.fps <= 1000.0)) {

@@ -30,6 +30,7 @@ public:
     void Close() override;
     bool IsOpen() const override { return _open; }
     bool Read(CameraFrame& frame) override;
+    bool Endless() const override { return _options.frameCount == 0; }
     ::cv::Size FrameSize() const override { return _options.frameSize; }
     CameraIntrinsics Intrinsics() const override;
     std::string Describe() const override;

@@ -1,7 +1,5 @@
 #include "tracking/cv/camera/WebcamCameraSource.h"
 
-#include <fcntl.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,11 +8,6 @@
 #include <set>
 
 #include <opencv2/core/utility.hpp>
-
-#if __has_include(<linux/videodev2.h>)
-#include <linux/videodev2.h>
-#define MORVANTA_HAS_V4L2_HEADER 1
-#endif
 
 namespace tracking::cv {
 
@@ -41,11 +34,13 @@ std::string VideoDevicesPresent() {
 }  // namespace
 
 WebcamCameraSource::WebcamCameraSource(std::string device, int index, ::cv::Size requested,
-                                       std::string calibrationFile)
+                                       std::string calibrationFile,
+                                       std::unique_ptr<WebcamDevice> capture)
     : _device(std::move(device)),
       _calibrationFile(std::move(calibrationFile)),
       _index(index),
-      _requested(requested) {}
+      _requested(requested),
+      _capture(capture ? std::move(capture) : MakeV4l2WebcamDevice()) {}
 
 bool WebcamCameraSource::Open(std::string& error) {
     Close();
@@ -65,32 +60,24 @@ bool WebcamCameraSource::Open(std::string& error) {
                 "and log in again";
         return false;
     }
+    const ZoomedFrameSource::Capture read = [this](::cv::Mat& m) { return _capture->Read(m); };
     try {
-        if (_index >= 0) {
-            _capture.open(_index, ::cv::CAP_V4L2);
-        } else {
-            _capture.open(_device, ::cv::CAP_V4L2);
-        }
-        if (_capture.isOpened()) {
-            if (_requested.width > 0 && _requested.height > 0) {
-                _capture.set(::cv::CAP_PROP_FRAME_WIDTH, _requested.width);
-                _capture.set(::cv::CAP_PROP_FRAME_HEIGHT, _requested.height);
-            }
-            ReadFirst(_capture);
+        if (_capture->Open(_device, _index, _requested)) {
+            ReadFirst(read);
         }
     } catch (const ::cv::Exception& e) {
-        _capture.release();
+        _capture->Release();
         error = what + " failed to start (" + e.err + "); unplug and replug it, or try another";
         return false;
     }
-    if (!_capture.isOpened()) {
+    if (!_capture->IsOpened()) {
         error = what +
                 " cannot be opened; close any other program that uses it, or choose "
                 "another device";
         return false;
     }
     if (Pending().empty()) {
-        _capture.release();
+        _capture->Release();
         error = what +
                 " opened but delivers no frames; it may be a metadata node (try the "
                 "device numbered one lower) or in use by another program";
@@ -102,39 +89,17 @@ bool WebcamCameraSource::Open(std::string& error) {
     }
     _startTicks = static_cast<double>(::cv::getTickCount());
     _open = true;
-    QueryZoomRange();
+    _zoomMin = _zoomMax = 0;
+    _capture->ZoomRange(_zoomMin, _zoomMax);
     if (HasDeviceZoom() && !SetZoom(_deviceZoom)) {
         _deviceZoom = 1.0f;
     }
     return true;
 }
 
-// OpenCV sets and reads the zoom control but does not tell its range; V4L2 does.
-bool WebcamCameraSource::QueryZoomRange() {
-    _zoomMin = _zoomMax = 0;
-#ifdef MORVANTA_HAS_V4L2_HEADER
-    const int fd = ::open(_device.c_str(), O_RDWR | O_NONBLOCK);
-    if (fd < 0) {
-        return false;
-    }
-    v4l2_queryctrl query{};
-    query.id = V4L2_CID_ZOOM_ABSOLUTE;
-    const bool ok =
-        ::ioctl(fd, VIDIOC_QUERYCTRL, &query) == 0 && (query.flags & V4L2_CTRL_FLAG_DISABLED) == 0;
-    ::close(fd);
-    if (ok) {
-        _zoomMin = query.minimum;
-        _zoomMax = query.maximum;
-    }
-    return ok;
-#else
-    return false;
-#endif
-}
-
 void WebcamCameraSource::Close() {
     _open = false;
-    _capture.release();
+    _capture->Release();
     DropPending();
     _index0 = 0;
 }
@@ -144,7 +109,7 @@ bool WebcamCameraSource::Read(CameraFrame& frame) {
         return false;
     }
     ::cv::Mat image;
-    if (!ReadNext(_capture, image)) {
+    if (!ReadNext([this](::cv::Mat& m) { return _capture->Read(m); }, image)) {
         // The device is gone (unplugged, or taken away): stop here.
         Close();
         return false;
@@ -187,7 +152,7 @@ bool WebcamCameraSource::SetZoom(float zoom) {
     // The control's units are proportional to the focal length.
     const double raw = std::clamp(std::round(_zoomMin * static_cast<double>(z)),
                                   static_cast<double>(_zoomMin), static_cast<double>(_zoomMax));
-    if (!_capture.set(::cv::CAP_PROP_ZOOM, raw)) {
+    if (!_capture->SetZoom(raw)) {
         return false;
     }
     _deviceZoom = static_cast<float>(raw / _zoomMin);

@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include <opencv2/videoio.hpp>
+#include <memory>
 
+#include "tracking/cv/camera/WebcamDevice.h"
 #include "tracking/cv/camera/ZoomedFrameSource.h"
 
 namespace tracking::cv {
@@ -15,14 +16,17 @@ class WebcamCameraSource : public ZoomedFrameSource {
 public:
     // `device` is the node, e.g. "/dev/video0"; `index` its number (or -1 for a node by another
     // name, e.g. /dev/v4l/by-id/...). `requested` is the frame size asked for; the camera may
-    // choose another. `calibrationFile` empty: a 60 degree horizontal field of view.
+    // choose another. `calibrationFile` empty: a 60 degree horizontal field of view. `capture`
+    // null: the V4L2 device (MakeV4l2WebcamDevice); tests give a recorded one.
     WebcamCameraSource(std::string device, int index, ::cv::Size requested = {640, 480},
-                       std::string calibrationFile = {});
+                       std::string calibrationFile = {},
+                       std::unique_ptr<WebcamDevice> capture = nullptr);
 
     bool Open(std::string& error) override;
     void Close() override;
     bool IsOpen() const override { return _open; }
     bool Read(CameraFrame& frame) override;
+    bool Endless() const override { return true; }
     CameraIntrinsics Intrinsics() const override;
     std::string Describe() const override { return "webcam " + _device; }
     float MaxZoom() const override;
@@ -32,12 +36,10 @@ public:
     bool HasDeviceZoom() const { return _zoomMax > _zoomMin && _zoomMin > 0; }
 
 private:
-    bool QueryZoomRange();
-
     std::string _device, _calibrationFile;
     int _index;
     ::cv::Size _requested;
-    ::cv::VideoCapture _capture;
+    std::unique_ptr<WebcamDevice> _capture;
     bool _open = false;
     int64_t _index0 = 0;
     double _startTicks = 0.0;

@@ -21,7 +21,7 @@ void ToBgr(::cv::Mat& image) {
 
 bool ZoomedFrameSource::Begin(::cv::Size first, const std::string& calibrationFile,
                               std::string& error) {
-    _size = first;
+    _size = FitFrameSize(first);
     return SourceIntrinsics::ForSource(calibrationFile, _size, _intrinsics, error);
 }
 
@@ -41,8 +41,16 @@ void ZoomedFrameSource::Deliver(const ::cv::Mat& image, int64_t index, double se
 }
 
 bool ZoomedFrameSource::ReadFirst(::cv::VideoCapture& capture) {
+    return ReadFirst([&](::cv::Mat& m) { return capture.read(m); });
+}
+
+bool ZoomedFrameSource::ReadNext(::cv::VideoCapture& capture, ::cv::Mat& image) {
+    return ReadNext([&](::cv::Mat& m) { return capture.read(m); }, image);
+}
+
+bool ZoomedFrameSource::ReadFirst(const Capture& capture) {
     _pending.release();
-    capture.read(_pending);
+    capture(_pending);
     if (_pending.empty()) {
         return false;
     }
@@ -50,14 +58,14 @@ bool ZoomedFrameSource::ReadFirst(::cv::VideoCapture& capture) {
     return true;
 }
 
-bool ZoomedFrameSource::ReadNext(::cv::VideoCapture& capture, ::cv::Mat& image) {
+bool ZoomedFrameSource::ReadNext(const Capture& capture, ::cv::Mat& image) {
     if (!_pending.empty()) {
         image = _pending;
         _pending.release();
         return true;
     }
     try {
-        if (!capture.read(image) || image.empty()) {
+        if (!capture(image) || image.empty()) {
             return false;
         }
     } catch (const ::cv::Exception&) {

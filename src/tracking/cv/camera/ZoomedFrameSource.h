@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <opencv2/core.hpp>
@@ -24,7 +25,8 @@ public:
     float Zoom() const override { return _zoom.Get(); }
 
 protected:
-    // Takes the size of `first` as the frame size and the intrinsics for it: from
+    // Takes the size of `first` as the frame size (scaled down to fit the frame size limits) and
+    // the intrinsics for it: from
     // `calibrationFile`, or the default field of view when it is empty. False with `error` for a
     // calibration file that cannot be used.
     bool Begin(::cv::Size first, const std::string& calibrationFile, std::string& error);
@@ -34,10 +36,14 @@ protected:
     void Deliver(const ::cv::Mat& image, int64_t index, double seconds, CameraFrame& frame) const;
 
     // [SECTION] through a capture
+    // How a capture hands over its next frame; false when none came.
+    using Capture = std::function<bool(::cv::Mat&)>;
     // Reads the first frame on opening into the pending one, as 8-bit BGR; false when none came.
+    bool ReadFirst(const Capture& capture);
     bool ReadFirst(::cv::VideoCapture& capture);
     // The pending first frame, else the capture's next one normalised. False at the end or when
     // the capture fails (a damaged file, a device gone); an OpenCV exception counts as failing.
+    bool ReadNext(const Capture& capture, ::cv::Mat& image);
     bool ReadNext(::cv::VideoCapture& capture, ::cv::Mat& image);
     const ::cv::Mat& Pending() const { return _pending; }
     void DropPending() { _pending.release(); }

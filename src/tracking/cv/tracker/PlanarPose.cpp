@@ -33,9 +33,32 @@ glm::mat4 PlanarPose::ToEngine(const ::cv::Matx33d& r, const ::cv::Vec3d& t) {
     return pose;
 }
 
+bool PlanarPose::Plausible(const std::array<::cv::Point2f, 4>& corners) {
+    for (const ::cv::Point2f& p : corners) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+            return false;
+        }
+    }
+    // Seen from its printed side, top-left, top-right, bottom-right, bottom-left turn the same way
+    // at every corner (clockwise on the screen, y pointing down): a convex quadrilateral.
+    double area = 0.0;
+    for (size_t i = 0; i < 4; ++i) {
+        const ::cv::Point2d a = corners[i], b = corners[(i + 1) % 4], c = corners[(i + 2) % 4];
+        const double turn = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+        if (!(turn > 0.0)) {
+            return false;
+        }
+        area += a.x * b.y - b.x * a.y;
+    }
+    return 0.5 * area >= MIN_AREA_PIXELS;
+}
+
 std::optional<glm::mat4> PlanarPose::Estimate(const std::array<::cv::Point2f, 4>& corners,
                                               double width, double height,
                                               const std::optional<glm::mat4>& previous) const {
+    if (!Plausible(corners) || !(width > 0.0) || !(height > 0.0)) {
+        return std::nullopt;
+    }
     const float hw = static_cast<float>(width / 2), hh = static_cast<float>(height / 2);
     const std::vector<::cv::Point3f> object = {
         {-hw, -hh, 0}, {hw, -hh, 0}, {hw, hh, 0}, {-hw, hh, 0}};

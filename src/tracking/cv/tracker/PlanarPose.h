@@ -23,14 +23,23 @@ public:
 
     explicit PlanarPose(CameraIntrinsics intrinsics) : _intrinsics(std::move(intrinsics)) {}
 
+    // The smallest card, in square pixels of the frame, that a pose is given for.
+    static constexpr double MIN_AREA_PIXELS = 16.0;
+
     // `corners`: top-left, top-right, bottom-right, bottom-left of the card in frame pixels;
     // `width`, `height`: the card's size in metres. `previous` (optional) breaks IPPE's two-fold
     // ambiguity in favour of the solution nearer the last pose when both fit equally well.
+    // No pose for corners that cannot be a card seen from its printed side (see Plausible).
     std::optional<glm::mat4> Estimate(const std::array<::cv::Point2f, 4>& corners, double width,
                                       double height,
                                       const std::optional<glm::mat4>& previous = {}) const;
 
     const CameraIntrinsics& Intrinsics() const { return _intrinsics; }
+
+    // Whether `corners` can be a card seen from its printed side: finite, a convex quadrilateral
+    // turning clockwise on the screen (a crossed, folded, collinear or mirrored one cannot),
+    // of at least MIN_AREA_PIXELS.
+    static bool Plausible(const std::array<::cv::Point2f, 4>& corners);
 
     // The conversions between OpenCV's camera frame (x right, y down, z forward; card points
     // (x, y, 0) with y towards the bottom edge) and the engine's.

@@ -1,0 +1,77 @@
+// The webcam device on OpenCV's V4L2 capture.
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <opencv2/videoio.hpp>
+
+#include "tracking/cv/camera/WebcamDevice.h"
+
+#if __has_include(<linux/videodev2.h>)
+#include <linux/videodev2.h>
+#define MORVANTA_HAS_V4L2_HEADER 1
+#endif
+
+namespace tracking::cv {
+
+namespace {
+
+class V4l2WebcamDevice : public WebcamDevice {
+public:
+    bool Open(const std::string& node, int index, ::cv::Size requested) override {
+        _node = node;
+        if (index >= 0) {
+            _capture.open(index, ::cv::CAP_V4L2);
+        } else {
+            _capture.open(node, ::cv::CAP_V4L2);
+        }
+        if (_capture.isOpened() && requested.width > 0 && requested.height > 0) {
+            _capture.set(::cv::CAP_PROP_FRAME_WIDTH, requested.width);
+            _capture.set(::cv::CAP_PROP_FRAME_HEIGHT, requested.height);
+        }
+        return _capture.isOpened();
+    }
+    bool IsOpened() const override { return _capture.isOpened(); }
+    bool Read(::cv::Mat& frame) override { return _capture.read(frame) && !frame.empty(); }
+    void Release() override { _capture.release(); }
+
+    // OpenCV sets and reads the zoom control but does not tell its range; V4L2 does.
+    bool ZoomRange(long& minimum, long& maximum) override {
+#ifdef MORVANTA_HAS_V4L2_HEADER
+        const int fd = ::open(_node.c_str(), O_RDWR | O_NONBLOCK);
+        if (fd < 0) {
+            return false;
+        }
+        v4l2_queryctrl query{};
+        query.id = V4L2_CID_ZOOM_ABSOLUTE;
+        const bool ok = ::ioctl(fd, VIDIOC_QUERYCTRL, &query) == 0 &&
+                        (query.flags & V4L2_CTRL_FLAG_DISABLED) == 0;
+        ::close(fd);
+        if (ok) {
+            minimum = query.minimum;
+            maximum = query.maximum;
+        }
+        return ok;
+#else
+        (void)minimum;
+        (void)maximum;
+        return false;
+#endif
+    }
+    bool SetZoom(double raw) override {
+        return _capture.set(::cv::CAP_PROP_ZOOM, raw);
+    }
+
+private:
+    std::string _node;
+    ::cv::VideoCapture _capture;
+};
+
+}  // namespace
+
+std::unique_ptr<WebcamDevice> MakeV4l2WebcamDevice() {
+    return std::make_unique<V4l2WebcamDevice>();
+}
+
+}  // namespace tracking::cv
