@@ -14,6 +14,7 @@
 #include "backend/sdl/SdlWindow.h"
 #include "engine/ShippedFiles.h"
 #include "engine/audio/AudioMixer.h"
+#include "services/desktop/DesktopShareService.h"
 
 namespace fs = std::filesystem;
 
@@ -58,6 +59,12 @@ fs::path OpenLogFile(engine::Log& log, std::string& error) {
     return file;
 }
 
+void UseDesktopServices(HeadlessHarness::Options& options) {
+    options.makeShare = [](engine::Engine& engine) -> std::unique_ptr<services::ShareService> {
+        return std::make_unique<services::DesktopShareService>(engine);
+    };
+}
+
 std::unique_ptr<DesktopApp> DesktopApp::Create(const RunnerOptions& options,
                                                const MakeTracking& makeTracking,
                                                std::string& error) {
@@ -86,6 +93,7 @@ std::unique_ptr<DesktopApp> DesktopApp::Create(const RunnerOptions& options,
     h.makeTracking = makeTracking;
     GlesRenderer* renderer = app->_renderer.get();
     h.addSystems = [renderer](engine::Engine& e) { renderer->Attach(e); };
+    UseDesktopServices(h);
     app->_harness = std::make_unique<HeadlessHarness>(h);
     engine::Log& log = app->_harness->GetLog();
     log.SetEchoLevel(options.verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);

@@ -60,5 +60,10 @@ private:
 // to stderr only.
 std::filesystem::path OpenLogFile(engine::Log& log, std::string& error);
 
+// The window runner's platform services for every launch of the harness: shares go to the
+// desktop (its portal's app chooser, or the in-app list of applications). The gallery stays the
+// Pictures folder. Headless runs (scenarios, the tour) leave the options alone and record shares.
+void UseDesktopServices(HeadlessHarness::Options& options);
+
 // Whether a display server is reachable (DISPLAY or WAYLAND_DISPLAY is set).
 bool HasDisplay();
