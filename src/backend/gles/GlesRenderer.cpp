@@ -118,8 +118,16 @@ void GlesRenderer::Draw(const DrawList& list, engine::Log& log) {
         if (bg.frame != _backgroundFrame || bg.owner.get() != _backgroundOwner) {
             glBindTexture(GL_TEXTURE_2D, _background);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, bg.width, bg.height, 0, GL_RGB,
-                         GL_UNSIGNED_BYTE, bg.rgb);
+            // Storage is made once per picture size; each new frame only replaces the pixels.
+            if (bg.width != _backgroundWidth || bg.height != _backgroundHeight) {
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, bg.width, bg.height, 0, GL_RGB,
+                             GL_UNSIGNED_BYTE, bg.rgb);
+                _backgroundWidth = bg.width;
+                _backgroundHeight = bg.height;
+            } else {
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, bg.width, bg.height, GL_RGB,
+                                GL_UNSIGNED_BYTE, bg.rgb);
+            }
             _backgroundFrame = bg.frame;
             _backgroundOwner = bg.owner.get();
         }

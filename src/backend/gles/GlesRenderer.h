@@ -76,6 +76,7 @@ private:
     GLuint _framebuffer = 0, _color = 0, _depth = 0;
     GLuint _background = 0;
     int64_t _backgroundFrame = -1;
+    int _backgroundWidth = 0, _backgroundHeight = 0;
     const void* _backgroundOwner = nullptr;
     int _width = 0, _height = 0;
     bool _warned = false;
