@@ -47,8 +47,8 @@ void InstructionsPanel(engine::SceneObject& canvas) {
 
     // The tab hangs below the sheet, inside the top edge of the screen while the panel is up.
     auto& tab = MakeButton(Box(panel, "MenuInstructionsButton", {1.0f, 0.0f},
-                               {-theme::MARGIN - 88.0f, -8.0f - theme::MIN_TOUCH_TARGET * 0.5f},
-                               {176.0f, theme::MIN_TOUCH_TARGET}),
+                               {-theme::MARGIN - 108.0f, -8.0f - theme::MIN_TOUCH_TARGET * 0.5f},
+                               {216.0f, theme::MIN_TOUCH_TARGET}),
                            "How to play", ButtonStyle::Secondary, theme::ICON_HELP);
 
     auto& anim = panel.AddComponent<engine::AnimationController>();
