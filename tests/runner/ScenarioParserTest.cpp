@@ -383,14 +383,14 @@ TEST(ScenarioParser, EveryCommandIsDocumentedInItsSection) {
     std::stringstream buffer;
     buffer << in.rdbuf();
     const std::string doc = buffer.str();
-    for (const CommandSpec& spec : Commands()) {
-        std::string section = DocSection(doc, spec.group);
-        ASSERT_FALSE(section.empty()) << UsageOf(spec);
+    for (const CommandForm& form : Commands()) {
+        std::string section = DocSection(doc, form.group);
+        ASSERT_FALSE(section.empty()) << UsageOf(form);
         // The command as the documentation writes it: "`expect property NAME ...", "`device
         // portrait|...".
-        EXPECT_NE(section.find("`" + UsageOf(spec).substr(0, std::string(spec.words).size())),
+        EXPECT_NE(section.find("`" + UsageOf(form).substr(0, std::string(form.words).size())),
                   std::string::npos)
-            << UsageOf(spec);
+            << UsageOf(form);
     }
     // The list of what may follow a quit names exactly the commands the table allows.
     std::string listed = "`" + CommandsAfterQuit() + "`.";

@@ -14,14 +14,14 @@ constexpr const char* ORIENTATION_ARGS =
 
 }  // namespace
 
-std::span<const CommandSpec> Commands() {
+std::span<const CommandForm> Commands() {
     using K = CommandKind;
     using G = CommandGroup;
     using P = LineParser;
     using R = ScenarioRunner;
     constexpr bool AFTER_QUIT = true;
     constexpr bool RUNNING = false;
-    static const CommandSpec table[] = {
+    static const CommandForm table[] = {
         {"wait", K::Wait, "SECONDS", G::Time, RUNNING, &P::ReadSeconds, &R::Wait},
         {"frames", K::Frames, "N", G::Time, RUNNING, &P::ReadFrames, &R::Frames},
         {"tap", K::TapObject, "NAME", G::Touch, RUNNING, &P::ReadTap, &R::TapObject},
@@ -87,8 +87,8 @@ std::span<const CommandSpec> Commands() {
     return table;
 }
 
-const CommandSpec& CommandOf(CommandKind kind) {
-    for (const CommandSpec& s : Commands()) {
+const CommandForm& CommandOf(CommandKind kind) {
+    for (const CommandForm& s : Commands()) {
         if (s.kind == kind) {
             return s;
         }
@@ -96,8 +96,8 @@ const CommandSpec& CommandOf(CommandKind kind) {
     throw std::logic_error("a command kind without a row in the command table");
 }
 
-const CommandSpec* FindCommand(std::string_view words) {
-    for (const CommandSpec& s : Commands()) {
+const CommandForm* FindCommand(std::string_view words) {
+    for (const CommandForm& s : Commands()) {
         if (words == s.words) {
             return &s;
         }
@@ -105,17 +105,17 @@ const CommandSpec* FindCommand(std::string_view words) {
     return nullptr;
 }
 
-std::string UsageOf(const CommandSpec& spec) {
-    std::string usage = spec.words;
-    if (*spec.args) {
-        usage += std::string(" ") + spec.args;
+std::string UsageOf(const CommandForm& form) {
+    std::string usage = form.words;
+    if (*form.args) {
+        usage += std::string(" ") + form.args;
     }
     return usage;
 }
 
 std::string ArgumentsOf(std::string_view words) {
     std::string out;
-    for (const CommandSpec& s : Commands()) {
+    for (const CommandForm& s : Commands()) {
         if (words == s.words) {
             std::string args = *s.args ? s.args : "no arguments";
             out += (out.empty() ? "" : ", or ") + args;
@@ -126,7 +126,7 @@ std::string ArgumentsOf(std::string_view words) {
 
 std::string CommandsAfterQuit() {
     std::vector<std::string> words;
-    for (const CommandSpec& s : Commands()) {
+    for (const CommandForm& s : Commands()) {
         if (s.afterQuit && (words.empty() || words.back() != s.words)) {
             words.emplace_back(s.words);
         }

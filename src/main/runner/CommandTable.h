@@ -17,7 +17,7 @@ enum class CommandGroup { Time, Touch, KeysAndDevice, Cards, Output, Expectation
 // forms (`tap NAME`, `tap X Y`) have one row a form; the first row's reader chooses the form.
 // The parser, the runner, the usage texts and the documentation check all read this table:
 // a new command is one row here plus its reader and its handler.
-struct CommandSpec {
+struct CommandForm {
     const char* words;  // "tap", "expect text"
     CommandKind kind;
     const char* args;  // the argument words of its usage: "X0 Y0 X1 Y1 SECONDS"
@@ -28,13 +28,13 @@ struct CommandSpec {
 };
 
 // Every row, in the order the documentation lists them.
-std::span<const CommandSpec> Commands();
+std::span<const CommandForm> Commands();
 // The row of a form.
-const CommandSpec& CommandOf(CommandKind kind);
+const CommandForm& CommandOf(CommandKind kind);
 // The first row written with these words; null for none.
-const CommandSpec* FindCommand(std::string_view words);
+const CommandForm* FindCommand(std::string_view words);
 // "wait SECONDS", "expect property NAME KEY VALUE [TOLERANCE]".
-std::string UsageOf(const CommandSpec& spec);
+std::string UsageOf(const CommandForm& form);
 // The arguments of every form of the command written with `words`: "NAME, or X Y" for tap.
 std::string ArgumentsOf(std::string_view words);
 // The commands that may follow a quit, for messages: "restart, dump, ... and expect file".

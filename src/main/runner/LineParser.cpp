@@ -77,10 +77,10 @@ bool LineParser::Parse(const std::vector<ScriptToken>& tokens) {
         _words += " " + tokens[1].text;
         skip = 2;
     }
-    const CommandSpec* spec = tokens[0].quoted ? nullptr : FindCommand(_words);
-    if (!spec) {
+    const CommandForm* form = tokens[0].quoted ? nullptr : FindCommand(_words);
+    if (!form) {
         std::vector<std::string> candidates;
-        for (const CommandSpec& s : Commands()) {
+        for (const CommandForm& s : Commands()) {
             if (candidates.empty() || candidates.back() != s.words) {
                 candidates.push_back(s.words);
             }
@@ -91,8 +91,8 @@ bool LineParser::Parse(const std::vector<ScriptToken>& tokens) {
                                      : "; nearest: " + JoinNamed(nearest)));
     }
     _args.assign(tokens.begin() + static_cast<long>(skip), tokens.end());
-    _c.kind = spec->kind;
-    return (this->*(spec->read))();
+    _c.kind = form->kind;
+    return (this->*(form->read))();
 }
 
 // [SECTION] readers

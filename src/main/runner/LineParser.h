@@ -28,7 +28,7 @@ public:
     bool Parse(const std::vector<ScriptToken>& tokens);
 
 private:
-    friend std::span<const CommandSpec> Commands();
+    friend std::span<const CommandForm> Commands();
 
     // [SECTION] readers (one per shape of arguments; the command table names them)
     bool ReadSeconds();

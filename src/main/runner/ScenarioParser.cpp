@@ -181,7 +181,7 @@ ScenarioScript ScenarioParser::ParseFile(const std::filesystem::path& file) cons
 const std::vector<std::string>& ScenarioParser::Usages() {
     static const std::vector<std::string> usages = [] {
         std::vector<std::string> out;
-        for (const CommandSpec& s : Commands()) {
+        for (const CommandForm& s : Commands()) {
             out.push_back(UsageOf(s));
         }
         return out;

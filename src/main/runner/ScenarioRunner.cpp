@@ -106,13 +106,13 @@ int ScenarioRunner::Run(const ScenarioScript& script) {
         _line = c.line;
         _failure = {};
         bool ok = false;
-        const CommandSpec& spec = CommandOf(c.kind);
-        if (_quitLine && !spec.afterQuit) {
+        const CommandForm& form = CommandOf(c.kind);
+        if (_quitLine && !form.afterQuit) {
             ok = FailCommand("the app quit during line " + std::to_string(_quitLine) +
                              "; after a quit only " + CommandsAfterQuit() + " can follow");
         } else {
             try {
-                ok = (this->*(spec.run))(c);
+                ok = (this->*(form.run))(c);
             } catch (const std::exception& e) {
                 // A value of an unexpected type in a component's inspected properties, say.
                 ok = FailCommand(std::string("the runner could not carry this out: ") + e.what());

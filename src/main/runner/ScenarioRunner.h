@@ -59,7 +59,7 @@ public:
     uint64_t FramesRun() const { return _frames; }
 
 private:
-    friend std::span<const CommandSpec> Commands();
+    friend std::span<const CommandForm> Commands();
 
     struct Failure {
         std::string expected;  // empty for a command that could not be carried out
