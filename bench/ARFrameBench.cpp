@@ -25,7 +25,6 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "main/harness/AppPaths.h"
-#include "engine/Preferences.h"
 #include "main/harness/HeadlessHarness.h"
 #include "tracking/cv/adaptor/CvTracking.h"
 #include "tracking/cv/camera/VirtualCameraSource.h"

@@ -92,7 +92,8 @@ TEST(ModelAsset, InstantiatesTheNodeHierarchyWithTransformsAndMeshes) {
     EXPECT_EQ(p.baseColor, (engine::Color{0.2f, 0.6f, 0.3f, 1.0f}));
     nlohmann::json inspected;
     mesh->Inspect(inspected);
-    EXPECT_EQ(inspected, json({{"mesh", "HeadMesh"}, {"vertices", 3}, {"triangles", 1}, {"enabled", true}}));
+    EXPECT_EQ(inspected,
+              json({{"mesh", "HeadMesh"}, {"vertices", 3}, {"triangles", 1}, {"enabled", true}}));
 
     // Under a parent, as a scene builder places a model on a card.
     engine::SceneObject& card = engine->CreateObject("Card");

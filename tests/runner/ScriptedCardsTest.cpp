@@ -23,7 +23,9 @@ const PoseCase kCases[] = {
     {"PitchTiltsItBack", {0, 0, -0.3f, 0, -90, 0}, {1, 0, 0}, {0, 1, 0}},
 };
 
-void PrintTo(const PoseCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PoseCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ScriptedCardPose : public testing::TestWithParam<PoseCase> {};
 

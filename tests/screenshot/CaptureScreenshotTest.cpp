@@ -116,7 +116,6 @@ void PrintTo(const OrientationCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-
 const OrientationCase ORIENTATION_CASES[] = {
     {"ARHeldUpright", Scene::ModeAR, 1080, 1920, ScreenOrientation::AutoRotation,
      engine::DeviceOrientation::Portrait, ScreenOrientation::Portrait, true,

@@ -21,7 +21,6 @@ void PrintTo(const MipCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-
 const MipCase MIP_CASES[] = {
     {"Even", 4, 4, {{4, 4}, {2, 2}, {1, 1}}},
     {"OddBoth", 5, 3, {{5, 3}, {2, 1}, {1, 1}}},

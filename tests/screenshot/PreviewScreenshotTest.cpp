@@ -24,7 +24,6 @@ void PrintTo(const LayoutCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-
 const LayoutCase LAYOUT_CASES[] = {
     {"Portrait", ScreenOrientation::Portrait, true},
     {"PortraitUpsideDown", ScreenOrientation::PortraitUpsideDown, true},
@@ -126,7 +125,6 @@ struct RestartCase {
 void PrintTo(const RestartCase& c, std::ostream* os) {
     *os << c.name;
 }
-
 
 const RestartCase RESTART_CASES[] = {
     {"DuringTheHold", 0.25}, {"DuringTheFade", 0.75}, {"AfterItEnded", 1.5}};

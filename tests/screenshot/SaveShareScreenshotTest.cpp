@@ -31,7 +31,6 @@ void PrintTo(const NameCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-
 const NameCase NAME_CASES[] = {
     {"Morning", {2024, 3, 5, 7, 5, 9}, "AM", "PM", "Morvanta_2024-03-05_07-05-09-AM.jpg"},
     {"Evening", {2024, 3, 5, 19, 5, 9}, "AM", "PM", "Morvanta_2024-03-05_07-05-09-PM.jpg"},
@@ -147,7 +146,6 @@ struct FailureCase {
 void PrintTo(const FailureCase& c, std::ostream* os) {
     *os << c.name;
 }
-
 
 const FailureCase FAILURE_CASES[] = {
     {"DiskFullMidway", FailureCase::FailingWriter, "No space left on device"},
@@ -296,7 +294,6 @@ struct BadNameCase {
 void PrintTo(const BadNameCase& c, std::ostream* os) {
     *os << c.name;
 }
-
 
 const BadNameCase BAD_NAMES[] = {
     {"Empty", ""},

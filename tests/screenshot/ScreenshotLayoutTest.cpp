@@ -21,7 +21,6 @@ void PrintTo(const LayoutCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-
 const LayoutCase LAYOUT_CASES[] = {
     {"Small720Portrait", 720, 1280, 320.0f, false},
     {"Small720Landscape", 720, 1280, 320.0f, true},

@@ -35,7 +35,6 @@ void PrintTo(const RefusedCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-
 const RefusedCase REFUSED[] = {
     {"EmptyName", "Morvanta", "", "the file name is empty"},
     {"DotName", "Morvanta", ".", "names a folder"},
@@ -113,7 +112,6 @@ struct EncodeCase {
 void PrintTo(const EncodeCase& c, std::ostream* os) {
     *os << c.name;
 }
-
 
 // Quality 100 at 4:4:4 keeps a smooth gradient within the rounding of the colour conversion
 // there and back (up to 4 levels); 75 at 4:2:0 is visibly lossier.
