@@ -8,6 +8,7 @@
 #include "backend/gles/EglOffscreenContext.h"
 #include "backend/gles/GlesRenderer.h"
 #include "engine/render/ImageTexture.h"
+#include "main/harness/HeadlessHarness.h"
 
 // One offscreen GLES context and renderer for the whole test program. Where none can be made the
 // test is skipped with the reason, except when MORVANTA_REQUIRE_GL is set (CI sets it): there a
@@ -18,6 +19,12 @@ public:
     bool Ok() const { return _renderer != nullptr; }
     const std::string& Error() const { return _error; }
     GlesRenderer& Renderer() { return *_renderer; }
+    // Harness options whose every launch draws with this renderer.
+    static HeadlessHarness::Options DrawingHarness() {
+        HeadlessHarness::Options options;
+        options.addSystems = [](engine::Engine& e) { Get().Renderer().Attach(e); };
+        return options;
+    }
     // For tests that make a context of their own (the window's).
     void ReleaseCurrent() {
         if (_context) {

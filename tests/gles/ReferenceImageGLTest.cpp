@@ -130,8 +130,7 @@ class ReferenceImage : public ::testing::TestWithParam<ScreenCase> {};
 TEST_P(ReferenceImage, ScreenMatchesReference) {
     REQUIRE_GL_CONTEXT();
     const ScreenCase& c = GetParam();
-    HeadlessHarness::Options options;
-    options.addSystems = [](engine::Engine& e) { GlTestContext::Get().Renderer().Attach(e); };
+    HeadlessHarness::Options options = GlTestContext::DrawingHarness();
     HeadlessHarness harness(options);
     harness.Step();
     c.reach(harness);

@@ -141,8 +141,7 @@ class SavedPhoto : public ::testing::TestWithParam<PhotoCase> {};
 TEST_P(SavedPhoto, ShowsTheWatermarkAndNoControls) {
     REQUIRE_GL_CONTEXT();
     const PhotoCase& c = GetParam();
-    HeadlessHarness::Options options;
-    options.addSystems = [](engine::Engine& e) { GlTestContext::Get().Renderer().Attach(e); };
+    HeadlessHarness::Options options = GlTestContext::DrawingHarness();
     HeadlessHarness harness(options);
     harness.Step();
     c.reach(harness);
