@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/PlayerPrefsController.h"
 #include "backend/gles/EglOffscreenContext.h"
 #include "backend/gles/GlesRenderer.h"
 #include "engine/BuildInfo.h"
@@ -68,6 +69,36 @@ Sample Measure(HeadlessHarness& h, GlesRenderer& r, int frames) {
         s.calls.push_back(st.drawCalls);
     }
     return s;
+}
+
+// The AR frame's list drawn with only one kind of item besides the background, to show where the
+// drawing time goes.
+void PrintParts(HeadlessHarness& h, GlesRenderer& r, int frames) {
+    const char* names[] = {"meshes", "shadows", "UI"};
+    std::printf("           AR drawing, each part with the background:");
+    for (int part = 0; part < 3; ++part) {
+        std::vector<double> t;
+        for (int i = 0; i < frames; ++i) {
+            h.Step();
+            glFinish();
+            DrawList list = r.LastDrawList();
+            if (part != 0) {
+                list.meshes.clear();
+            }
+            if (part != 1) {
+                list.shadows.clear();
+            }
+            if (part != 2) {
+                list.ui.clear();
+            }
+            auto t0 = Clock::now();
+            r.Draw(list, h.GetLog());
+            glFinish();
+            t.push_back(Ms(Clock::now() - t0));
+        }
+        std::printf(" %s %.2f ms", names[part], Summarise(t).median);
+    }
+    std::printf("\n");
 }
 
 Sample MeasureFloor(HeadlessHarness& h, GlesRenderer& r, int frames) {
@@ -148,6 +179,10 @@ int main(int argc, char** argv) {
                 frames);
 
     // [SECTION] AR with both dinosaurs, and the floor frame of the same run
+    // A returning user: the first-run tutorial, which covers the whole screen, was seen before.
+    if (PlayerPrefsController::instance) {
+        PlayerPrefsController::instance->SetTutorial();
+    }
     h.GetEngine().GetScenes().Load("ModeAR");
     for (int i = 0; i < 600; ++i) {
         h.Step();
@@ -173,6 +208,7 @@ int main(int argc, char** argv) {
     Print("floor", floor, 0, 0);
     Print("AR", ar, fl.median, fl.p95);
     std::printf("           (%zu meshes drawn in the AR frame)\n", arMeshes);
+    PrintParts(h, *renderer, std::max(10, frames / 4));
     Print("3D", mode3d, fl.median, fl.p95);
 
     // [SECTION] start-up: context and one frame on their own, against the app's start
