@@ -163,8 +163,9 @@ int main(int argc, char** argv) {
     }
 
     CameraChoice camera;
-    if (!ChooseCamera("virtual", false, engine::ShippedFiles::RawFolder().string(), camera,
-                      error)) {
+    // Both cards held still in view, so both dinosaurs stand in every measured frame.
+    if (!ChooseCamera("virtual?motion=static", false, engine::ShippedFiles::RawFolder().string(),
+                      camera, error)) {
         std::fprintf(stderr, "morvanta-render-bench: %s\n", error.c_str());
         return 1;
     }
@@ -180,9 +181,13 @@ int main(int argc, char** argv) {
 
     // [SECTION] AR with both dinosaurs, and the floor frame of the same run
     // A returning user: the first-run tutorial, which covers the whole screen, was seen before.
-    if (PlayerPrefsController::instance) {
-        PlayerPrefsController::instance->SetTutorial();
+    h.GetEngine().GetScenes().Load("ModeAR");
+    h.Step();
+    if (!PlayerPrefsController::instance) {
+        std::fprintf(stderr, "morvanta-render-bench: the AR scene keeps no preferences\n");
+        return 1;
     }
+    PlayerPrefsController::instance->SetTutorial();
     h.GetEngine().GetScenes().Load("ModeAR");
     for (int i = 0; i < 600; ++i) {
         h.Step();
