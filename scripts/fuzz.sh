@@ -4,7 +4,8 @@
 #   scripts/fuzz.sh                  every target, 60 s each
 #   scripts/fuzz.sh --seconds 600    every target, 10 minutes each
 #   scripts/fuzz.sh --seconds 5 fuzz_clip fuzz_model
-# Findings (crash-*, leak-*) are written to build-fuzz/findings/<target>/.
+# Findings (crash-*, leak-*) are written to build-fuzz/findings/<target>/. MORVANTA_DEBUG_INFO=lines
+# in the environment builds with line tables only, as scripts/test.sh does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_EACH=60
@@ -21,8 +22,13 @@ case "$SECONDS_EACH" in
 esac
 "scripts/install-deps.sh"
 BUILD_DIR=build-fuzz
+EXTRA=()
+if [ -n "${MORVANTA_DEBUG_INFO:-}" ]; then
+    EXTRA+=(-DMORVANTA_DEBUG_INFO="$MORVANTA_DEBUG_INFO")
+fi
 CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DMORVANTA_FUZZ=ON \
-    -DMORVANTA_BUILD_TESTS=OFF -DMORVANTA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    -DMORVANTA_BUILD_TESTS=OFF -DMORVANTA_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "${EXTRA[@]}"
 cmake --build "$BUILD_DIR" -j "$(nproc)" --target morvanta_fuzzers
 if [ ${#TARGETS[@]} -eq 0 ]; then
     for f in tests/fuzz/corpus/*/; do

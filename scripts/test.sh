@@ -3,7 +3,8 @@
 #   scripts/test.sh            the normal build (build/)
 #   scripts/test.sh --sanitize the same tests under AddressSanitizer + UndefinedBehaviorSanitizer
 #   scripts/test.sh --release  the same tests in an optimised Release build (build-release/)
-# Warnings are errors here (MORVANTA_WERROR=ON), as in CI.
+# Warnings are errors here (MORVANTA_WERROR=ON), as in CI. MORVANTA_DEBUG_INFO=lines in the
+# environment builds with line tables only (CI does: stack traces keep their files and lines).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,6 +27,9 @@ case "${1:-}" in
 esac
 "scripts/install-deps.sh"
 JOBS="$(nproc)"
+if [ -n "${MORVANTA_DEBUG_INFO:-}" ]; then
+    EXTRA+=(-DMORVANTA_DEBUG_INFO="$MORVANTA_DEBUG_INFO")
+fi
 cmake -S . -B "$BUILD_DIR" -G Ninja -DMORVANTA_WERROR=ON "${EXTRA[@]}"
 cmake --build "$BUILD_DIR" -j "$JOBS"
 # A sanitizer report exits with a code of its own (86), so it can never read as a scenario's failed
