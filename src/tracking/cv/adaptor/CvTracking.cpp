@@ -6,6 +6,10 @@
 
 #include <opencv2/imgproc.hpp>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include "tracking/cv/targets/TrackerDataFile.h"
 
 namespace tracking::cv {
@@ -230,6 +234,14 @@ void CvTracking::StopReader() {
 }
 
 void CvTracking::ReaderLoop() {
+#ifdef __linux__
+    // Batch scheduling: the reader is woken by the main thread each frame, and on a busy machine
+    // a woken thread of the normal kind often takes the waker's processor for the whole read,
+    // stalling the engine's frame for milliseconds. A batch thread waits for a free one instead.
+    // Where the system refuses, the reader runs as a normal thread.
+    sched_param normal{};
+    sched_setscheduler(0, SCHED_BATCH, &normal);
+#endif
     for (;;) {
         {
             std::unique_lock lock(_handMutex);
@@ -311,13 +323,15 @@ void CvTracking::Refresh() {
 }
 
 std::shared_ptr<const TrackingState> CvTracking::UpdateState() {
-    {
+    // The usual case, the newest frame tracked by the tracker as it is: nothing to wait for.
+    if (_haveFrame && _running && !IsCurrent(_latest)) {
         std::lock_guard lock(_trackerMutex);
+        // A frame the reader finished meanwhile is newer: tracking goes on from it, in order.
         Frame frame;
         if (_reader.joinable() && TakeFinished(frame)) {
             Adopt(std::move(frame));
         }
-        if (_haveFrame && _running && !IsCurrent(_latest)) {
+        if (!IsCurrent(_latest)) {
             Track(_latest);
             _lastReport = _latest.report;
         }
