@@ -4,8 +4,9 @@
 // run, a floor frame that only clears and draws the camera background (the AR frame's list with
 // everything else taken out). For each: median and 95th percentile of the whole frame (engine
 // step, draw list, GL, finished with glFinish), its ratio to the floor frame (goal <= 2x), the CPU
-// time of the engine plus building the draw list (goal <= 2 ms; the AR figure includes the
-// tracker's work on the camera frame, shown apart), draw calls per frame (<= 60). Then peak
+// time of the engine plus building the draw list (goal <= 2 ms; as in the app's window, the
+// camera is read and tracked on a thread of its own, so the AR figure includes taking its newest
+// result, not the tracking), draw calls per frame (<= 60). Then peak
 // memory (<= 200 MB) and start to first drawn frame against creating the context and drawing
 // one frame (<= 3x).
 
@@ -169,7 +170,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     HeadlessHarness::Options options;
-    options.makeTracking = camera.make;
+    // As the app runs in its window: the camera read and tracked on a thread of its own.
+    options.makeTracking = camera.makeThreaded;
     options.addSystems = [&](engine::Engine& e) { renderer->Attach(e); };
     HeadlessHarness h(options);
     h.Step();
