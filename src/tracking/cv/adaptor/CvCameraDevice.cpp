@@ -109,6 +109,14 @@ bool CvCameraDevice::Read(CameraFrame& frame, CameraIntrinsics& intrinsics) {
     return true;
 }
 
+std::string CvCameraDevice::Describe() const {
+    if (_source == nullptr) {
+        return "(none)";
+    }
+    std::lock_guard lock(_sourceMutex);
+    return _source->Describe();
+}
+
 ImageIntrinsics CvCameraDevice::ComputeIntrinsics() const {
     const ::cv::Size size = _source->FrameSize();
     CameraIntrinsics k = _source->Intrinsics();

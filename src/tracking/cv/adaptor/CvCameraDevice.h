@@ -39,6 +39,8 @@ public:
     // Reads the source's next frame and the intrinsics it was taken with; false when the
     // source is closed or delivers nothing.
     bool Read(CameraFrame& frame, CameraIntrinsics& intrinsics);
+    // The source's description ("virtual camera"), for messages.
+    std::string Describe() const;
     // Called at the start of every Stop(), on the calling thread.
     void SetStopHook(std::function<void()> hook) { _stopHook = std::move(hook); }
 

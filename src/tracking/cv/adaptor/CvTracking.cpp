@@ -192,7 +192,7 @@ void CvTracking::Adopt(Frame&& frame) {
 void CvTracking::ReportReadFailure() {
     if (!_readFailureReported) {
         Report(TrackingMessageLevel::Error,
-               "camera " + _source->Describe() +
+               "camera " + _camera.Describe() +
                    " delivers no more frames (device unplugged, or the end of the file); "
                    "the last picture stays");
         _readFailureReported = true;
