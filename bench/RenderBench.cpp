@@ -8,10 +8,17 @@
 // camera is read and tracked on a thread of its own, so the AR figure includes taking its newest
 // result, not the tracking), draw calls per frame (<= 60). Then peak
 // memory (<= 200 MB) and start to first drawn frame against creating the context and drawing
-// one frame (<= 3x).
+// one frame (<= 3x), the latter both in this process (the driver already loaded) and in a fresh
+// one (this program run with --context-only), which pays for loading the driver as the app does.
+// Every frame is finished before the next, as a shown frame is: frames issued without waiting
+// pile up in the software rasteriser's queue (over 100 MB in the 3D scene), which no shown
+// frame does.
 
 #include <GLES3/gl3.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -102,6 +109,62 @@ void PrintParts(HeadlessHarness& h, GlesRenderer& r, int frames) {
     std::printf("\n");
 }
 
+// Steps `frames` frames, each finished before the next.
+void StepFinished(HeadlessHarness& h, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        h.Step();
+        glFinish();
+    }
+}
+
+// Creating the context and drawing one frame of a bare engine; milliseconds, or < 0.
+double ContextAndFrame(const GlesRenderer::Settings& settings) {
+    auto t0 = Clock::now();
+    std::string error;
+    auto context = EglOffscreenContext::Create(error);
+    auto renderer = context ? GlesRenderer::Create(settings, error) : nullptr;
+    if (!renderer) {
+        return -1.0;
+    }
+    HeadlessHarness::Options options;
+    HeadlessHarness bare(options);
+    renderer->Render(bare.GetEngine());
+    glFinish();
+    return Ms(Clock::now() - t0);
+}
+
+// The same in a fresh process: this program with --context-only, which prints its time from its
+// start to the frame drawn. < 0 when it cannot be run.
+double ContextAndFrameInAFreshProcess() {
+    int out[2];
+    if (pipe(out) != 0) {
+        return -1.0;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    char program[] = "/proc/self/exe";
+    char flag[] = "--context-only";
+    char* argv[] = {program, flag, nullptr};
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, program, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    char buf[64];
+    for (ssize_t n; spawned == 0 && (n = read(out[0], buf, sizeof buf)) > 0;) {
+        text.append(buf, static_cast<size_t>(n));
+    }
+    close(out[0]);
+    int status = 0;
+    if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        return -1.0;
+    }
+    return std::atof(text.c_str());
+}
+
 Sample MeasureFloor(HeadlessHarness& h, GlesRenderer& r, int frames) {
     Sample s;
     for (int i = 0; i < frames; ++i) {
@@ -142,10 +205,20 @@ int main(int argc, char** argv) {
             std::printf("morvanta-render-bench %s\n", engine::build::VERSION);
             return 0;
         }
+        if (std::strcmp(argv[i], "--context-only") == 0) {
+            GlesRenderer::Settings settings;
+            settings.uiArtDir = engine::ShippedFiles::AssetsFolder() / "ui";
+            if (ContextAndFrame(settings) < 0) {
+                return 1;
+            }
+            std::printf("%.3f\n", Ms(Clock::now() - PROGRAM_START));
+            return 0;
+        }
         if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
             frames = std::max(10, std::atoi(argv[++i]));
         } else {
-            std::fprintf(stderr, "usage: morvanta-render-bench [--frames N] [--version]\n");
+            std::fprintf(
+                stderr, "usage: morvanta-render-bench [--frames N] [--context-only] [--version]\n");
             return 2;
         }
     }
@@ -164,8 +237,9 @@ int main(int argc, char** argv) {
     }
 
     CameraChoice camera;
-    if (!ChooseCamera("virtual", false, engine::ShippedFiles::RawFolder().string(), camera,
-                      error)) {
+    // Both cards held still in view, so both dinosaurs stand in every measured frame.
+    if (!ChooseCamera("virtual?motion=static", false, engine::ShippedFiles::RawFolder().string(),
+                      camera, error)) {
         std::fprintf(stderr, "morvanta-render-bench: %s\n", error.c_str());
         return 1;
     }
@@ -182,12 +256,16 @@ int main(int argc, char** argv) {
 
     // [SECTION] AR with both dinosaurs, and the floor frame of the same run
     // A returning user: the first-run tutorial, which covers the whole screen, was seen before.
-    if (PlayerPrefsController::instance) {
-        PlayerPrefsController::instance->SetTutorial();
+    h.GetEngine().GetScenes().Load("ModeAR");
+    h.Step();
+    if (!PlayerPrefsController::instance) {
+        std::fprintf(stderr, "morvanta-render-bench: the AR scene keeps no preferences\n");
+        return 1;
     }
+    PlayerPrefsController::instance->SetTutorial();
     h.GetEngine().GetScenes().Load("ModeAR");
     for (int i = 0; i < 600; ++i) {
-        h.Step();
+        StepFinished(h, 1);
         auto targets = h.GetEngine().FindComponents<tracking::ImageTargetComponent>();
         int shown = 0;
         for (auto* t : targets) {
@@ -203,7 +281,7 @@ int main(int argc, char** argv) {
 
     // [SECTION] the 3D scene
     h.GetEngine().GetScenes().Load("Mode3D");
-    h.StepSeconds(0.5);
+    StepFinished(h, 30);  // half a second
     Sample mode3d = Measure(h, *renderer, frames);
 
     Stats fl = Summarise(floor.frame);
@@ -214,17 +292,9 @@ int main(int argc, char** argv) {
     Print("3D", mode3d, fl.median, fl.p95);
 
     // [SECTION] start-up: context and one frame on their own, against the app's start
-    auto t0 = Clock::now();
-    {
-        auto c2 = EglOffscreenContext::Create(error);
-        auto r2 = GlesRenderer::Create(settings, error);
-        HeadlessHarness::Options o2;
-        HeadlessHarness bare(o2);
-        r2->Render(bare.GetEngine());
-        glFinish();
-        context->MakeCurrent();
-    }
-    double contextAndFrame = Ms(Clock::now() - t0);
+    const double contextAndFrame = ContextAndFrame(settings);
+    context->MakeCurrent();
+    const double fresh = ContextAndFrameInAFreshProcess();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("peak memory %.1f MB (goal <= 200 MB)\n", usage.ru_maxrss / 1024.0);
@@ -232,5 +302,13 @@ int main(int argc, char** argv) {
         "start to first drawn frame %.1f ms; context + one frame %.1f ms; ratio %.2fx "
         "(goal <= 3x)\n",
         startToFirst, contextAndFrame, startToFirst / contextAndFrame);
+    if (fresh > 0) {
+        std::printf(
+            "  against context + one frame in a fresh process %.1f ms (loading the driver too): "
+            "ratio %.2fx (goal <= 3x)\n",
+            fresh, startToFirst / fresh);
+    } else {
+        std::printf("  (context + one frame in a fresh process could not be measured)\n");
+    }
     return 0;
 }

@@ -8,7 +8,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 PACKAGES=(
     build-essential cmake ninja-build pkg-config clang-format
     libgtest-dev libgmock-dev libbenchmark-dev
-    nlohmann-json3-dev libglm-dev libtinygltf-dev libstb-dev
+    nlohmann-json3-dev libglm-dev libtinygltf-dev libstb-dev libmeshoptimizer-dev
     libsndfile1-dev libsdl2-dev libegl-dev libgles-dev
     libopencv-dev opencv-doc libturbojpeg0-dev libpng-dev libglib2.0-dev
     libcairo2-dev fonts-dejavu-core

@@ -162,6 +162,20 @@ void Engine::RunSystems(SystemSlot slot) {
 // [SECTION] scene loads
 
 void Engine::ApplyLoad(int index) {
+    // Single-scene mode: the old scene's objects go, except those that survive loads. They go
+    // before the new scene is built, so that its models, sounds and textures are released before
+    // the new ones are read, rather than both being held at once.
+    if (_active) {
+        auto roots = _active->Roots();
+        for (const auto& root : roots) {
+            if (root->SurvivesLoads()) {
+                MoveToPersistent(*root);
+            } else {
+                root->DestroyNow();
+            }
+        }
+        _active->ClearRoots();
+    }
     auto scene = std::make_unique<Scene>(*this, _scenes.NameOf(index), index);
     {
         // Build: components added now wait for the creation pass below.
@@ -174,18 +188,6 @@ void Engine::ApplyLoad(int index) {
         } catch (const std::exception& e) {
             _log.Error("Building scene '" + scene->Name() + "' failed: " + e.what());
         }
-    }
-    // Single-scene mode: the old scene's objects go, except those that survive loads.
-    if (_active) {
-        auto roots = _active->Roots();
-        for (const auto& root : roots) {
-            if (root->SurvivesLoads()) {
-                MoveToPersistent(*root);
-            } else {
-                root->DestroyNow();
-            }
-        }
-        _active->ClearRoots();
     }
     _active = std::move(scene);
     InvalidateLiveComponents();

@@ -41,9 +41,10 @@ struct EngineConfig {
 //
 // Frame order of Step(dt); the systems' slots (SystemSlot, EngineSystem.h) are named in brackets:
 //   1. time advances by dt (scaled by the time scale);
-//   2. a due scene load is applied: the new scene is built whole and made active, the old one's
-//      objects are destroyed (except those marked to survive loads); the new scene's components
-//      get their creation calls in build order, then [SceneChanged];
+//   2. a due scene load is applied: the old scene's objects are destroyed (except those marked to
+//      survive loads), so that what they hold is released first; the new scene is built whole
+//      and made active; its components get their creation calls in build order, then
+//      [SceneChanged];
 //   3. creation calls of new components, in build order;
 //   4. start calls of components not yet started;
 //   5. input: this frame's touches and back key;

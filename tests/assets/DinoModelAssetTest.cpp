@@ -144,7 +144,8 @@ TEST_P(DinoModel, IsOneSkinnedBodyWithEveryVertexWeightedToJointsOfItsSkeleton) 
 
 // The surface is closed (every edge between two triangles, once vertices at the same place are
 // joined), smooth (one normal at each place, the normals following the faces closely, so no
-// facets show) and finely divided.
+// facets show), divided finely enough that the outline shows no corners and lightly enough to
+// draw fast.
 TEST_P(DinoModel, IsClosedSmoothAndFinelyDivided) {
     std::map<std::tuple<long, long, long>, uint32_t> weld;
     std::vector<uint32_t> welded(_body.positions.size());
@@ -159,6 +160,8 @@ TEST_P(DinoModel, IsClosedSmoothAndFinelyDivided) {
         }
     }
     std::map<std::pair<uint32_t, uint32_t>, int> edges;
+    // the faces on each side of an edge, to see how sharply the surface turns across it
+    std::map<std::pair<uint32_t, uint32_t>, std::vector<glm::vec3>> sides;
     size_t outward = 0;
     double facetArea = 0.0;
     double totalArea = 0.0;
@@ -183,9 +186,26 @@ TEST_P(DinoModel, IsClosedSmoothAndFinelyDivided) {
             uint32_t b = welded[v[(k + 1) % 3]];
             if (a != b) {
                 ++edges[{std::min(a, b), std::max(a, b)}];
+                if (area > 0.0f) {
+                    sides[{std::min(a, b), std::max(a, b)}].push_back(face / area);
+                }
             }
         }
     }
+    // An outline drawn along an edge where the faces turn stands off the curve it stands for by
+    // about the arc's sagitta, length x angle / 8; at 1080 px for the unit-long model.
+    std::vector<double> offsets;
+    for (const auto& [edge, normals] : sides) {
+        if (normals.size() != 2) {
+            continue;
+        }
+        double length = glm::length(_body.positions[edge.first] - _body.positions[edge.second]);
+        double angle = std::acos(std::clamp(glm::dot(normals[0], normals[1]), -1.0f, 1.0f));
+        offsets.push_back(length * angle / 8.0 * 1080.0);
+    }
+    std::sort(offsets.begin(), offsets.end());
+    ASSERT_FALSE(offsets.empty());
+    const double outline = offsets[offsets.size() * 999 / 1000];
     size_t open = 0;
     for (const auto& [edge, uses] : edges) {
         open += uses % 2 != 0 ? 1 : 0;
@@ -197,8 +217,8 @@ TEST_P(DinoModel, IsClosedSmoothAndFinelyDivided) {
     EXPECT_GT(outward, triangles * 995 / 1000) << "faces turned inwards";
     // by area: the tips of cones and slivers on the grid turn freely, but are tiny
     EXPECT_LT(facetArea, 0.02 * totalArea) << "faces far from their normals: facets show";
-    EXPECT_GT(triangles, 20000u) << "too coarse: the outline shows facets";
-    EXPECT_LT(triangles, 120000u) << "too fine for a phone";
+    EXPECT_LT(outline, 4.0) << "too coarse: at 1080 px the outline shows corners";
+    EXPECT_LT(triangles, 40000u) << "more triangles than a phone draws fast, twice a frame";
 }
 
 TEST_P(DinoModel, StandsOnItsFeetAtTheOriginFacingForwardAboutOneUnitLong) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "engine/Component.h"
@@ -94,6 +95,43 @@ TEST(SceneLoad, ObjectsMarkedToSurviveAreKept) {
     EXPECT_EQ(destroyed, "SecondObject;");
     ASSERT_NE(t->FindObject("FirstObject"), nullptr);
     EXPECT_NE(t->FindObject("ThirdObject"), nullptr);
+}
+
+// What the old scene holds (its models, sounds) is released before the new scene is built, so
+// that a load never holds both; the objects that survive loads are there for the builder to see,
+// and the new scene's creation calls still come after the old one's destruction.
+struct Holder : engine::Component {
+    std::shared_ptr<const int> asset;
+    std::string* calls = nullptr;
+    void OnCreate() override { *calls += Object().Name() + ".create;"; }
+    void OnDestroyed() override { *calls += Object().Name() + ".destroy;"; }
+};
+
+TEST(SceneLoad, TheOldSceneIsReleasedBeforeTheNewOneIsBuilt) {
+    std::string calls;
+    std::weak_ptr<const int> oldAsset;
+    TestEngine t;
+    for (const char* name : {"Old", "New"}) {
+        t->GetScenes().Register(name, [&, name](engine::Scene& scene) {
+            calls += std::string("build ") + name + (oldAsset.expired() ? "" : " (old held)") +
+                     (scene.GetEngine().FindObject("Keeper") ? " (keeper seen)" : "") + ";";
+            auto& holder = scene.CreateObject(std::string(name) + "Model").AddComponent<Holder>();
+            holder.calls = &calls;
+            holder.asset = std::make_shared<const int>(7);
+            if (oldAsset.expired()) {
+                oldAsset = holder.asset;
+            }
+        });
+    }
+    t->Boot();
+    t.Step();
+    t->CreateObject("Keeper").MarkSurviveLoads();
+    t->GetScenes().Load("New");
+    t.Step();
+    EXPECT_EQ(calls,
+              "build Old;OldModel.create;OldModel.destroy;build New (keeper seen);"
+              "NewModel.create;");
+    EXPECT_NE(t->FindObject("Keeper"), nullptr);
 }
 
 TEST(Lookup, ByTypeWithBaseTypesInComponentOrderAndDepthFirstOverActiveObjects) {

@@ -134,6 +134,44 @@ TEST_P(UiDraw, PixelsWhereExpected) {
 INSTANTIATE_TEST_SUITE_P(Cases, UiDraw, ::testing::ValuesIn(DRAW_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Buttons are plain rounded boxes with a label on top: a row of them is drawn in one call, and
+// still back to front (each label over its own box, the later box over the earlier label).
+TEST(UiDrawBatching, PlainBoxesAndTextShareOneDrawCall) {
+    REQUIRE_GL_CONTEXT();
+    UiTestScene scene(400, 100);
+    Landscape(scene);
+    GlTestContext::Get().Renderer().Attach(*scene.engine);
+    const char* names[][2] = {
+        {"FirstBox", "FirstLabel"}, {"SecondBox", "SecondLabel"}, {"ThirdBox", "ThirdLabel"}};
+    for (int i = 0; i < 3; ++i) {
+        float x = 20.0f + 110.0f * static_cast<float>(i);
+        Box(scene, names[i][0], {x, 20, 120, 60}, RED).SetCornerRadius(12.0f);
+        auto& label = scene.Element(*scene.canvas, names[i][1], {x, 20, 120, 60})
+                          .AddComponent<engine::TextLabel>();
+        label.SetText("Go");
+        label.SetFontSize(28.0f);
+        label.SetColor({0.1f, 0.1f, 0.1f, 1});
+    }
+    scene.engine->Step(1.0 / 60.0);
+    EXPECT_EQ(GlTestContext::Get().Renderer().LastFrame().drawCalls, 1);
+    auto image = GlTestContext::Get().Renderer().ReadScreen();
+    ASSERT_TRUE(image);
+    // x 135: inside the first box's right end, under the second box, which covers it
+    Rgba overlap = PixelAt(*image, 135, 25);
+    EXPECT_NEAR(overlap.r, 255, 1);
+    EXPECT_NEAR(overlap.g, 0, 1);
+    // the dark labels stand on the red boxes: each box holds dark pixels
+    for (int i = 0; i < 3; ++i) {
+        int dark = 0;
+        for (int y = 20; y < 80; ++y) {
+            for (int x = 30 + 110 * i; x < 130 + 110 * i; ++x) {
+                dark += PixelAt(*image, x, y).r < 128 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(dark, 50) << names[i][1] << " was not drawn over its box";
+    }
+}
+
 // [SECTION] text
 
 // The columns and rows holding ink (pixels darker than the background by a clear margin).

@@ -44,11 +44,13 @@ void PrintTo(const Case& c, std::ostream* os) {
 }
 
 // Sizes from a fifth of the frame width up to filling it, any in-plane rotation, tilts to 60°,
-// blur, noise and light changes. Corner error after refinement must be sub-pixel: the binary
+// blur, noise and light changes, and a small tilted card that gives only a few dozen matches (so
+// the RANSAC fit runs on few samples). Corner error after refinement must be sub-pixel: the binary
 // features alone are only good to about 2 px.
 const Case kCases[] = {
     {"FaceOn", {{320, 240}, 300, 0, 0, 0}, {}},
     {"FifthOfTheWidth", {{250, 200}, 128, 0, 0, 0}, {}},
+    {"SmallAndTiltedFewMatches", {{300, 220}, 110, 15, 45, 0}, {}},
     {"FillingTheFrame", {{320, 240}, 600, 0, 0, 0}, {}},
     {"Rotated90", {{320, 240}, 260, 90, 0, 0}, {}},
     {"Rotated200", {{330, 250}, 260, 200, 0, 0}, {}},

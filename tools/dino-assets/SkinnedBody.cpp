@@ -6,6 +6,8 @@
 #include <map>
 #include <unordered_map>
 
+#include <meshoptimizer.h>
+
 namespace dinoassets {
 
 namespace {
@@ -592,6 +594,8 @@ SkinnedMesh SkinnedBody::Build(float cell, float thinFraction, const Painter& pa
         }
     }
 
+    SimplifySurface(mesh, cell, paint);
+
     // normals, weights and paint of the body
     const size_t bodyVertices = mesh.positions.size();
     mesh.normals.resize(bodyVertices);
@@ -622,7 +626,101 @@ SkinnedMesh SkinnedBody::Build(float cell, float thinFraction, const Painter& pa
             mesh.indices.push_back(base + i);
         }
     }
+    OrderForDrawing(mesh);
     return mesh;
+}
+
+void SkinnedBody::SimplifySurface(SkinnedMesh& mesh, float cell, const Painter& paint) const {
+    if (_targetTriangles == 0 || mesh.indices.size() / 3 <= _targetTriangles) {
+        return;
+    }
+    // Edges collapse where the surface is flat and stay where it bends, so the silhouette keeps
+    // its curves (the error is relative to the body's extent). The simplifier weighs only shape:
+    // each vertex is shown to it lifted off the surface by the brightness it will be painted, so
+    // an edge of the pattern (stripes, spots, the sail's ribs) looks like a step that must stay,
+    // while a patch of one colour stays flat and thins out.
+    const size_t vertexCount = mesh.positions.size();
+    std::vector<glm::vec3> lifted(vertexCount);
+    std::vector<glm::vec3> normals(vertexCount);
+    for (size_t v = 0; v < vertexCount; ++v) {
+        glm::vec3 p = mesh.positions[v];
+        std::array<int, 4> bones;
+        glm::vec4 weights;
+        Surface surface;
+        Weigh(p, bones, weights, surface);
+        normals[v] = glm::normalize(Gradient(p, cell * 0.25f));
+        float brightness = glm::dot(paint(p, normals[v], surface), glm::vec3(0.30f, 0.59f, 0.11f));
+        lifted[v] = p + normals[v] * brightness * _colourLift;
+    }
+    // Where the surface bends sharply within one traced triangle (lips, toes, the tail's tip),
+    // the triangles around stay as traced; the rest is simplified with its edge against them
+    // locked, so no crack opens and no long edge cuts across a crease.
+    constexpr float BENT = 0.94f;  // cos 20 degrees between a face and its corners' normals
+    std::vector<bool> bent(vertexCount, false);
+    for (size_t t = 0; t < mesh.indices.size(); t += 3) {
+        const uint32_t* tri = &mesh.indices[t];
+        glm::vec3 face = glm::cross(mesh.positions[tri[1]] - mesh.positions[tri[0]],
+                                    mesh.positions[tri[2]] - mesh.positions[tri[0]]);
+        float area = glm::length(face);
+        if (area <= 0.0f) {
+            continue;
+        }
+        for (int k = 0; k < 3; ++k) {
+            if (glm::dot(face / area, normals[tri[k]]) < BENT) {
+                bent[tri[0]] = bent[tri[1]] = bent[tri[2]] = true;
+                break;
+            }
+        }
+    }
+    std::vector<uint32_t> creases;
+    std::vector<uint32_t> open;
+    for (size_t t = 0; t < mesh.indices.size(); t += 3) {
+        const uint32_t* tri = &mesh.indices[t];
+        auto& to = bent[tri[0]] || bent[tri[1]] || bent[tri[2]] ? creases : open;
+        to.insert(to.end(), tri, tri + 3);
+    }
+    const size_t target =
+        _targetTriangles * 3 > creases.size() ? _targetTriangles * 3 - creases.size() : 0;
+    std::vector<uint32_t> kept(open.size());
+    float error = 0.0f;
+    kept.resize(meshopt_simplify(kept.data(), open.data(), open.size(), &lifted[0].x, vertexCount,
+                                 sizeof(glm::vec3), target, _maxSimplifyError,
+                                 meshopt_SimplifyLockBorder, &error));
+    kept.insert(kept.end(), creases.begin(), creases.end());
+    // Only positions exist yet: the vertices left unused drop out.
+    std::vector<uint32_t> remap(vertexCount);
+    const size_t count =
+        meshopt_optimizeVertexFetchRemap(remap.data(), kept.data(), kept.size(), vertexCount);
+    std::vector<glm::vec3> positions(count);
+    meshopt_remapVertexBuffer(positions.data(), mesh.positions.data(), vertexCount,
+                              sizeof(glm::vec3), remap.data());
+    meshopt_remapIndexBuffer(kept.data(), kept.data(), kept.size(), remap.data());
+    mesh.positions = std::move(positions);
+    mesh.indices = std::move(kept);
+}
+
+void SkinnedBody::OrderForDrawing(SkinnedMesh& mesh) {
+    // Triangles in an order that reuses recently transformed vertices, then vertices in the
+    // order the triangles first use them.
+    meshopt_optimizeVertexCache(mesh.indices.data(), mesh.indices.data(), mesh.indices.size(),
+                                mesh.positions.size());
+    std::vector<uint32_t> remap(mesh.positions.size());
+    const size_t count = meshopt_optimizeVertexFetchRemap(
+        remap.data(), mesh.indices.data(), mesh.indices.size(), mesh.positions.size());
+    auto reorder = [&](auto& stream) {
+        using Element = typename std::decay_t<decltype(stream)>::value_type;
+        std::decay_t<decltype(stream)> ordered(count);
+        meshopt_remapVertexBuffer(ordered.data(), stream.data(), stream.size(), sizeof(Element),
+                                  remap.data());
+        stream = std::move(ordered);
+    };
+    reorder(mesh.positions);
+    reorder(mesh.normals);
+    reorder(mesh.colours);
+    reorder(mesh.bones);
+    reorder(mesh.weights);
+    meshopt_remapIndexBuffer(mesh.indices.data(), mesh.indices.data(), mesh.indices.size(),
+                             remap.data());
 }
 
 }  // namespace dinoassets

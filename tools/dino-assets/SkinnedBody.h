@@ -85,6 +85,14 @@ public:
     // The surface on a grid of `cell` (in x `thinFraction` of that, for thin fins), painted by
     // `paint`; eye colours come from their own rule (teeth and claws through `paint`).
     SkinnedMesh Build(float cell, float thinFraction, const Painter& paint) const;
+    // The smooth surface is simplified to about `triangles` (0: as traced), never moving it by
+    // more than `maxError` of its extent; the hard details keep every triangle.
+    // Colour edges count as steps of `colourLift` per unit of brightness.
+    void SetTriangleBudget(size_t triangles, float maxError, float colourLift) {
+        _targetTriangles = triangles;
+        _maxSimplifyError = maxError;
+        _colourLift = colourLift;
+    }
 
 private:
     struct Shape {
@@ -123,11 +131,16 @@ private:
     glm::vec3 Gradient(glm::vec3 p, float h) const;
     void Bounds(glm::vec3& low, glm::vec3& high) const;
     void Weigh(glm::vec3 p, std::array<int, 4>& bones, glm::vec4& weights, Surface& surface) const;
+    void SimplifySurface(SkinnedMesh& mesh, float cell, const Painter& paint) const;
+    static void OrderForDrawing(SkinnedMesh& mesh);
 
     std::vector<Shape> _shapes;
     std::vector<Shape> _carved;
     std::vector<SplitRule> _splits;
     std::vector<Detail> _details;
+    size_t _targetTriangles = 0;
+    float _maxSimplifyError = 0.0f;
+    float _colourLift = 0.0f;
 };
 
 }  // namespace dinoassets

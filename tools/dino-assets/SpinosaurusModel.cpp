@@ -11,6 +11,12 @@ namespace {
 // in their joint's frame (rest pose, no rotations) and placed in the model's frame by `At`.
 constexpr float HIP_HEIGHT = 2.55f;
 constexpr float HEAD_SCALE = 1.12f;
+// The smooth body is traced finely, then simplified to about BODY_TRIANGLES (what a phone draws
+// fast, twice a frame), moving by at most MAX_SURFACE_ERROR of the body's size; an edge of the
+// pattern weighs as a step of COLOUR_LIFT per unit of brightness, so it stays crisp.
+constexpr size_t BODY_TRIANGLES = 20000;
+constexpr float MAX_SURFACE_ERROR = 0.002f;
+constexpr float COLOUR_LIFT = 0.1f;
 constexpr float CELL = 0.075f;
 
 const glm::vec3 SKIN(0.26f, 0.56f, 0.33f);
@@ -272,6 +278,7 @@ ModelBuilder SpinosaurusModel::Build() {
         }
     }
 
+    b.SetTriangleBudget(BODY_TRIANGLES, MAX_SURFACE_ERROR, COLOUR_LIFT);
     m.Finish(
         CELL, 0.5f,
         [&marks](glm::vec3 p, glm::vec3 n, Surface surface) { return Paint(marks, p, n, surface); },

@@ -9,6 +9,12 @@ namespace {
 
 // Natural size is an 11.5 m animal; the model is scaled to 1 unit long at the end. Every place
 // below is in the model's frame at that size: +y up, the snout towards +z, +x the animal's left.
+// The smooth body is traced finely, then simplified to about BODY_TRIANGLES (what a phone draws
+// fast, twice a frame), moving by at most MAX_SURFACE_ERROR of the body's size; an edge of the
+// pattern weighs as a step of COLOUR_LIFT per unit of brightness, so it stays crisp.
+constexpr size_t BODY_TRIANGLES = 16000;
+constexpr float MAX_SURFACE_ERROR = 0.002f;
+constexpr float COLOUR_LIFT = 0.1f;
 constexpr float CELL = 0.065f;
 
 const glm::vec3 SKIN(0.76f, 0.44f, 0.2f);
@@ -181,6 +187,7 @@ ModelBuilder TRexModel::Build() {
         b.AddLoft(parent, {rings[i], rings[i + 1]}, 0.3f);
     }
 
+    b.SetTriangleBudget(BODY_TRIANGLES, MAX_SURFACE_ERROR, COLOUR_LIFT);
     m.Finish(CELL, 1.0f, Paint, 1.0f, {"FootL", "FootR"});
     return m;
 }

@@ -28,6 +28,9 @@ GlesRenderer::GlesRenderer(Settings settings)
     : _settings(std::move(settings)), _textures(_settings.uiArtDir) {}
 
 GlesRenderer::~GlesRenderer() {
+    if (_previousFrame) {
+        glDeleteSync(_previousFrame);
+    }
     _meshes.reset();
     if (_background) {
         glDeleteTextures(1, &_background);
@@ -91,7 +94,12 @@ void GlesRenderer::Render(engine::Engine& engine) {
     _stats.buildMilliseconds = std::chrono::duration<double, std::milli>(built - start).count();
     _stats.uiItems = _list.ui.size();
     _stats.meshes = _list.meshes.size();
+    if (_previousFrame) {
+        glClientWaitSync(_previousFrame, GL_SYNC_FLUSH_COMMANDS_BIT, GL_TIMEOUT_IGNORED);
+        glDeleteSync(_previousFrame);
+    }
     Draw(_list, engine.GetLog());
+    _previousFrame = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     _stats.drawMilliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }

@@ -75,6 +75,10 @@ private:
     FrameStats _stats;
     GLuint _framebuffer = 0, _color = 0, _depth = 0;
     GLuint _background = 0;
+    // Set after each frame's drawing; the next frame waits on it before drawing, so at most one
+    // frame is queued (a software rasteriser would otherwise queue every frame a headless run
+    // issues, with its memory).
+    GLsync _previousFrame = nullptr;
     int64_t _backgroundFrame = -1;
     int _backgroundWidth = 0, _backgroundHeight = 0;
     const void* _backgroundOwner = nullptr;

@@ -30,7 +30,8 @@ void main() {
 }
 )";
 
-// Modes: 0 a picture (RGBA) tinted by the colour, 1 text (coverage in the red channel).
+// Modes: 0 a picture (RGBA) tinted by the colour, 1 text (coverage in the red channel), 2 the
+// colour alone (no picture is read, so plain shapes join any batch).
 // The shape is a rounded box (half extents, corner radius) around the quad's centre; with a
 // stroke, only a band of that width inside its edge is drawn.
 const char* FRAGMENT_SHADER = R"(#version 300 es
@@ -47,8 +48,12 @@ float RoundedBox(vec2 p, vec2 halfSize, float radius) {
     return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
 }
 void main() {
-    vec4 texel = texture(uTexture, vUv);
-    vec4 color = vMode == 1 ? vec4(vColor.rgb, vColor.a * texel.r) : vColor * texel;
+    vec4 color = vColor;
+    if (vMode == 1) {
+        color.a *= texture(uTexture, vUv).r;
+    } else if (vMode == 0) {
+        color *= texture(uTexture, vUv);
+    }
     float d = RoundedBox(vLocal, vShape.xy, vShape.z);
     float coverage = clamp(0.5 - d, 0.0, 1.0);
     if (vShape.w > 0.0) {
@@ -147,8 +152,11 @@ void UiPainter::Quad(const DrawList::UiItem& item, engine::Rect rect, float u0, 
 }
 
 void UiPainter::Use(GLuint texture) {
+    // Plain shapes read no picture: those gathered before any picture go with the next one.
     if (texture != _bound) {
-        Flush();
+        if (_bound != 0) {
+            Flush();
+        }
         _bound = texture;
     }
 }
@@ -160,7 +168,8 @@ void UiPainter::Flush() {
     if (_bound == _atlasTexture) {
         UploadAtlas();
     }
-    glBindTexture(GL_TEXTURE_2D, _bound);
+    glBindTexture(GL_TEXTURE_2D,
+                  _bound ? _bound : _atlasTexture);  // only plain shapes: any will do
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_vertices.size() * sizeof(Vertex)),
                  _vertices.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(_vertices.size()));
@@ -235,8 +244,12 @@ int UiPainter::Paint(const DrawList& list, TextureCache& textures, FontLibrary& 
         } else if (!item.sprite.empty()) {
             texture = textures.Sprite(item.sprite, log);
         }
-        Use(texture ? texture : textures.White());
-        Quad(item, item.rect, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, true);
+        if (texture) {
+            Use(texture);
+            Quad(item, item.rect, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, true);
+        } else {
+            Quad(item, item.rect, 0.0f, 0.0f, 1.0f, 1.0f, 2.0f, true);
+        }
     }
     Flush();
     glBindVertexArray(0);

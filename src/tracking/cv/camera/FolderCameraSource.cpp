@@ -4,9 +4,8 @@
 #include <cctype>
 #include <filesystem>
 
-#include <opencv2/imgcodecs.hpp>
-
 #include "tracking/cv/camera/ImageFileHeader.h"
+#include "tracking/cv/camera/ImageFileReader.h"
 
 namespace tracking::cv {
 
@@ -71,9 +70,10 @@ bool FolderCameraSource::NameLess(const std::string& a, const std::string& b) {
     ::cv::Size declared;
     ::cv::Mat image;
     if (ImageFileHeader::CheckDecodable(path, declared, problem)) {
-        image = ::cv::imread(path, ::cv::IMREAD_COLOR);
-        if (image.empty()) {
-            problem = "the image " + path + " cannot be decoded";
+        std::string why;
+        if (!ImageFileReader::ReadBgr(path, image, why)) {
+            image.release();
+            problem = "the image " + path + " cannot be decoded (" + why + ")";
         }
     }
     if (image.empty()) {

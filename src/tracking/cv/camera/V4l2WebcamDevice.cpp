@@ -1,11 +1,10 @@
-// The webcam device on OpenCV's V4L2 capture.
+// The webcam device on OpenCV's V4L2 capture, from the capture module.
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <opencv2/videoio.hpp>
-
+#include "tracking/cv/camera/FrameCapture.h"
 #include "tracking/cv/camera/WebcamDevice.h"
 
 #if __has_include(<linux/videodev2.h>)
@@ -19,22 +18,34 @@ namespace {
 
 class V4l2WebcamDevice : public WebcamDevice {
 public:
+    bool Available(std::string& error) override {
+        if (!_capture) {
+            _capture = FrameCapture::Make(error);
+        }
+        return _capture != nullptr;
+    }
     bool Open(const std::string& node, int index, ::cv::Size requested) override {
         _node = node;
-        if (index >= 0) {
-            _capture.open(index, ::cv::CAP_V4L2);
-        } else {
-            _capture.open(node, ::cv::CAP_V4L2);
+        std::string missing;
+        if (!Available(missing)) {
+            return false;
         }
-        if (_capture.isOpened() && requested.width > 0 && requested.height > 0) {
-            _capture.set(::cv::CAP_PROP_FRAME_WIDTH, requested.width);
-            _capture.set(::cv::CAP_PROP_FRAME_HEIGHT, requested.height);
+        const bool opened = _capture->OpenDevice(node, index);
+        if (opened && requested.width > 0 && requested.height > 0) {
+            _capture->Set(FrameCapture::Property::FrameWidth, requested.width);
+            _capture->Set(FrameCapture::Property::FrameHeight, requested.height);
         }
-        return _capture.isOpened();
+        return opened;
     }
-    bool IsOpened() const override { return _capture.isOpened(); }
-    bool Read(::cv::Mat& frame) override { return _capture.read(frame) && !frame.empty(); }
-    void Release() override { _capture.release(); }
+    bool IsOpened() const override { return _capture && _capture->IsOpened(); }
+    bool Read(::cv::Mat& frame) override {
+        return _capture && _capture->Read(frame) && !frame.empty();
+    }
+    void Release() override {
+        if (_capture) {
+            _capture->Release();
+        }
+    }
 
     // OpenCV sets and reads the zoom control but does not tell its range; V4L2 does.
     bool ZoomRange(long& minimum, long& maximum) override {
@@ -60,12 +71,12 @@ public:
 #endif
     }
     bool SetZoom(double raw) override {
-        return _capture.set(::cv::CAP_PROP_ZOOM, raw);
+        return _capture && _capture->Set(FrameCapture::Property::Zoom, raw);
     }
 
 private:
     std::string _node;
-    ::cv::VideoCapture _capture;
+    std::unique_ptr<FrameCapture> _capture;  // made by the first Available
 };
 
 }  // namespace

@@ -16,30 +16,31 @@ bool VideoFileCameraSource::Open(std::string& error) {
         error = what + " does not exist; give the path of a video file (e.g. MP4 or AVI)";
         return false;
     }
+    std::string missing;
+    _capture = FrameCapture::Make(missing);
+    if (!_capture) {
+        error = what + " cannot be read: " + missing;
+        return false;
+    }
+    bool opened = false;
     try {
-        // FFmpeg first: it reads nearly everything; then GStreamer. Not CAP_ANY: that also tries
-        // camera-over-USB backends, which have no business with a file (and leak when they fail).
-        _capture.open(_path, ::cv::CAP_FFMPEG);
-        if (!_capture.isOpened()) {
-            _capture.open(_path, ::cv::CAP_GSTREAMER);
-        }
-        if (_capture.isOpened()) {
-            ReadFirst(_capture);
+        opened = _capture->OpenFile(_path);
+        if (opened) {
+            ReadFirst([this](::cv::Mat& m) { return _capture->Read(m); });
         }
     } catch (const ::cv::Exception& e) {
-        _capture.release();
+        Close();
         error = what + " cannot be decoded (" + e.err + "); convert it to MP4 (H.264) or MJPEG AVI";
         return false;
     }
-    if (!_capture.isOpened() || Pending().empty()) {
-        _capture.release();
-        DropPending();
-        error = what + (_capture.isOpened() ? " holds no frames" : " cannot be opened as a video") +
+    if (!opened || Pending().empty()) {
+        Close();
+        error = what + (opened ? " holds no frames" : " cannot be opened as a video") +
                 "; check that it is a complete video file, or convert it to MP4 (H.264) or "
                 "MJPEG AVI";
         return false;
     }
-    const double fps = _capture.get(::cv::CAP_PROP_FPS);
+    const double fps = _capture->Get(FrameCapture::Property::FramesPerSecond);
     _fps = (std::isfinite(fps) && fps > 0.0 && fps <= 1000.0) ? fps : 30.0;
     if (!Begin(Pending().size(), _calibrationFile, error)) {
         Close();
@@ -51,7 +52,7 @@ bool VideoFileCameraSource::Open(std::string& error) {
 
 void VideoFileCameraSource::Close() {
     _open = false;
-    _capture.release();
+    _capture.reset();
     DropPending();
     _index = 0;
 }
@@ -61,7 +62,7 @@ bool VideoFileCameraSource::Read(CameraFrame& frame) {
         return false;
     }
     ::cv::Mat image;
-    if (!ReadNext(_capture, image)) {
+    if (!ReadNext([this](::cv::Mat& m) { return _capture->Read(m); }, image)) {
         return false;  // the end, or a damaged tail, which ends the file like its end does
     }
     Deliver(image, _index, _index / _fps, frame);

@@ -1,15 +1,16 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
-#include <opencv2/videoio.hpp>
-
+#include "tracking/cv/camera/FrameCapture.h"
 #include "tracking/cv/camera/ZoomedFrameSource.h"
 
 namespace tracking::cv {
 
-// The frames of a video file, decoded through OpenCV by FFmpeg (or GStreamer where FFmpeg fails).
-// Source time comes from the file's frame rate (30 per second when it gives none). Zoom is digital.
+// The frames of a video file, decoded through OpenCV by FFmpeg (or GStreamer where FFmpeg fails)
+// in the capture module (FrameCapture), which opening the first video file loads. Source time comes
+// from the file's frame rate (30 per second when it gives none). Zoom is digital.
 class VideoFileCameraSource : public ZoomedFrameSource {
 public:
     // `calibrationFile` empty: a 60 degree horizontal field of view.
@@ -25,7 +26,7 @@ public:
 
 private:
     std::string _path, _calibrationFile;
-    ::cv::VideoCapture _capture;
+    std::unique_ptr<FrameCapture> _capture;  // made on opening
     bool _open = false;
     int64_t _index = 0;
     double _fps = 30.0;

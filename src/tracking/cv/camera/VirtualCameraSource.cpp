@@ -6,11 +6,11 @@
 #include <set>
 #include <sstream>
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "tracking/cv/camera/AssetLocator.h"
 #include "tracking/cv/camera/DeskTexture.h"
+#include "tracking/cv/camera/ImageFileReader.h"
 #include "tracking/cv/camera/SourceIntrinsics.h"
 
 namespace tracking::cv {
@@ -161,10 +161,11 @@ bool VirtualCameraSource::LoadCards(std::string& error) {
             _cardImages.clear();
             return false;
         }
-        ::cv::Mat image = ::cv::imread(path, ::cv::IMREAD_COLOR);
-        if (image.empty()) {
-            error = "virtual camera: cannot read the card image " + path +
-                    " as a picture; draw the cards again with morvanta-cards";
+        ::cv::Mat image;
+        std::string why;
+        if (!ImageFileReader::ReadBgr(path, image, why)) {
+            error = "virtual camera: cannot read the card image " + path + " as a picture (" + why +
+                    "); draw the cards again with morvanta-cards";
             _cardImages.clear();
             return false;
         }

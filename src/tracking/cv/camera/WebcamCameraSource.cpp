@@ -60,6 +60,11 @@ bool WebcamCameraSource::Open(std::string& error) {
                 "and log in again";
         return false;
     }
+    std::string missing;
+    if (!_capture->Available(missing)) {
+        error = what + " cannot be opened: " + missing;
+        return false;
+    }
     const ZoomedFrameSource::Capture read = [this](::cv::Mat& m) { return _capture->Read(m); };
     try {
         if (_capture->Open(_device, _index, _requested)) {

@@ -9,9 +9,9 @@
 
 namespace tracking::cv {
 
-// A V4L2 camera through OpenCV. Zoom is the device's own where it has an absolute zoom control
-// with a known ratio (its range starts above 0, as UVC cameras report focal lengths), up to 4;
-// otherwise digital.
+// A V4L2 camera through OpenCV (the capture module, loaded when the first webcam is opened). Zoom
+// is the device's own where it has an absolute zoom control with a known ratio (its range starts
+// above 0, as UVC cameras report focal lengths), up to 4; otherwise digital.
 class WebcamCameraSource : public ZoomedFrameSource {
 public:
     // `device` is the node, e.g. "/dev/video0"; `index` its number (or -1 for a node by another

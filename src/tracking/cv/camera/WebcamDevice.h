@@ -7,13 +7,21 @@
 
 namespace tracking::cv {
 
-// The capture device behind a webcam source: a V4L2 camera through OpenCV on a real machine, a
-// recorded stream in tests. It only opens, negotiates the frame size, delivers decoded frames and
-// works the zoom control; the source does everything around it (checks with sentences, frame
-// size, zoom mapping, time stamps), so the same source code runs against either.
+// The capture device behind a webcam source: a V4L2 camera through OpenCV (in the capture module,
+// FrameCapture) on a real machine, a recorded stream in tests. It only opens, negotiates the frame
+// size, delivers decoded frames and works the zoom control; the source does everything around it
+// (checks with sentences, frame size, zoom mapping, time stamps), so the same source code runs
+// against either.
 class WebcamDevice {
 public:
     virtual ~WebcamDevice() = default;
+
+    // Whether devices can be opened at all, asked before the first Open; false with `error` naming
+    // what is missing (the real device: the capture module, loaded here).
+    virtual bool Available(std::string& error) {
+        (void)error;
+        return true;
+    }
 
     // Opens the device (`index` >= 0: /dev/videoN by number, else the node `node`) and asks for
     // frames of `requested` (empty: the device's own choice); the device may deliver another
@@ -31,7 +39,8 @@ public:
     virtual bool SetZoom(double raw) = 0;
 };
 
-// The real device: OpenCV's V4L2 capture, with the zoom range from V4L2 itself.
+// The real device: OpenCV's V4L2 capture from the capture module, with the zoom range from V4L2
+// itself. Making it loads nothing; Available loads the module.
 std::unique_ptr<WebcamDevice> MakeV4l2WebcamDevice();
 
 }  // namespace tracking::cv

@@ -40,14 +40,6 @@ void ZoomedFrameSource::Deliver(const ::cv::Mat& image, int64_t index, double se
     frame.truth.clear();
 }
 
-bool ZoomedFrameSource::ReadFirst(::cv::VideoCapture& capture) {
-    return ReadFirst([&](::cv::Mat& m) { return capture.read(m); });
-}
-
-bool ZoomedFrameSource::ReadNext(::cv::VideoCapture& capture, ::cv::Mat& image) {
-    return ReadNext([&](::cv::Mat& m) { return capture.read(m); }, image);
-}
-
 bool ZoomedFrameSource::ReadFirst(const Capture& capture) {
     _pending.release();
     capture(_pending);

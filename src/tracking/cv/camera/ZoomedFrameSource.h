@@ -5,7 +5,6 @@
 #include <string>
 
 #include <opencv2/core.hpp>
-#include <opencv2/videoio.hpp>
 
 #include "tracking/cv/camera/CameraSource.h"
 #include "tracking/cv/camera/DigitalZoom.h"
@@ -40,11 +39,9 @@ protected:
     using Capture = std::function<bool(::cv::Mat&)>;
     // Reads the first frame on opening into the pending one, as 8-bit BGR; false when none came.
     bool ReadFirst(const Capture& capture);
-    bool ReadFirst(::cv::VideoCapture& capture);
     // The pending first frame, else the capture's next one normalised. False at the end or when
     // the capture fails (a damaged file, a device gone); an OpenCV exception counts as failing.
     bool ReadNext(const Capture& capture, ::cv::Mat& image);
-    bool ReadNext(::cv::VideoCapture& capture, ::cv::Mat& image);
     const ::cv::Mat& Pending() const { return _pending; }
     void DropPending() { _pending.release(); }
 

@@ -55,8 +55,11 @@ FeatureLevel TargetBuilder::ExtractLevel(const ::cv::Mat& reference, float scale
                      0, 0, ::cv::INTER_AREA);
     }
     FeatureExtractor::Settings settings;
-    // Fewer features on the small levels: they hold less detail.
-    settings.maxFeatures = std::max(60, static_cast<int>(std::lround(320 * std::sqrt(scale))));
+    // Fewer features on the small levels: they hold less detail. A busy card fills every cell up
+    // to its share; more features than this add matching time to every detection (each frame
+    // feature is compared with every feature of every loaded target) without finding the card in
+    // more frames.
+    settings.maxFeatures = std::max(60, static_cast<int>(std::lround(240 * std::sqrt(scale))));
     settings.gridCells = 6;
     FeatureExtractor extractor(settings);
     ::cv::Mat descriptors;

@@ -1,5 +1,6 @@
 #include "tracking/cv/tracker/TargetDetector.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <opencv2/calib3d.hpp>
@@ -20,6 +21,20 @@ FeatureExtractor::Settings FrameFeatureSettings(const TargetDetector::Settings& 
     extractor.gridCells = 8;
     extractor.fastThreshold = 12;
     return extractor;
+}
+
+// RANSAC samples needed so that, if at least `minInliers` of the `matches` agree on one homography,
+// one sample of four is all theirs with probability `confidence`. A fit with fewer inliers is
+// refused anyway, so sampling beyond that only searches for a fit that could not be kept: on a
+// card that is not in view, its few chance matches would otherwise take all `cap` samples.
+int SamplesNeeded(int matches, int minInliers, double confidence, int floor, int cap) {
+    const double share = std::min(1.0, static_cast<double>(minInliers) / std::max(matches, 1));
+    const double allInliers = std::pow(share, 4.0);
+    if (allInliers >= 1.0) {
+        return floor;
+    }
+    const double samples = std::log(1.0 - confidence) / std::log(1.0 - allInliers);
+    return std::clamp(static_cast<int>(std::ceil(samples)), floor, cap);
 }
 
 double Cross(::cv::Point2f o, ::cv::Point2f a, ::cv::Point2f b) {
@@ -97,8 +112,10 @@ std::vector<TargetDetector::Detection> TargetDetector::Detect(
             continue;
         }
         std::vector<uint8_t> inlierMask;
+        const int samples = SamplesNeeded(static_cast<int>(referencePoints.size()),
+                                          _settings.minInliers, 0.9999, 50, 1000);
         ::cv::Mat fitted = ::cv::findHomography(referencePoints, framePoints, ::cv::USAC_MAGSAC,
-                                                4.0, inlierMask, 1000, 0.995);
+                                                4.0, inlierMask, samples, 0.995);
         if (fitted.empty()) {
             continue;
         }
