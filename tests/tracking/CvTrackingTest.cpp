@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <thread>
 
 #include "support/FrameListSource.h"
@@ -397,16 +400,68 @@ TEST_F(ThreadedTrackingTest, OptionsTrackerDataAndZoomChangeWhileTheReaderRuns) 
     EXPECT_TRUE(tracking->JitterReduction());
     ASSERT_TRUE(RefreshUntil(*tracking, [&] { return Found(*tracking) == 2; }));
 
-    // Zoomed in while the reader reads: the intrinsics follow at once, and the cards, larger
-    // in the picture, are still found.
+    // Zoomed in while the reader reads: the source zooms (at once, or before its next picture
+    // when it was reading one), the intrinsics follow, and the cards, larger in the picture, are
+    // still found.
     const float fx = tracking->Camera().Intrinsics().fx;
     ASSERT_TRUE(tracking->Camera().SetZoom(5.0f));  // 1.5x
-    EXPECT_NEAR(tracking->Camera().Intrinsics().fx, 1.5f * fx, 1e-3f * fx);
+    EXPECT_FLOAT_EQ(tracking->Camera().Zoom(), 5.0f);
+    ASSERT_TRUE(RefreshUntil(*tracking, [&] {
+        return std::abs(tracking->Camera().Intrinsics().fx - 1.5f * fx) < 1e-3f * fx;
+    }));
     const auto zoomedFrom = tracking->CurrentState()->Frame();
     ASSERT_TRUE(RefreshUntil(*tracking, [&] {
         return tracking->CurrentState()->Frame() > zoomedFrom + 2 && Found(*tracking) >= 1;
     }));
+    // Back out, and the same step again changes nothing.
+    ASSERT_TRUE(tracking->Camera().SetZoom(0.0f));
+    ASSERT_TRUE(tracking->Camera().SetZoom(0.0f));
+    ASSERT_TRUE(RefreshUntil(
+        *tracking, [&] { return std::abs(tracking->Camera().Intrinsics().fx - fx) < 1e-3f * fx; }));
     EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST_F(ThreadedTrackingTest, AZoomAskedForWhileAPictureIsReadAppliesBeforeTheNext) {
+    std::atomic<bool> reading{false}, release{false}, read{false};
+    std::mutex madeMutex;
+    std::vector<float> madeAt;  // the source's zoom as each picture was made
+    FrameListSource* raw = nullptr;
+    auto source = std::make_unique<FrameListSource>([&](int64_t index) {
+        {
+            std::lock_guard lock(madeMutex);
+            madeAt.push_back(raw->zoom);
+        }
+        if (index == 0) {  // the first picture takes long, as a webcam's can
+            reading = true;
+            for (int i = 0; i < MAX_ATTEMPTS && !release; ++i) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            read = true;
+        }
+        return package.Frame(false);
+    });
+    raw = source.get();
+    CvTracking::Settings settings;
+    settings.threaded = true;
+    CvTracking tracking(std::move(source), settings);
+    ASSERT_EQ(tracking.Camera().Start(), CAMERA_START_SUCCESS);
+    tracking.Refresh();  // asks the reader for the first picture
+    for (int i = 0; i < MAX_ATTEMPTS && !reading; ++i) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_TRUE(reading);
+    // The reader holds the camera: the zoom is taken without waiting for it.
+    ASSERT_TRUE(tracking.Camera().SetZoom(10.0f));  // 2x
+    EXPECT_FALSE(read) << "the zoom waited for the picture";
+    EXPECT_FLOAT_EQ(tracking.Camera().Zoom(), 10.0f);
+    release = true;
+    ASSERT_TRUE(RefreshUntil(tracking, [&] {
+        std::lock_guard lock(madeMutex);
+        return madeAt.size() >= 2;
+    }));
+    std::lock_guard lock(madeMutex);
+    EXPECT_FLOAT_EQ(madeAt[0], 1.0f);
+    EXPECT_FLOAT_EQ(madeAt[1], 2.0f) << "zoomed before the next picture";
 }
 
 TEST_F(ThreadedTrackingTest, ACameraThatFailsIsReportedOnceAsFrameByFrame) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "tracking/cv/tracker/PlanarPose.h"
 
@@ -45,8 +46,9 @@ void CvCameraDevice::Stop() {
     if (_started) {
     }
     _started = false;
-    std::lock_guard forget(_intrinsicsMutex);
+    std::lock_guard forget(_stateMutex);
     _haveIntrinsics = false;
+    _pendingZoom = 0.0f;  // _zoom applies at the next start
 }
 
 float CvCameraDevice::MaxZoom() const {
@@ -74,8 +76,21 @@ bool CvCameraDevice::SetZoom(float zoom) {
     if (!_started) {
         return true;
     }
-    std::lock_guard lock(_sourceMutex);
-    _zoomApplied = _source->SetZoom(1.0f + _zoom / STEPS_PER_MAGNIFICATION);
+    const float magnification = 1.0f + _zoom / STEPS_PER_MAGNIFICATION;
+    std::unique_lock lock(_sourceMutex, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        // The reader is waiting for a picture (a webcam's can take a frame's time): it zooms
+        // before the next one, and the intrinsics follow with that picture.
+        std::lock_guard pending(_stateMutex);
+        _pendingZoom = magnification;
+        _zoomApplied = true;
+        return true;
+    }
+    {
+        std::lock_guard pending(_stateMutex);
+        _pendingZoom = 0.0f;
+    }
+    _zoomApplied = _source->SetZoom(magnification);
     Remember(ComputeIntrinsics());
     return _zoomApplied;
 }
@@ -85,7 +100,7 @@ ImageIntrinsics CvCameraDevice::Intrinsics() const {
         return {};
     }
     {
-        std::lock_guard lock(_intrinsicsMutex);
+        std::lock_guard lock(_stateMutex);
         if (_haveIntrinsics) {
             return _intrinsics;
         }
@@ -101,6 +116,15 @@ bool CvCameraDevice::Read(CameraFrame& frame, CameraIntrinsics& intrinsics) {
         return false;
     }
     std::lock_guard lock(_sourceMutex);
+    float zoom = 0.0f;
+    {
+        std::lock_guard pending(_stateMutex);
+        std::swap(zoom, _pendingZoom);
+    }
+    if (zoom > 0.0f && _source->IsOpen()) {
+        _source->SetZoom(zoom);
+        Remember(ComputeIntrinsics());
+    }
     if (!_source->IsOpen() || !_source->Read(frame)) {
         return false;
     }
@@ -132,7 +156,7 @@ ImageIntrinsics CvCameraDevice::ComputeIntrinsics() const {
 }
 
 void CvCameraDevice::Remember(const ImageIntrinsics& intrinsics) const {
-    std::lock_guard lock(_intrinsicsMutex);
+    std::lock_guard lock(_stateMutex);
     _intrinsics = intrinsics;
     _haveIntrinsics = true;
 }

@@ -15,8 +15,9 @@ namespace tracking::cv {
 // Threads: the CameraDevice calls belong to the main thread. Read() alone may be called from
 // one other thread (the tracking system's camera reader) while they run: every use of the source
 // holds the source's lock. While the camera runs, Intrinsics() and MaxZoom() answer from what the
-// last read, start or zoom left, and a zoom to the step in force changes nothing, so the main
-// thread waits for a picture being read only to start, stop, or zoom to another step.
+// last read, start or zoom left, a zoom to the step in force changes nothing, and a zoom asked for
+// while a picture is being read is applied by the reader before its next one (Intrinsics()
+// follows with that picture), so the main thread waits for a read only to start or stop.
 class CvCameraDevice : public CameraDevice {
 public:
     static constexpr float STEPS_PER_MAGNIFICATION = 10.0f;
@@ -60,9 +61,11 @@ private:
     std::function<void()> _stopHook;
 
     mutable std::mutex _sourceMutex;  // every call on *_source
-    mutable std::mutex _intrinsicsMutex;
+    // What the main thread and the reader hand each other, under _stateMutex.
+    mutable std::mutex _stateMutex;
     mutable bool _haveIntrinsics = false;
     mutable ImageIntrinsics _intrinsics;
+    float _pendingZoom = 0.0f;  // a magnification the reader applies before its next read
 };
 
 }  // namespace tracking::cv
