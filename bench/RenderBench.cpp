@@ -266,16 +266,25 @@ int main(int argc, char** argv) {
     }
     PlayerPrefsController::instance->SetTutorial();
     h.GetEngine().GetScenes().Load("ModeAR");
-    for (int i = 0; i < 600; ++i) {
+    int shown = 0;
+    for (int i = 0; i < 600 && shown < 2; ++i) {
         StepFinished(h, 1);
-        auto targets = h.GetEngine().FindComponents<tracking::ImageTargetComponent>();
-        int shown = 0;
-        for (auto* t : targets) {
+        shown = 0;
+        for (auto* t : h.GetEngine().FindComponents<tracking::ImageTargetComponent>()) {
             shown += t->IsShown() ? 1 : 0;
         }
-        if (shown >= 2) {
-            break;
+    }
+    if (shown < 2) {
+        // Without both dinosaurs the AR figures would measure an emptier frame than the app's.
+        std::fprintf(stderr,
+                     "morvanta-render-bench: the AR scene showed %d of its 2 dinosaurs in 600 "
+                     "frames on the virtual camera; is the shipped tracker data built (build all "
+                     "targets)? The app's log:\n",
+                     shown);
+        for (const auto& entry : h.GetLog().Entries()) {
+            std::fprintf(stderr, "  %s\n", entry.text.c_str());
         }
+        return 1;
     }
     Sample floor = MeasureFloor(h, *renderer, frames);
     Sample ar = Measure(h, *renderer, frames);
