@@ -4,8 +4,9 @@
 // run, a floor frame that only clears and draws the camera background (the AR frame's list with
 // everything else taken out). For each: median and 95th percentile of the whole frame (engine
 // step, draw list, GL, finished with glFinish), its ratio to the floor frame (goal <= 2x), the CPU
-// time of the engine plus building the draw list (goal <= 2 ms; the AR figure includes the
-// tracker's work on the camera frame, shown apart), draw calls per frame (<= 60). Then peak
+// time of the engine plus building the draw list (goal <= 2 ms; as in the app's window, the
+// camera is read and tracked on a thread of its own, so the AR figure includes taking its newest
+// result, not the tracking), draw calls per frame (<= 60). Then peak
 // memory (<= 200 MB) and start to first drawn frame against creating the context and drawing
 // one frame (<= 3x), the latter both in this process (the driver already loaded) and in a fresh
 // one (this program run with --context-only), which pays for loading the driver as the app does.
@@ -78,24 +79,24 @@ Sample Measure(HeadlessHarness& h, GlesRenderer& r, int frames) {
     return s;
 }
 
-// The AR frame's list drawn with only one kind of item besides the background, to show where the
-// drawing time goes.
-void PrintParts(HeadlessHarness& h, GlesRenderer& r, int frames) {
-    const char* names[] = {"meshes", "shadows", "UI"};
-    std::printf("           AR drawing, each part with the background:");
-    for (int part = 0; part < 3; ++part) {
+// The scene's list drawn with only the background, then with one kind of item besides it, to show
+// where the drawing time goes; medians over `frames` frames.
+std::string Parts(HeadlessHarness& h, GlesRenderer& r, int frames) {
+    const char* names[] = {"background alone", "+ meshes", "+ shadows", "+ UI"};
+    std::string line = "drawing:";
+    for (int part = 0; part < 4; ++part) {
         std::vector<double> t;
         for (int i = 0; i < frames; ++i) {
             h.Step();
             glFinish();
             DrawList list = r.LastDrawList();
-            if (part != 0) {
+            if (part != 1) {
                 list.meshes.clear();
             }
-            if (part != 1) {
+            if (part != 2) {
                 list.shadows.clear();
             }
-            if (part != 2) {
+            if (part != 3) {
                 list.ui.clear();
             }
             auto t0 = Clock::now();
@@ -103,9 +104,11 @@ void PrintParts(HeadlessHarness& h, GlesRenderer& r, int frames) {
             glFinish();
             t.push_back(Ms(Clock::now() - t0));
         }
-        std::printf(" %s %.2f ms", names[part], Summarise(t).median);
+        char text[64];
+        std::snprintf(text, sizeof text, " %s %.2f ms", names[part], Summarise(t).median);
+        line += text;
     }
-    std::printf("\n");
+    return line;
 }
 
 // Steps `frames` frames, each finished before the next.
@@ -243,7 +246,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     HeadlessHarness::Options options;
-    options.makeTracking = camera.make;
+    // As the app runs in its window: the camera read and tracked on a thread of its own.
+    options.makeTracking = camera.makeThreaded;
     options.addSystems = [&](engine::Engine& e) { renderer->Attach(e); };
     HeadlessHarness h(options);
     h.Step();
@@ -262,32 +266,43 @@ int main(int argc, char** argv) {
     }
     PlayerPrefsController::instance->SetTutorial();
     h.GetEngine().GetScenes().Load("ModeAR");
-    for (int i = 0; i < 600; ++i) {
+    int shown = 0;
+    for (int i = 0; i < 600 && shown < 2; ++i) {
         StepFinished(h, 1);
-        auto targets = h.GetEngine().FindComponents<tracking::ImageTargetComponent>();
-        int shown = 0;
-        for (auto* t : targets) {
+        shown = 0;
+        for (auto* t : h.GetEngine().FindComponents<tracking::ImageTargetComponent>()) {
             shown += t->IsShown() ? 1 : 0;
         }
-        if (shown >= 2) {
-            break;
+    }
+    if (shown < 2) {
+        // Without both dinosaurs the AR figures would measure an emptier frame than the app's.
+        std::fprintf(stderr,
+                     "morvanta-render-bench: the AR scene showed %d of its 2 dinosaurs in 600 "
+                     "frames on the virtual camera; is the shipped tracker data built (build all "
+                     "targets)? The app's log:\n",
+                     shown);
+        for (const auto& entry : h.GetLog().Entries()) {
+            std::fprintf(stderr, "  %s\n", entry.text.c_str());
         }
+        return 1;
     }
     Sample floor = MeasureFloor(h, *renderer, frames);
     Sample ar = Measure(h, *renderer, frames);
     size_t arMeshes = renderer->LastFrame().meshes;
+    const std::string arParts = Parts(h, *renderer, std::max(10, frames / 4));
 
     // [SECTION] the 3D scene
     h.GetEngine().GetScenes().Load("Mode3D");
     StepFinished(h, 30);  // half a second
     Sample mode3d = Measure(h, *renderer, frames);
+    const std::string mode3dParts = Parts(h, *renderer, std::max(10, frames / 4));
 
     Stats fl = Summarise(floor.frame);
     Print("floor", floor, 0, 0);
     Print("AR", ar, fl.median, fl.p95);
-    std::printf("           (%zu meshes drawn in the AR frame)\n", arMeshes);
-    PrintParts(h, *renderer, std::max(10, frames / 4));
+    std::printf("           (%zu meshes drawn) %s\n", arMeshes, arParts.c_str());
     Print("3D", mode3d, fl.median, fl.p95);
+    std::printf("           %s\n", mode3dParts.c_str());
 
     // [SECTION] start-up: context and one frame on their own, against the app's start
     const double contextAndFrame = ContextAndFrame(settings);
