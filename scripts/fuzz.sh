@@ -37,21 +37,36 @@ if [ ${#TARGETS[@]} -eq 0 ]; then
 fi
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+# Each harness runs on one core: as many run at once as there are cores, each for the full time.
+JOBS="$(nproc)"
 failed=0
-for t in "${TARGETS[@]}"; do
-    name="${t#fuzz_}"
-    corpus="tests/fuzz/corpus/$name"
-    work="$BUILD_DIR/work/$name"
-    findings="$BUILD_DIR/findings/$name"
+run_one() {
+    local t="$1" name="${1#fuzz_}"
+    local work="$BUILD_DIR/work/$name" findings="$BUILD_DIR/findings/$name"
     mkdir -p "$work" "$findings"
-    echo "== $t for ${SECONDS_EACH}s (seeds: $corpus)"
-    if ! "$BUILD_DIR/tests/fuzz/$t" -max_total_time="$SECONDS_EACH" -print_final_stats=1 \
-        -artifact_prefix="$findings/" -max_len=65536 "$work" "$corpus" 2>"$work.log"; then
-        failed=1
-        tail -n 40 "$work.log"
-        echo "fuzz.sh: $t found a fault; its input is in $findings/" >&2
-    else
-        grep -E "stat::number_of_executed_units|Done [0-9]+ runs" "$work.log" | tail -n 2
-    fi
+    "$BUILD_DIR/tests/fuzz/$t" -max_total_time="$SECONDS_EACH" -print_final_stats=1 \
+        -artifact_prefix="$findings/" -max_len=65536 "$work" "tests/fuzz/corpus/$name" \
+        2>"$work.log"
+}
+for ((first = 0; first < ${#TARGETS[@]}; first += JOBS)); do
+    batch=("${TARGETS[@]:first:JOBS}")
+    pids=()
+    for t in "${batch[@]}"; do
+        echo "== $t for ${SECONDS_EACH}s (seeds: tests/fuzz/corpus/${t#fuzz_})"
+        run_one "$t" &
+        pids+=($!)
+    done
+    for i in "${!batch[@]}"; do
+        t="${batch[$i]}"
+        work="$BUILD_DIR/work/${t#fuzz_}"
+        if ! wait "${pids[$i]}"; then
+            failed=1
+            echo "== $t:"
+            tail -n 40 "$work.log"
+            echo "fuzz.sh: $t found a fault; its input is in $BUILD_DIR/findings/${t#fuzz_}/" >&2
+        else
+            echo "== $t: $(grep -E "Done [0-9]+ runs" "$work.log" | tail -n 1)"
+        fi
+    done
 done
 exit $failed
