@@ -3,6 +3,8 @@
 #   scripts/test.sh            the normal build (build/)
 #   scripts/test.sh --sanitize the same tests under AddressSanitizer + UndefinedBehaviorSanitizer
 #   scripts/test.sh --release  the same tests in an optimised Release build (build-release/)
+#   scripts/test.sh [MODE] -- CTEST-ARGS   the build of MODE, then only the tests the arguments
+#                              choose (e.g. -LE scenario, -R Tracker)
 # Warnings are errors here (MORVANTA_WERROR=ON), as in CI. MORVANTA_DEBUG_INFO=lines in the
 # environment builds with line tables only (CI does: stack traces keep their files and lines).
 set -euo pipefail
@@ -10,7 +12,20 @@ cd "$(dirname "$0")/.."
 
 BUILD_DIR=build
 EXTRA=()
+USAGE="usage: scripts/test.sh [--sanitize | --release] [-- CTEST-ARGS...]"
+MODE=""
 case "${1:-}" in
+    --sanitize | --release) MODE="$1"; shift ;;
+esac
+if [ $# -gt 0 ]; then
+    if [ "$1" != "--" ]; then
+        echo "$USAGE" >&2
+        exit 2
+    fi
+    shift
+fi
+CTEST_ARGS=("$@")
+case "$MODE" in
     "") ;;
     --sanitize)
         BUILD_DIR=build-asan
@@ -19,10 +34,6 @@ case "${1:-}" in
     --release)
         BUILD_DIR=build-release
         EXTRA=(-DCMAKE_BUILD_TYPE=Release -DMORVANTA_BUILD_BENCH=OFF)
-        ;;
-    *)
-        echo "usage: scripts/test.sh [--sanitize | --release]" >&2
-        exit 2
         ;;
 esac
 "scripts/install-deps.sh"
@@ -43,4 +54,5 @@ if [ "$BUILD_DIR" = build-asan ]; then
     # under the sanitizers a test fails only when it fails twice.
     REPEAT=(--repeat until-pass:2)
 fi
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 300 "${REPEAT[@]}"
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --timeout 300 "${REPEAT[@]}" \
+    "${CTEST_ARGS[@]}"
