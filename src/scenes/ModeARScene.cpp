@@ -54,8 +54,17 @@ constexpr float CARD_FILL = 0.92f;
 // The dinosaur stands turned a little towards the viewer, so its head and body both show.
 constexpr float STANDING_YAW_DEGREES = 35.0f;
 
-constexpr float BAR_BUTTON_WIDTH = 104.0f;
+// Measures in dp. Every button is a compact one with an icon, so that the top row (Menu, Photo,
+// Help) and the portrait row of Growl / Run / Walk fit the narrowest portrait phone (360 dp).
 constexpr float BAR_GAP = 12.0f;
+constexpr float BACK_WIDTH = 108.0f;
+constexpr float PHOTO_WIDTH = 112.0f;
+constexpr float HELP_WIDTH = 100.0f;
+// Portrait: the three share the screen's width in thirds. Landscape: a row of fixed width low on
+// the screen, where the camera picture shows the least of the cards.
+constexpr float ACTION_GAP = 8.0f;
+constexpr float LANDSCAPE_ACTION_WIDTH = 108.0f;
+constexpr float ACTION_BOTTOM = 16.0f;  // from the bottom edge
 
 constexpr const char* TUTORIAL_HEADING = "How to play in AR";
 constexpr const char* TUTORIAL_GROWN_UPS =
@@ -204,19 +213,23 @@ void Dinosaur(engine::Scene& scene, const DinoSpec& spec) {
 
 // [SECTION] controls
 
-// The Growl / Run / Walk set of one layout, inside `group`.
+// The Growl / Run / Walk set of one layout, inside `group`: side by side, each a third of the
+// group's width less the gaps between them.
 void AnimationButtons(engine::SceneObject& group, const std::string& prefix,
-                      AnimationButtonsDino& buttons, bool column) {
+                      AnimationButtonsDino& buttons) {
     const char* labels[] = {"Growl", "Run", "Walk"};
+    const char* icons[] = {theme::ICON_GROWL, theme::ICON_RUN, theme::ICON_WALK};
     ComponentButton* slots[] = {&buttons._growlButton, &buttons._runButton, &buttons._walkButton};
     for (int i = 0; i < 3; ++i) {
-        engine::Vector2 anchor = column ? engine::Vector2{0.5f, 1.0f - (i + 0.5f) / 3.0f}
-                                        : engine::Vector2{(i + 0.5f) / 3.0f, 0.5f};
-        engine::Vector2 size = column ? engine::Vector2{140.0f, theme::TOUCH_TARGET}
-                                      : engine::Vector2{BAR_BUTTON_WIDTH, theme::TOUCH_TARGET};
-        slots[i]->_button =
-            &MakeButton(Box(group, prefix + labels[i] + "Button", anchor, {0, 0}, size), labels[i],
-                        i == 0 ? ButtonStyle::Primary : ButtonStyle::Secondary);
+        const float left = i / 3.0f;
+        const float right = (i + 1) / 3.0f;
+        // Half a gap in from each neighbour; none at the group's own edges.
+        engine::Vector4 margins{i == 0 ? 0.0f : ACTION_GAP * 0.5f, 0.0f,
+                                i == 2 ? 0.0f : ACTION_GAP * 0.5f, 0.0f};
+        slots[i]->_button = &MakeButton(
+            Stretched(group, prefix + labels[i] + "Button", {left, 0.0f}, {right, 1.0f}, margins),
+            labels[i], i == 0 ? ButtonStyle::Primary : ButtonStyle::Secondary, icons[i],
+            ButtonSize::Compact);
     }
 }
 
@@ -291,39 +304,41 @@ void BuildModeARScene(engine::Scene& scene) {
          theme::TEXT_BODY, theme::JUNGLE_GREEN_DARK);
     hint.AddComponent<NoCardHint>();
 
-    // Portrait: the three animation buttons in a row at the bottom.
+    // Portrait: the three animation buttons across the bottom.
     engine::SceneObject& portrait = Stretched(controls, "ARPortraitContent", {0, 0}, {1, 1});
     auto& portraitGroup = Group(portrait);
-    engine::SceneObject& portraitButtons =
-        Stretched(portrait, "ARPortraitAnimationButtons", {0.0f, 0.0f}, {1.0f, 0.0f},
-                  {BAR_GAP, 24.0f, BAR_GAP, -24.0f - theme::TOUCH_TARGET});
+    engine::SceneObject& portraitButtons = Stretched(
+        portrait, "ARPortraitAnimationButtons", {0.0f, 0.0f}, {1.0f, 0.0f},
+        {BAR_GAP, ACTION_BOTTOM + 8.0f, BAR_GAP, -(ACTION_BOTTOM + 8.0f + theme::TOUCH_TARGET)});
     page._portraitAnimationButtons._contentCanvasGroup = &Group(portraitButtons, 1.0f, false);
-    AnimationButtons(portraitButtons, "ARPortrait", page._portraitAnimationButtons, false);
+    AnimationButtons(portraitButtons, "ARPortrait", page._portraitAnimationButtons);
 
-    // Landscape: the three in a column at the right edge.
+    // Landscape: the three in a row along the bottom edge, in the middle.
     engine::SceneObject& landscape = Stretched(controls, "ARLandscapeContent", {0, 0}, {1, 1});
     auto& landscapeGroup = Group(landscape, 0.0f, false, false);
+    const float rowWidth = 3.0f * LANDSCAPE_ACTION_WIDTH + 2.0f * ACTION_GAP;
     engine::SceneObject& landscapeButtons =
-        Stretched(landscape, "ARLandscapeAnimationButtons", {1.0f, 0.5f}, {1.0f, 0.5f},
-                  {-theme::MARGIN - 140.0f, -108.0f, theme::MARGIN, -108.0f});
+        Box(landscape, "ARLandscapeAnimationButtons", {0.5f, 0.0f},
+            {0.0f, ACTION_BOTTOM + theme::TOUCH_TARGET * 0.5f}, {rowWidth, theme::TOUCH_TARGET});
     page._landscapeAnimationButtons._contentCanvasGroup = &Group(landscapeButtons, 1.0f, false);
-    AnimationButtons(landscapeButtons, "ARLandscape", page._landscapeAnimationButtons, true);
+    AnimationButtons(landscapeButtons, "ARLandscape", page._landscapeAnimationButtons);
 
     // Both layouts: back, photo and help along the top.
     const float y = -BAR_GAP - theme::TOUCH_TARGET * 0.5f;
-    const float half = BAR_BUTTON_WIDTH * 0.5f;
-    controller._backToMenu._button =
-        &MakeButton(Box(controls, "ARBackButton", {0.0f, 1.0f}, {BAR_GAP + half, y},
-                        {BAR_BUTTON_WIDTH, theme::TOUCH_TARGET}),
-                    "Menu", ButtonStyle::Secondary);
+    engine::SceneObject& back =
+        Box(controls, "ARBackButton", {0.0f, 1.0f}, {BAR_GAP + BACK_WIDTH * 0.5f, y},
+            {BACK_WIDTH, theme::TOUCH_TARGET});
+    controller._backToMenu._button = &MakeButton(back, "Menu", ButtonStyle::Secondary,
+                                                 theme::ICON_ARROW_NEXT, ButtonSize::Compact);
+    PointBack(*back.Find("ARBackButtonIcon"));
     controller._screenshotBTN._button =
         &MakeButton(Box(controls, "ARScreenshotButton", {0.5f, 1.0f}, {0.0f, y},
-                        {BAR_BUTTON_WIDTH, theme::TOUCH_TARGET}),
-                    "Photo", ButtonStyle::Primary);
+                        {PHOTO_WIDTH, theme::TOUCH_TARGET}),
+                    "Photo", ButtonStyle::Primary, theme::ICON_CAMERA, ButtonSize::Compact);
     controller._tutorialBTN._button =
-        &MakeButton(Box(controls, "ARTutorialButton", {1.0f, 1.0f}, {-BAR_GAP - half, y},
-                        {BAR_BUTTON_WIDTH, theme::TOUCH_TARGET}),
-                    "Help", ButtonStyle::Secondary);
+        &MakeButton(Box(controls, "ARTutorialButton", {1.0f, 1.0f},
+                        {-BAR_GAP - HELP_WIDTH * 0.5f, y}, {HELP_WIDTH, theme::TOUCH_TARGET}),
+                    "Help", ButtonStyle::Secondary, theme::ICON_HELP, ButtonSize::Compact);
 
     // Last, so the open overlay lies in front of everything.
     TutorialControll& tutorial = HelpOverlay(canvas);
