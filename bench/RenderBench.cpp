@@ -78,24 +78,24 @@ Sample Measure(HeadlessHarness& h, GlesRenderer& r, int frames) {
     return s;
 }
 
-// The AR frame's list drawn with only one kind of item besides the background, to show where the
-// drawing time goes.
-void PrintParts(HeadlessHarness& h, GlesRenderer& r, int frames) {
-    const char* names[] = {"meshes", "shadows", "UI"};
-    std::printf("           AR drawing, each part with the background:");
-    for (int part = 0; part < 3; ++part) {
+// The scene's list drawn with only the background, then with one kind of item besides it, to show
+// where the drawing time goes; medians over `frames` frames.
+std::string Parts(HeadlessHarness& h, GlesRenderer& r, int frames) {
+    const char* names[] = {"background alone", "+ meshes", "+ shadows", "+ UI"};
+    std::string line = "drawing:";
+    for (int part = 0; part < 4; ++part) {
         std::vector<double> t;
         for (int i = 0; i < frames; ++i) {
             h.Step();
             glFinish();
             DrawList list = r.LastDrawList();
-            if (part != 0) {
+            if (part != 1) {
                 list.meshes.clear();
             }
-            if (part != 1) {
+            if (part != 2) {
                 list.shadows.clear();
             }
-            if (part != 2) {
+            if (part != 3) {
                 list.ui.clear();
             }
             auto t0 = Clock::now();
@@ -103,9 +103,11 @@ void PrintParts(HeadlessHarness& h, GlesRenderer& r, int frames) {
             glFinish();
             t.push_back(Ms(Clock::now() - t0));
         }
-        std::printf(" %s %.2f ms", names[part], Summarise(t).median);
+        char text[64];
+        std::snprintf(text, sizeof text, " %s %.2f ms", names[part], Summarise(t).median);
+        line += text;
     }
-    std::printf("\n");
+    return line;
 }
 
 // Steps `frames` frames, each finished before the next.
@@ -276,18 +278,20 @@ int main(int argc, char** argv) {
     Sample floor = MeasureFloor(h, *renderer, frames);
     Sample ar = Measure(h, *renderer, frames);
     size_t arMeshes = renderer->LastFrame().meshes;
+    const std::string arParts = Parts(h, *renderer, std::max(10, frames / 4));
 
     // [SECTION] the 3D scene
     h.GetEngine().GetScenes().Load("Mode3D");
     StepFinished(h, 30);  // half a second
     Sample mode3d = Measure(h, *renderer, frames);
+    const std::string mode3dParts = Parts(h, *renderer, std::max(10, frames / 4));
 
     Stats fl = Summarise(floor.frame);
     Print("floor", floor, 0, 0);
     Print("AR", ar, fl.median, fl.p95);
-    std::printf("           (%zu meshes drawn in the AR frame)\n", arMeshes);
-    PrintParts(h, *renderer, std::max(10, frames / 4));
+    std::printf("           (%zu meshes drawn) %s\n", arMeshes, arParts.c_str());
     Print("3D", mode3d, fl.median, fl.p95);
+    std::printf("           %s\n", mode3dParts.c_str());
 
     // [SECTION] start-up: context and one frame on their own, against the app's start
     const double contextAndFrame = ContextAndFrame(settings);
