@@ -64,7 +64,10 @@ constexpr float HELP_WIDTH = 100.0f;
 // the screen, where the camera picture shows the least of the cards.
 constexpr float ACTION_GAP = 8.0f;
 constexpr float LANDSCAPE_ACTION_WIDTH = 108.0f;
-constexpr float ACTION_BOTTOM = 16.0f;  // from the bottom edge
+// From the bottom edge: in portrait clear of the phone's gesture area, in landscape as close to
+// the edge as the top row is to the top, to cover as little of the picture as it can.
+constexpr float PORTRAIT_ACTION_BOTTOM = 24.0f;
+constexpr float LANDSCAPE_ACTION_BOTTOM = BAR_GAP;
 
 constexpr const char* TUTORIAL_HEADING = "How to play in AR";
 constexpr const char* TUTORIAL_GROWN_UPS =
@@ -307,9 +310,10 @@ void BuildModeARScene(engine::Scene& scene) {
     // Portrait: the three animation buttons across the bottom.
     engine::SceneObject& portrait = Stretched(controls, "ARPortraitContent", {0, 0}, {1, 1});
     auto& portraitGroup = Group(portrait);
-    engine::SceneObject& portraitButtons = Stretched(
-        portrait, "ARPortraitAnimationButtons", {0.0f, 0.0f}, {1.0f, 0.0f},
-        {BAR_GAP, ACTION_BOTTOM + 8.0f, BAR_GAP, -(ACTION_BOTTOM + 8.0f + theme::TOUCH_TARGET)});
+    engine::SceneObject& portraitButtons =
+        Stretched(portrait, "ARPortraitAnimationButtons", {0.0f, 0.0f}, {1.0f, 0.0f},
+                  {BAR_GAP, PORTRAIT_ACTION_BOTTOM, BAR_GAP,
+                   -(PORTRAIT_ACTION_BOTTOM + theme::TOUCH_TARGET)});
     page._portraitAnimationButtons._contentCanvasGroup = &Group(portraitButtons, 1.0f, false);
     AnimationButtons(portraitButtons, "ARPortrait", page._portraitAnimationButtons);
 
@@ -319,7 +323,8 @@ void BuildModeARScene(engine::Scene& scene) {
     const float rowWidth = 3.0f * LANDSCAPE_ACTION_WIDTH + 2.0f * ACTION_GAP;
     engine::SceneObject& landscapeButtons =
         Box(landscape, "ARLandscapeAnimationButtons", {0.5f, 0.0f},
-            {0.0f, ACTION_BOTTOM + theme::TOUCH_TARGET * 0.5f}, {rowWidth, theme::TOUCH_TARGET});
+            {0.0f, LANDSCAPE_ACTION_BOTTOM + theme::TOUCH_TARGET * 0.5f},
+            {rowWidth, theme::TOUCH_TARGET});
     page._landscapeAnimationButtons._contentCanvasGroup = &Group(landscapeButtons, 1.0f, false);
     AnimationButtons(landscapeButtons, "ARLandscape", page._landscapeAnimationButtons);
 
