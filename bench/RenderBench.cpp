@@ -4,8 +4,9 @@
 // run, a floor frame that only clears and draws the camera background (the AR frame's list with
 // everything else taken out). For each: median and 95th percentile of the whole frame (engine
 // step, draw list, GL, finished with glFinish), its ratio to the floor frame (goal <= 2x), the CPU
-// time of the engine plus building the draw list (goal <= 2 ms; the AR figure includes the
-// tracker's work on the camera frame, shown apart), draw calls per frame (<= 60). Then peak
+// time of the engine plus building the draw list (goal <= 2 ms; as in the app's window, the
+// camera is read and tracked on a thread of its own, so the AR figure includes taking its newest
+// result, not the tracking), draw calls per frame (<= 60). Then peak
 // memory (<= 200 MB) and start to first drawn frame against creating the context and drawing
 // one frame (<= 3x), the latter both in this process (the driver already loaded) and in a fresh
 // one (this program run with --context-only), which pays for loading the driver as the app does.
@@ -245,7 +246,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     HeadlessHarness::Options options;
-    options.makeTracking = camera.make;
+    // As the app runs in its window: the camera read and tracked on a thread of its own.
+    options.makeTracking = camera.makeThreaded;
     options.addSystems = [&](engine::Engine& e) { renderer->Attach(e); };
     HeadlessHarness h(options);
     h.Step();
@@ -264,16 +266,25 @@ int main(int argc, char** argv) {
     }
     PlayerPrefsController::instance->SetTutorial();
     h.GetEngine().GetScenes().Load("ModeAR");
-    for (int i = 0; i < 600; ++i) {
+    int shown = 0;
+    for (int i = 0; i < 600 && shown < 2; ++i) {
         StepFinished(h, 1);
-        auto targets = h.GetEngine().FindComponents<tracking::ImageTargetComponent>();
-        int shown = 0;
-        for (auto* t : targets) {
+        shown = 0;
+        for (auto* t : h.GetEngine().FindComponents<tracking::ImageTargetComponent>()) {
             shown += t->IsShown() ? 1 : 0;
         }
-        if (shown >= 2) {
-            break;
+    }
+    if (shown < 2) {
+        // Without both dinosaurs the AR figures would measure an emptier frame than the app's.
+        std::fprintf(stderr,
+                     "morvanta-render-bench: the AR scene showed %d of its 2 dinosaurs in 600 "
+                     "frames on the virtual camera; is the shipped tracker data built (build all "
+                     "targets)? The app's log:\n",
+                     shown);
+        for (const auto& entry : h.GetLog().Entries()) {
+            std::fprintf(stderr, "  %s\n", entry.text.c_str());
         }
+        return 1;
     }
     Sample floor = MeasureFloor(h, *renderer, frames);
     Sample ar = Measure(h, *renderer, frames);

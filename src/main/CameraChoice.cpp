@@ -17,13 +17,18 @@ CameraChoice RealTracker(const std::string& source, const std::string& rawFolder
                          std::string description) {
     CameraChoice choice;
     choice.description = std::move(description);
-    choice.make = [source, rawFolder]() -> std::unique_ptr<tracking::TrackingSystem> {
-        std::string unused;
-        tracking::cv::CvTracking::Settings settings;
-        settings.packageFolder = rawFolder;
-        return std::make_unique<tracking::cv::CvTracking>(
-            tracking::cv::MakeCameraSource(source, unused), settings);
+    auto make = [source, rawFolder](bool threaded) {
+        return [source, rawFolder, threaded]() -> std::unique_ptr<tracking::TrackingSystem> {
+            std::string unused;
+            tracking::cv::CvTracking::Settings settings;
+            settings.packageFolder = rawFolder;
+            settings.threaded = threaded;
+            return std::make_unique<tracking::cv::CvTracking>(
+                tracking::cv::MakeCameraSource(source, unused), settings);
+        };
     };
+    choice.make = make(false);
+    choice.makeThreaded = make(true);
     return choice;
 }
 
@@ -56,6 +61,7 @@ bool ChooseCamera(const std::string& source, bool scenario, const std::string& r
         (source.empty() && scenario)) {
         choice.description = "camera: the scripted camera (cards placed by the scenario)";
         choice.make = [] { return std::make_unique<tracking::ScriptedTracking>(); };
+        choice.makeThreaded = choice.make;
         return true;
     }
 #ifdef MORVANTA_HAS_CV_TRACKING

@@ -13,8 +13,14 @@
 //   (none)                     a scenario: scripted; the app: the first webcam that opens, else
 //                              the virtual camera
 struct CameraChoice {
-    // Makes the tracking system of one launch.
-    std::function<std::unique_ptr<tracking::TrackingSystem>()> make;
+    using Make = std::function<std::unique_ptr<tracking::TrackingSystem>()>;
+    // Makes the tracking system of one launch, reading the camera and tracking frame by frame
+    // on the engine's thread: the same frames give the same states (scenarios, tests).
+    Make make;
+    // The same, reading the camera and tracking on a thread of its own so that the engine's
+    // frame does not wait for them (the app in its window). The scripted camera has no thread:
+    // the same as `make`.
+    Make makeThreaded;
     // What was chosen and why, for the log ("camera: webcam:0 (the first webcam that opens)").
     std::string description;
 };

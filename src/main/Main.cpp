@@ -141,7 +141,7 @@ int RunHeadless(const RunnerOptions& options) {
         std::fprintf(stderr, "morvanta: %s\n", cameraError.c_str());
         return 2;
     }
-    h.makeTracking = camera.make;
+    h.makeTracking = options.tracking == TrackingMode::Thread ? camera.makeThreaded : camera.make;
     h.screenWidth = options.screenWidth;
     h.screenHeight = options.screenHeight;
     h.frameTime = 1.0 / options.fps;
@@ -210,7 +210,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "morvanta: %s\n", error.c_str());
             return 2;
         }
-        return RunDesktop(*options, camera.make);
+        return RunDesktop(*options, camera);
     }
     return RunHeadless(*options);
 }

@@ -21,8 +21,19 @@ using TrackingMessageSink = std::function<void(TrackingMessageLevel, const std::
 // the real one on OpenCV (tracking/cv/adaptor/CvTracking).
 //
 // Frame contract: the engine's per-frame driver calls Refresh() once per frame, before the
-// components' per-frame calls; CurrentState() then returns what that refresh computed.
-// Everything runs on the engine's main thread.
+// components' per-frame calls; CurrentState() then returns the state that refresh made, or the
+// one before when it made none. Every call is made on the engine's main thread, and each
+// returns with its work done.
+//
+// A system may read the camera and track on a thread of its own (the real one does in the
+// desktop app, as a phone's tracking does): Refresh() then only takes the newest frame that
+// thread has finished, with its result, without waiting for it; it makes a state only when a
+// new frame arrived, so a frame may be a refresh or more behind the camera, and a refresh may
+// leave the current state as it was. UpdateState() still gives, synchronously, a state freshly
+// tracked by the tracker as it is now (tracking the newest frame itself where needed), and
+// start, stop, options and tracker data take effect for every state made after the call. Run
+// frame by frame (the default of tests and scenarios), Refresh() reads and tracks one new frame
+// itself, and the same frames give the same states.
 class TrackingSystem {
 public:
     virtual ~TrackingSystem() = default;
@@ -63,9 +74,9 @@ public:
     virtual bool JitterReduction() const = 0;
 
     // [SECTION] states
-    // The per-frame driver's call: takes the camera's next frame (when the camera runs), tracks
-    // it (when the tracker runs) and makes the result the current state. Without a running
-    // camera nothing changes.
+    // The per-frame driver's call: takes the camera's next frame (when the camera runs), tracked
+    // (when the tracker runs), and makes it the current state. Without a running camera nothing
+    // changes; on a reading thread, nothing changes either until that thread has a new frame.
     virtual void Refresh() = 0;
     // The state the last Refresh() or UpdateState() made; null until the first one.
     virtual std::shared_ptr<const TrackingState> CurrentState() const = 0;

@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cmath>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
 
 #include "support/FrameListSource.h"
 #include "support/SyntheticScene.h"
 #include "support/TempFolder.h"
 #include "tracking/cv/adaptor/CvTracking.h"
+#include "tracking/cv/camera/VirtualCameraSource.h"
 #include "tracking/cv/targets/TrackerDataFile.h"
 
 namespace {
@@ -192,6 +200,306 @@ TEST_F(CvTrackingTest, ASourceThatRunsDryIsReportedOnceAndTheLastPictureStays) {
     }
     ASSERT_NE(tracking->CurrentState(), nullptr);
     EXPECT_EQ(tracking->CurrentState()->Frame(), 1);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("camera test frames delivers no more frames"), std::string::npos);
+}
+
+// [SECTION] threaded
+
+// The reader thread needs time to deliver; these bound how often a test looks before it gives
+// up (so a fault ends the test instead of hanging it), and set no time goal.
+constexpr int MAX_ATTEMPTS = 20000;
+
+// Refreshes until `done` holds, letting the reader thread work between refreshes; false when it
+// never did.
+bool RefreshUntil(CvTracking& tracking, const std::function<bool()>& done) {
+    for (int i = 0; i < MAX_ATTEMPTS; ++i) {
+        tracking.Refresh();
+        if (done()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return false;
+}
+
+size_t Found(const CvTracking& tracking) {
+    const auto state = tracking.CurrentState();
+    return state ? state->Result().Count() : 0;
+}
+
+class ThreadedTrackingTest : public CvTrackingTest {
+protected:
+    // The virtual camera filming the package's two cards, as the app's default camera does.
+    std::unique_ptr<CvTracking> MakeOnVirtualCamera(bool threaded,
+                                                    tracking::cv::VirtualMotion motion) {
+        tracking::cv::VirtualCameraOptions o;
+        o.cardImages = {{"trex", package.cards[0]}, {"spinosaurus", package.cards[1]}};
+        o.motion = motion;
+        auto camera = std::make_unique<tracking::cv::VirtualCameraSource>(o);
+        virtualCamera = camera.get();
+        CvTracking::Settings settings;
+        settings.packageFolder = package.folder;
+        settings.threaded = threaded;
+        auto tracking = std::make_unique<CvTracking>(std::move(camera), settings);
+        tracking->SetMessageSink([this](TrackingMessageLevel level, const std::string& text) {
+            if (level == TrackingMessageLevel::Error) {
+                errors.push_back(text);
+            }
+        });
+        return tracking;
+    }
+    void LoadBoth(CvTracking& tracking) {
+        tracking.AddTrackerData("trex.mtd", true);
+        tracking.AddTrackerData("spinosaurus.mtd", true);
+        ASSERT_TRUE(tracking.LoadTrackerData());
+    }
+    tracking::cv::VirtualCameraSource* virtualCamera = nullptr;
+};
+
+// Each found card's pose, by frame index.
+using Poses = std::map<int64_t, std::map<std::string, glm::mat4>>;
+
+void Record(const CvTracking& tracking, Poses& poses) {
+    const auto state = tracking.CurrentState();
+    for (const tracking::FoundTarget& target : state->Result().All()) {
+        poses[state->Frame()][target.name] = target.pose;
+    }
+}
+
+TEST_F(ThreadedTrackingTest, FindsBothCardsWithTheSamePosesAsFrameByFrame) {
+    constexpr int64_t FRAMES = 30;
+    // Frame by frame: every frame of the camera, in order.
+    Poses expected;
+    {
+        auto tracking = MakeOnVirtualCamera(false, tracking::cv::VirtualMotion::SlowPan);
+        LoadBoth(*tracking);
+        tracking->StartTracker(TrackerKind::Image);
+        tracking->SetTrackingOption(TrackingOption::MultiTarget);
+        ASSERT_EQ(tracking->Camera().Start(), CAMERA_START_SUCCESS);
+        for (int64_t i = 0; i < FRAMES; ++i) {
+            tracking->Refresh();
+            ASSERT_EQ(tracking->CurrentState()->Frame(), i);
+            Record(*tracking, expected);
+        }
+        ASSERT_EQ(expected.rbegin()->second.size(), 2u) << "both cards found frame by frame";
+    }
+
+    auto tracking = MakeOnVirtualCamera(true, tracking::cv::VirtualMotion::SlowPan);
+    LoadBoth(*tracking);
+    tracking->StartTracker(TrackerKind::Image);
+    tracking->SetTrackingOption(TrackingOption::MultiTarget);
+    ASSERT_EQ(tracking->Camera().Start(), CAMERA_START_SUCCESS);
+    Poses seen;
+    int64_t last = -1;
+    int states = 0;
+    std::shared_ptr<const tracking::TrackingState> previous;
+    ASSERT_TRUE(RefreshUntil(*tracking, [&] {
+        const auto state = tracking->CurrentState();
+        if (state == nullptr || state == previous) {
+            return false;  // no new frame yet: the refresh made no state
+        }
+        previous = state;
+        ++states;
+        EXPECT_GT(state->Frame(), last) << "newer frames only";
+        EXPECT_EQ(state->Image().width, 640);
+        last = state->Frame();
+        Record(*tracking, seen);
+        return last >= FRAMES - 1;
+    }));
+    EXPECT_TRUE(tracking->IsReaderRunning());
+    EXPECT_GE(states, 2);
+    ASSERT_EQ(seen.rbegin()->second.size(), 2u) << "both cards found on the reader thread";
+    size_t compared = 0;
+    for (const auto& [frame, cards] : seen) {
+        ASSERT_TRUE(expected.count(frame)) << "frame " << frame;
+        ASSERT_EQ(cards.size(), expected[frame].size()) << "frame " << frame;
+        for (const auto& [name, pose] : cards) {
+            const glm::mat4& want = expected[frame].at(name);
+            for (int c = 0; c < 4; ++c) {
+                for (int r = 0; r < 4; ++r) {
+                    EXPECT_NEAR(pose[c][r], want[c][r], 1e-4f) << name << " at frame " << frame;
+                }
+            }
+            ++compared;
+        }
+    }
+    EXPECT_GE(compared, 2u);
+    // The AR camera's intrinsics are there without waiting for the reader.
+    EXPECT_TRUE(tracking->Camera().Intrinsics().Valid());
+}
+
+TEST_F(ThreadedTrackingTest, StopsStartsAndDestroysWhileTheReaderRuns) {
+    auto tracking = MakeOnVirtualCamera(true, tracking::cv::VirtualMotion::Static);
+    LoadBoth(*tracking);
+    tracking->SetTrackingOption(TrackingOption::MultiTarget);
+    ASSERT_EQ(tracking->Camera().Start(), CAMERA_START_SUCCESS);
+    tracking->StartTracker(TrackerKind::Image);
+    ASSERT_TRUE(RefreshUntil(*tracking, [&] { return Found(*tracking) == 2; }));
+
+    // Stopped: no state made afterwards finds anything, not even one the reader tracked before.
+    tracking->StopTracker();
+    EXPECT_FALSE(tracking->IsTrackerRunning());
+    int64_t stoppedAt = tracking->CurrentState()->Frame();
+    ASSERT_TRUE(RefreshUntil(*tracking, [&] {
+        EXPECT_EQ(tracking->UpdateState()->Result().Count(), 0u);
+        return tracking->CurrentState()->Frame() >= stoppedAt + 3;
+    }));
+    // Started again, and the first update tracks at once.
+    tracking->StartTracker(TrackerKind::Image);
+    EXPECT_GE(tracking->UpdateState()->Result().Count(), 1u);
+    ASSERT_TRUE(RefreshUntil(*tracking, [&] { return Found(*tracking) == 2; }));
+
+    // Destroyed and made anew: the loaded tracker data stays.
+    tracking->DestroyTracker();
+    ASSERT_TRUE(RefreshUntil(*tracking, [&] { return Found(*tracking) == 0; }));
+    tracking->StartTracker(TrackerKind::Image);
+    ASSERT_TRUE(RefreshUntil(*tracking, [&] { return Found(*tracking) == 2; }));
+
+    // The camera stopped: the reader ends, the source is closed, the state stays.
+    const auto before = tracking->CurrentState();
+    tracking->Camera().Stop();
+    EXPECT_FALSE(tracking->IsReaderRunning());
+    EXPECT_FALSE(virtualCamera->IsOpen());
+    for (int i = 0; i < 3; ++i) {
+        tracking->Refresh();
+    }
+    EXPECT_EQ(tracking->CurrentState(), before);
+    // Started again: the camera's frames count from its start again.
+    ASSERT_EQ(tracking->Camera().Start(), CAMERA_START_SUCCESS);
+    ASSERT_TRUE(RefreshUntil(*tracking, [&] { return tracking->CurrentState() != before; }));
+    EXPECT_LT(tracking->CurrentState()->Frame(), before->Frame());
+    EXPECT_TRUE(tracking->IsReaderRunning());
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    // Destroyed with the reader at work: it is joined (the test ends, under any sanitizer).
+    tracking->Refresh();
+    tracking.reset();
+}
+
+TEST_F(ThreadedTrackingTest, OptionsTrackerDataAndZoomChangeWhileTheReaderRuns) {
+    auto tracking = MakeOnVirtualCamera(true, tracking::cv::VirtualMotion::Static);
+    tracking->AddTrackerData("trex.mtd", true);
+    ASSERT_TRUE(tracking->LoadTrackerData());
+    tracking->SetTrackingOption(TrackingOption::MultiTarget);
+    ASSERT_EQ(tracking->Camera().Start(), CAMERA_START_SUCCESS);
+    tracking->StartTracker(TrackerKind::Image);
+    ASSERT_TRUE(RefreshUntil(*tracking, [&] { return Found(*tracking) == 1; }));
+    EXPECT_NE(tracking->CurrentState()->Result().Find("trex"), nullptr);
+
+    // A second card's data loaded while the reader tracks: both are found.
+    tracking->AddTrackerData("spinosaurus.mtd", true);
+    ASSERT_TRUE(tracking->LoadTrackerData());
+    ASSERT_TRUE(RefreshUntil(*tracking, [&] { return Found(*tracking) == 2; }));
+
+    // One target at a time in the normal mode, both again in multi-target mode; smoothing on.
+    tracking->SetTrackingOption(TrackingOption::Normal);
+    EXPECT_EQ(tracking->Mode(), TrackingOption::Normal);
+    ASSERT_TRUE(RefreshUntil(*tracking, [&] { return Found(*tracking) == 1; }));
+    tracking->SetTrackingOption(TrackingOption::MultiTarget);
+    tracking->SetTrackingOption(TrackingOption::JitterReduction);
+    EXPECT_TRUE(tracking->JitterReduction());
+    ASSERT_TRUE(RefreshUntil(*tracking, [&] { return Found(*tracking) == 2; }));
+
+    // Zoomed in while the reader reads: the source zooms (at once, or before its next picture
+    // when it was reading one), the intrinsics follow, and the cards, larger in the picture, are
+    // still found.
+    const float fx = tracking->Camera().Intrinsics().fx;
+    ASSERT_TRUE(tracking->Camera().SetZoom(5.0f));  // 1.5x
+    EXPECT_FLOAT_EQ(tracking->Camera().Zoom(), 5.0f);
+    ASSERT_TRUE(RefreshUntil(*tracking, [&] {
+        return std::abs(tracking->Camera().Intrinsics().fx - 1.5f * fx) < 1e-3f * fx;
+    }));
+    const auto zoomedFrom = tracking->CurrentState()->Frame();
+    ASSERT_TRUE(RefreshUntil(*tracking, [&] {
+        return tracking->CurrentState()->Frame() > zoomedFrom + 2 && Found(*tracking) >= 1;
+    }));
+    // Back out, and the same step again changes nothing.
+    ASSERT_TRUE(tracking->Camera().SetZoom(0.0f));
+    ASSERT_TRUE(tracking->Camera().SetZoom(0.0f));
+    ASSERT_TRUE(RefreshUntil(
+        *tracking, [&] { return std::abs(tracking->Camera().Intrinsics().fx - fx) < 1e-3f * fx; }));
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST_F(ThreadedTrackingTest, AZoomAskedForWhileAPictureIsReadAppliesBeforeTheNext) {
+    std::atomic<bool> reading{false}, release{false}, read{false};
+    std::mutex madeMutex;
+    std::vector<float> madeAt;  // the source's zoom as each picture was made
+    FrameListSource* raw = nullptr;
+    auto source = std::make_unique<FrameListSource>([&](int64_t index) {
+        {
+            std::lock_guard lock(madeMutex);
+            madeAt.push_back(raw->zoom);
+        }
+        if (index == 0) {  // the first picture takes long, as a webcam's can
+            reading = true;
+            for (int i = 0; i < MAX_ATTEMPTS && !release; ++i) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            read = true;
+        }
+        return package.Frame(false);
+    });
+    raw = source.get();
+    CvTracking::Settings settings;
+    settings.threaded = true;
+    CvTracking tracking(std::move(source), settings);
+    ASSERT_EQ(tracking.Camera().Start(), CAMERA_START_SUCCESS);
+    tracking.Refresh();  // asks the reader for the first picture
+    for (int i = 0; i < MAX_ATTEMPTS && !reading; ++i) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_TRUE(reading);
+    // The reader holds the camera: the zoom is taken without waiting for it.
+    ASSERT_TRUE(tracking.Camera().SetZoom(10.0f));  // 2x
+    EXPECT_FALSE(read) << "the zoom waited for the picture";
+    EXPECT_FLOAT_EQ(tracking.Camera().Zoom(), 10.0f);
+    release = true;
+    ASSERT_TRUE(RefreshUntil(tracking, [&] {
+        std::lock_guard lock(madeMutex);
+        return madeAt.size() >= 2;
+    }));
+    std::lock_guard lock(madeMutex);
+    EXPECT_FLOAT_EQ(madeAt[0], 1.0f);
+    EXPECT_FLOAT_EQ(madeAt[1], 2.0f) << "zoomed before the next picture";
+}
+
+TEST_F(ThreadedTrackingTest, ACameraThatFailsIsReportedOnceAsFrameByFrame) {
+    // Fails to open: the code and the sentence as before, and no reader thread starts.
+    {
+        auto source =
+            std::make_unique<FrameListSource>([&](int64_t) { return package.Frame(false); });
+        source->FailOpen("webcam /dev/video7 cannot be opened: no such device (plug it in)");
+        CvTracking::Settings settings;
+        settings.threaded = true;
+        CvTracking tracking(std::move(source), settings);
+        EXPECT_EQ(tracking.Camera().Start(), CAMERA_START_OPEN_FAILED);
+        tracking.StartTracker(TrackerKind::Image);
+        tracking.Refresh();
+        EXPECT_FALSE(tracking.IsReaderRunning());
+        EXPECT_EQ(tracking.CurrentState(), nullptr);
+        EXPECT_TRUE(tracking.UpdateState()->Image().Empty());
+    }
+    // Runs dry after two frames: said once, and the last picture stays.
+    CvTracking::Settings settings;
+    settings.threaded = true;
+    CvTracking tracking(std::make_unique<FrameListSource>([&](int64_t index) {
+                            return index < 2 ? package.Frame(false) : ::cv::Mat();
+                        }),
+                        settings);
+    tracking.SetMessageSink([this](TrackingMessageLevel level, const std::string& text) {
+        if (level == TrackingMessageLevel::Error) {
+            errors.push_back(text);
+        }
+    });
+    ASSERT_EQ(tracking.Camera().Start(), CAMERA_START_SUCCESS);
+    ASSERT_TRUE(RefreshUntil(tracking, [&] { return !errors.empty(); }));
+    for (int i = 0; i < 20; ++i) {
+        tracking.Refresh();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_NE(tracking.CurrentState(), nullptr);
+    EXPECT_EQ(tracking.CurrentState()->Frame(), 1);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("camera test frames delivers no more frames"), std::string::npos);
 }

@@ -82,12 +82,14 @@ int RunTour(const RunnerOptions& options, const MakeTracking& makeTracking) {
     return result;
 }
 
-int RunDesktop(const RunnerOptions& options, const MakeTracking& makeTracking) {
+int RunDesktop(const RunnerOptions& options, const CameraChoice& camera) {
     if (!HasDisplay()) {
-        return RunTour(options, makeTracking);
+        return RunTour(options, camera.make);
     }
     std::string error;
-    std::unique_ptr<DesktopApp> app = DesktopApp::Create(options, makeTracking, error);
+    std::unique_ptr<DesktopApp> app = DesktopApp::Create(
+        options, options.tracking == TrackingMode::Frames ? camera.make : camera.makeThreaded,
+        error);
     if (!app) {
         std::fprintf(stderr, "morvanta: cannot open the app's window: %s\n", error.c_str());
         return 1;

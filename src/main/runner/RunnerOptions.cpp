@@ -58,6 +58,11 @@ Options:
   --camera SOURCE       camera: a folder of images, a video file, /dev/videoN, webcam:N, virtual
                         or scripted (default: a webcam if one opens, else the virtual camera;
                         with --script: scripted)
+  --tracking MODE       how the real tracker runs: thread (it reads the camera and tracks on a
+                        thread of its own; each frame shows its newest result) or frames (frame
+                        by frame on the app's thread: the same frames give the same states)
+                        (default: thread in the window, frames with --headless; --script
+                        takes only frames)
   --screen WxH          the phone's screen in pixels, portrait, 160 to 8192 each (default
                         1080x1920)
   --data-dir DIR        the app's data folder (default $XDG_DATA_HOME/morvanta; with --script
@@ -113,6 +118,21 @@ std::optional<RunnerOptions> ParseRunnerOptions(const std::vector<std::string>& 
                 !tracking::CameraSourceFactory::ForThisBuild().Check(o.camera, parsed, error)) {
                 return std::nullopt;
             }
+        } else if (a == "--tracking") {
+            if (!value(v)) {
+                return std::nullopt;
+            }
+            if (v == "thread") {
+                o.tracking = TrackingMode::Thread;
+            } else if (v == "frames") {
+                o.tracking = TrackingMode::Frames;
+            } else {
+                error =
+                    "option --tracking takes thread (the camera read and tracked on a thread of "
+                    "its own) or frames (frame by frame on the app's thread), not " +
+                    Named(v);
+                return std::nullopt;
+            }
         } else if (a == "--out") {
             if (!value(o.outDir)) {
                 return std::nullopt;
@@ -161,6 +181,12 @@ std::optional<RunnerOptions> ParseRunnerOptions(const std::vector<std::string>& 
     }
     if (o.seconds > 0 && !o.script.empty()) {
         error = "--seconds does not apply to --script: a scenario runs until its last line";
+        return std::nullopt;
+    }
+    if (o.tracking == TrackingMode::Thread && !o.script.empty()) {
+        error =
+            "--tracking thread does not apply to --script: a scenario is tracked frame by frame, "
+            "so that every run of it sees the same frames";
         return std::nullopt;
     }
     if (o.dumpTree && o.script.empty()) {

@@ -8,6 +8,11 @@
 #include "main/harness/AppPaths.h"
 #include "main/runner/ScenarioCommand.h"
 
+// How the real tracker runs (--tracking): on a thread of its own, the engine taking the newest
+// result each frame, or frame by frame on the engine's thread. Default: the window's thread, the
+// headless runs' frames.
+enum class TrackingMode { Default, Thread, Frames };
+
 // The runners' command line. It configures only the platform layer (folders, screen, time,
 // camera); the app itself reads no configuration.
 struct RunnerOptions {
@@ -19,7 +24,8 @@ struct RunnerOptions {
     double seconds = 0.0;  // headless: stop after this much app time (0 = until quit)
     std::string script;    // headless: a scenario file to run
     std::string camera;    // camera source
-    std::string outDir;    // where pictures a run writes go
+    TrackingMode tracking = TrackingMode::Default;
+    std::string outDir;  // where pictures a run writes go
     bool dumpTree = false;
     int screenWidth = 1080;
     int screenHeight = 1920;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "tracking/cv/tracker/PlanarPose.h"
 
@@ -15,6 +16,7 @@ int CvCameraDevice::Start() {
         _lastError = "no camera source is configured (choose one, e.g. --camera virtual)";
         return CAMERA_START_NO_SOURCE;
     }
+    std::lock_guard lock(_sourceMutex);
     std::string error;
     if (!_source->Open(error)) {
         _lastError =
@@ -23,25 +25,42 @@ int CvCameraDevice::Start() {
     }
     _lastError.clear();
     _started = true;
+    _maxZoom = _source->MaxZoom();
     // A zoom asked for before the start applies now.
-    if (_zoom > 0.0f) {
-        _source->SetZoom(1.0f + _zoom / STEPS_PER_MAGNIFICATION);
-    }
+    _zoomApplied = _zoom > 0.0f && _source->SetZoom(1.0f + _zoom / STEPS_PER_MAGNIFICATION);
+    Remember(ComputeIntrinsics());
     return CAMERA_START_SUCCESS;
 }
 
 void CvCameraDevice::Stop() {
-    if (_source != nullptr && _source->IsOpen()) {
+    if (_stopHook) {
+        _stopHook();
+    }
+    if (_source == nullptr) {
+        return;
+    }
+    std::lock_guard lock(_sourceMutex);
+    if (_source->IsOpen()) {
         _source->Close();
     }
+    if (_started) {
+    }
     _started = false;
+    std::lock_guard forget(_stateMutex);
+    _haveIntrinsics = false;
+    _pendingZoom = 0.0f;  // _zoom applies at the next start
 }
 
 float CvCameraDevice::MaxZoom() const {
     if (_source == nullptr) {
         return 0.0f;
     }
-    return std::max(0.0f, (_source->MaxZoom() - 1.0f) * STEPS_PER_MAGNIFICATION);
+    float magnification = _maxZoom;
+    if (!_started) {
+        std::lock_guard lock(_sourceMutex);
+        magnification = _source->MaxZoom();
+    }
+    return std::max(0.0f, (magnification - 1.0f) * STEPS_PER_MAGNIFICATION);
 }
 
 bool CvCameraDevice::SetZoom(float zoom) {
@@ -49,17 +68,80 @@ bool CvCameraDevice::SetZoom(float zoom) {
     if (max <= 0.0f) {
         return false;
     }
-    _zoom = std::isfinite(zoom) ? std::clamp(zoom, 0.0f, max) : 0.0f;
+    const float wanted = std::isfinite(zoom) ? std::clamp(zoom, 0.0f, max) : 0.0f;
+    if (_started && wanted == _zoom && _zoomApplied) {
+        return true;  // a pinch asks for the same step frame after frame
+    }
+    _zoom = wanted;
     if (!_started) {
         return true;
     }
-    return _source->SetZoom(1.0f + _zoom / STEPS_PER_MAGNIFICATION);
+    const float magnification = 1.0f + _zoom / STEPS_PER_MAGNIFICATION;
+    std::unique_lock lock(_sourceMutex, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        // The reader is waiting for a picture (a webcam's can take a frame's time): it zooms
+        // before the next one, and the intrinsics follow with that picture.
+        std::lock_guard pending(_stateMutex);
+        _pendingZoom = magnification;
+        _zoomApplied = true;
+        return true;
+    }
+    {
+        std::lock_guard pending(_stateMutex);
+        _pendingZoom = 0.0f;
+    }
+    _zoomApplied = _source->SetZoom(magnification);
+    Remember(ComputeIntrinsics());
+    return _zoomApplied;
 }
 
 ImageIntrinsics CvCameraDevice::Intrinsics() const {
     if (_source == nullptr) {
         return {};
     }
+    {
+        std::lock_guard lock(_stateMutex);
+        if (_haveIntrinsics) {
+            return _intrinsics;
+        }
+    }
+    std::lock_guard lock(_sourceMutex);
+    const ImageIntrinsics k = ComputeIntrinsics();
+    Remember(k);
+    return k;
+}
+
+bool CvCameraDevice::Read(CameraFrame& frame, CameraIntrinsics& intrinsics) {
+    if (_source == nullptr) {
+        return false;
+    }
+    std::lock_guard lock(_sourceMutex);
+    float zoom = 0.0f;
+    {
+        std::lock_guard pending(_stateMutex);
+        std::swap(zoom, _pendingZoom);
+    }
+    if (zoom > 0.0f && _source->IsOpen()) {
+        _source->SetZoom(zoom);
+        Remember(ComputeIntrinsics());
+    }
+    if (!_source->IsOpen() || !_source->Read(frame)) {
+        return false;
+    }
+    intrinsics = _source->Intrinsics();
+    Remember(ComputeIntrinsics());
+    return true;
+}
+
+std::string CvCameraDevice::Describe() const {
+    if (_source == nullptr) {
+        return "(none)";
+    }
+    std::lock_guard lock(_sourceMutex);
+    return _source->Describe();
+}
+
+ImageIntrinsics CvCameraDevice::ComputeIntrinsics() const {
     const ::cv::Size size = _source->FrameSize();
     CameraIntrinsics k = _source->Intrinsics();
     if (k.fx <= 0.0) {
@@ -71,6 +153,12 @@ ImageIntrinsics CvCameraDevice::Intrinsics() const {
             static_cast<float>(k.cy),
             size.width,
             size.height};
+}
+
+void CvCameraDevice::Remember(const ImageIntrinsics& intrinsics) const {
+    std::lock_guard lock(_stateMutex);
+    _intrinsics = intrinsics;
+    _haveIntrinsics = true;
 }
 
 }  // namespace tracking::cv

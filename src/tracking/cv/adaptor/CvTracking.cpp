@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include <opencv2/imgproc.hpp>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include "tracking/cv/targets/TrackerDataFile.h"
 
@@ -13,7 +18,14 @@ CvTracking::CvTracking(std::unique_ptr<CameraSource> source)
     : CvTracking(std::move(source), Settings{}) {}
 
 CvTracking::CvTracking(std::unique_ptr<CameraSource> source, Settings settings)
-    : _settings(std::move(settings)), _source(std::move(source)), _camera(_source.get()) {}
+    : _settings(std::move(settings)), _source(std::move(source)), _camera(_source.get()) {
+    // The reader thread reads the source: it ends before the camera closes it.
+    _camera.SetStopHook([this] { StopReader(); });
+}
+
+CvTracking::~CvTracking() {
+    StopReader();
+}
 
 void CvTracking::Report(TrackingMessageLevel level, const std::string& text) {
     if (_sink) {
@@ -60,8 +72,11 @@ bool CvTracking::LoadTrackerData() {
         added = true;
     }
     _queue.clear();
-    if (added && _tracker) {
-        _tracker->SetTargets(_models);
+    if (added) {
+        std::lock_guard lock(_trackerMutex);
+        if (_tracker) {
+            _tracker->SetTargets(_models);
+        }
     }
     return _loadErrors.empty();
 }
@@ -80,6 +95,7 @@ void CvTracking::StartTracker(TrackerKind /*kind*/) {
     if (_running) {
         return;
     }
+    std::lock_guard lock(_trackerMutex);
     if (!_tracker) {
         _tracker = std::make_unique<ImageTargetTracker>(_settings.tracker);
         _tracker->SetTargets(_models);
@@ -87,23 +103,26 @@ void CvTracking::StartTracker(TrackerKind /*kind*/) {
         _tracker->SetJitterReduction(_jitterReduction);
     }
     _running = true;
+    ++_generation;
 }
 
 void CvTracking::StopTracker() {
+    std::lock_guard lock(_trackerMutex);
     _running = false;
     if (_tracker) {
         _tracker->Reset();
     }
-    _latestResult = TrackingResult();
-    _latestTracked = false;
+    ++_generation;
 }
 
 void CvTracking::DestroyTracker() {
     StopTracker();
+    std::lock_guard lock(_trackerMutex);
     _tracker.reset();
 }
 
 void CvTracking::SetTrackingOption(TrackingOption option) {
+    std::lock_guard lock(_trackerMutex);
     if (option == TrackingOption::JitterReduction) {
         _jitterReduction = true;
     } else {
@@ -115,13 +134,37 @@ void CvTracking::SetTrackingOption(TrackingOption option) {
     }
 }
 
-// [SECTION] states
+// [SECTION] frames
 
-void CvTracking::TrackLatest() {
-    _tracker->SetIntrinsics(_source->Intrinsics());
-    _lastReport = _tracker->Process(_latest.image, _latest.seconds);
+bool CvTracking::ReadFrame(Frame& frame) {
+    if (!_camera.Read(frame.camera, frame.intrinsics) || frame.camera.image.empty()) {
+        return false;
+    }
+    const ::cv::Mat& picture = frame.camera.image;
+    auto image = std::make_shared<CameraImage>();
+    image->width = picture.cols;
+    image->height = picture.rows;
+    image->rgb.resize(static_cast<size_t>(image->width) * image->height * 3);
+    ::cv::Mat rgb(picture.rows, picture.cols, CV_8UC3, image->rgb.data());
+    if (picture.channels() == 1) {
+        ::cv::cvtColor(picture, rgb, ::cv::COLOR_GRAY2RGB);
+    } else if (picture.channels() == 4) {
+        ::cv::cvtColor(picture, rgb, ::cv::COLOR_BGRA2RGB);
+    } else {
+        ::cv::cvtColor(picture, rgb, ::cv::COLOR_BGR2RGB);
+    }
+    frame.image = std::move(image);
+    return true;
+}
+
+void CvTracking::Track(Frame& frame) {
+    if (!_running || !_tracker) {
+        return;
+    }
+    _tracker->SetIntrinsics(frame.intrinsics);
+    frame.report = _tracker->Process(frame.camera.image, frame.camera.seconds);
     std::vector<FoundTarget> found;
-    for (const ImageTargetTracker::Target& target : _lastReport.targets) {
+    for (const ImageTargetTracker::Target& target : frame.report.targets) {
         const TargetModel& model = *_tracker->Targets()[target.target];
         FoundTarget result;
         result.name = model.Name();
@@ -132,52 +175,166 @@ void CvTracking::TrackLatest() {
         }
         found.push_back(std::move(result));
     }
-    _latestResult = TrackingResult(std::move(found));
-    _latestTracked = true;
+    frame.result = TrackingResult(std::move(found));
+    frame.tracked = true;
+    frame.trackedWith = _generation;
 }
+
+void CvTracking::Adopt(Frame&& frame) {
+    _latest = std::move(frame);
+    _haveFrame = true;
+    _readFailureReported = false;
+    if (IsCurrent(_latest)) {
+        _lastReport = _latest.report;
+    }
+}
+
+void CvTracking::ReportReadFailure() {
+    if (!_readFailureReported) {
+        Report(TrackingMessageLevel::Error,
+               "camera " + _camera.Describe() +
+                   " delivers no more frames (device unplugged, or the end of the file); "
+                   "the last picture stays");
+        _readFailureReported = true;
+    }
+}
+
+// [SECTION] reader thread
+
+void CvTracking::StartReader() {
+    if (_reader.joinable()) {
+        return;
+    }
+    {
+        std::lock_guard lock(_handMutex);
+        _quit = false;
+        _wanted = false;
+        _finished = false;
+        _readFailed = false;
+    }
+    _reader = std::thread([this] { ReaderLoop(); });
+}
+
+void CvTracking::StopReader() {
+    if (!_reader.joinable()) {
+        return;
+    }
+    {
+        std::lock_guard lock(_handMutex);
+        _quit = true;
+    }
+    _handSignal.notify_all();
+    _reader.join();
+    // A frame finished before the stop is not shown after a restart.
+    std::lock_guard lock(_handMutex);
+    _finished = false;
+    _finishedFrame = Frame();
+    _wanted = false;
+    _readFailed = false;
+}
+
+void CvTracking::ReaderLoop() {
+#ifdef __linux__
+    // Batch scheduling: the reader is woken by the main thread each frame, and on a busy machine
+    // a woken thread of the normal kind often takes the waker's processor for the whole read,
+    // stalling the engine's frame for milliseconds. A batch thread waits for a free one instead.
+    // Where the system refuses, the reader runs as a normal thread.
+    sched_param normal{};
+    sched_setscheduler(0, SCHED_BATCH, &normal);
+#endif
+    for (;;) {
+        {
+            std::unique_lock lock(_handMutex);
+            _handSignal.wait(lock, [this] { return _wanted || _quit; });
+            if (_quit) {
+                return;
+            }
+            _wanted = false;
+        }
+        Frame frame;
+        if (!ReadFrame(frame)) {
+            std::lock_guard lock(_handMutex);
+            _readFailed = true;
+            continue;
+        }
+        // Published under the tracker's lock: once the main thread holds it, every frame
+        // tracked so far has been handed over.
+        std::lock_guard tracker(_trackerMutex);
+        Track(frame);
+        std::lock_guard lock(_handMutex);
+        _finishedFrame = std::move(frame);
+        _finished = true;
+        _readFailed = false;
+    }
+}
+
+bool CvTracking::TakeFinished(Frame& frame) {
+    bool taken = false;
+    bool failed = false;
+    {
+        std::lock_guard lock(_handMutex);
+        if (_finished) {
+            frame = std::move(_finishedFrame);
+            _finishedFrame = Frame();
+            _finished = false;
+            taken = true;
+        }
+        failed = _readFailed;
+        _wanted = true;
+    }
+    _handSignal.notify_one();
+    if (!taken && failed) {
+        ReportReadFailure();
+    }
+    return taken;
+}
+
+// [SECTION] states
 
 void CvTracking::Refresh() {
     if (!_camera.IsStarted()) {
         return;
     }
-    CameraFrame frame;
-    if (!_source->Read(frame) || frame.image.empty()) {
-        if (!_readFailureReported) {
-            Report(TrackingMessageLevel::Error,
-                   "camera " + _source->Describe() +
-                       " delivers no more frames (device unplugged, or the end of the file); "
-                       "the last picture stays");
-            _readFailureReported = true;
+    Frame frame;
+    if (_settings.threaded) {
+        StartReader();
+        if (!TakeFinished(frame)) {
+            return;
         }
-        return;
-    }
-    _readFailureReported = false;
-    _latest = std::move(frame);
-    _haveFrame = true;
-    auto image = std::make_shared<CameraImage>();
-    image->width = _latest.image.cols;
-    image->height = _latest.image.rows;
-    image->rgb.resize(static_cast<size_t>(image->width) * image->height * 3);
-    ::cv::Mat rgb(_latest.image.rows, _latest.image.cols, CV_8UC3, image->rgb.data());
-    if (_latest.image.channels() == 1) {
-        ::cv::cvtColor(_latest.image, rgb, ::cv::COLOR_GRAY2RGB);
-    } else if (_latest.image.channels() == 4) {
-        ::cv::cvtColor(_latest.image, rgb, ::cv::COLOR_BGRA2RGB);
+        if (_running && !IsCurrent(frame)) {
+            // Read before the tracker started (or tracked before it stopped and started again):
+            // tracked here, after whatever the reader tracked meanwhile, which is newer.
+            std::lock_guard lock(_trackerMutex);
+            TakeFinished(frame);
+            if (!IsCurrent(frame)) {
+                Track(frame);
+            }
+        }
     } else {
-        ::cv::cvtColor(_latest.image, rgb, ::cv::COLOR_BGR2RGB);
+        if (!ReadFrame(frame)) {
+            ReportReadFailure();
+            return;
+        }
+        std::lock_guard lock(_trackerMutex);
+        Track(frame);
     }
-    _latestImage = std::move(image);
-    _latestTracked = false;
-    _latestResult = TrackingResult();
-    if (_running) {
-        TrackLatest();
-    }
+    Adopt(std::move(frame));
     _current = MakeState();
 }
 
 std::shared_ptr<const TrackingState> CvTracking::UpdateState() {
-    if (_haveFrame && _running && !_latestTracked) {
-        TrackLatest();
+    // The usual case, the newest frame tracked by the tracker as it is: nothing to wait for.
+    if (_haveFrame && _running && !IsCurrent(_latest)) {
+        std::lock_guard lock(_trackerMutex);
+        // A frame the reader finished meanwhile is newer: tracking goes on from it, in order.
+        Frame frame;
+        if (_reader.joinable() && TakeFinished(frame)) {
+            Adopt(std::move(frame));
+        }
+        if (!IsCurrent(_latest)) {
+            Track(_latest);
+            _lastReport = _latest.report;
+        }
     }
     _current = MakeState();
     return _current;
@@ -187,8 +344,9 @@ std::shared_ptr<const TrackingState> CvTracking::MakeState() const {
     if (!_haveFrame) {
         return std::make_shared<TrackingState>();
     }
-    return std::make_shared<TrackingState>(_latest.index, _latest.seconds, _latestImage,
-                                           _running ? _latestResult : TrackingResult());
+    return std::make_shared<TrackingState>(
+        _latest.camera.index, _latest.camera.seconds, _latest.image,
+        _running && IsCurrent(_latest) ? _latest.result : TrackingResult());
 }
 
 }  // namespace tracking::cv
