@@ -243,18 +243,18 @@ TutorialControll& HelpOverlay(engine::SceneObject& canvas) {
     Group(panel);
     Image(panel, theme::JUNGLE_GREEN);
     engine::SceneObject& sheet = Stretched(panel, "ARTutorialSheet", {0, 0}, {1, 1},
-                                           {theme::MARGIN, 96.0f, theme::MARGIN, 48.0f});
+                                           {theme::MARGIN, 88.0f, theme::MARGIN, 24.0f});
     Panel(sheet, theme::SAND_LIGHT);
     Text(Stretched(sheet, "ARTutorialHeading", {0.0f, 1.0f}, {1.0f, 1.0f},
                    {theme::MARGIN, -56.0f, theme::MARGIN, 16.0f}),
          TUTORIAL_HEADING, theme::TEXT_HEADING, theme::JUNGLE_GREEN_DARK)
         .SetBold(true);
     Text(Stretched(sheet, "ARTutorialChildText", {0.0f, 0.0f}, {1.0f, 1.0f},
-                   {20.0f, 150.0f, 20.0f, 72.0f}),
+                   {20.0f, 166.0f, 20.0f, 64.0f}),
          TUTORIAL_CHILDREN, theme::TEXT_BODY, theme::NEAR_BLACK, engine::TextAlign::Left)
         .SetVerticalAlign(engine::TextVerticalAlign::Top);
     Text(Stretched(sheet, "ARTutorialParentText", {0.0f, 0.0f}, {1.0f, 0.0f},
-                   {20.0f, 16.0f, 20.0f, -134.0f}),
+                   {20.0f, 16.0f, 20.0f, -152.0f}),
          TUTORIAL_GROWN_UPS, theme::TEXT_SMALL, theme::JUNGLE_GREEN_DARK, engine::TextAlign::Left)
         .SetVerticalAlign(engine::TextVerticalAlign::Top);
     auto& start = MakeButton(Box(panel, "ARTutorialStartButton", {0.5f, 0.0f}, {0.0f, 48.0f},

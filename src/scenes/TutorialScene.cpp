@@ -105,12 +105,12 @@ engine::RectTransform& Page(engine::SceneObject& pages, size_t index) {
     engine::SceneObject& card = Stretched(page, name + "Card", {0, 0}, {1, 1},
                                           {theme::MARGIN, 8.0f, theme::MARGIN, theme::MARGIN});
     Panel(card, theme::SAND_LIGHT);
-    Illustrate(Stretched(card, name + "Picture", {0.0f, 0.55f}, {1.0f, 1.0f}, {16, 8, 16, 16}),
+    Illustrate(Stretched(card, name + "Picture", {0.0f, 0.57f}, {1.0f, 1.0f}, {16, 8, 16, 16}),
                index);
-    Text(Stretched(card, name + "Title", {0.0f, 0.42f}, {1.0f, 0.55f}, {20, 0, 20, 0}), text.title,
+    Text(Stretched(card, name + "Title", {0.0f, 0.41f}, {1.0f, 0.57f}, {20, 0, 20, 0}), text.title,
          theme::TEXT_HEADING, theme::JUNGLE_GREEN_DARK)
         .SetBold(true);
-    Text(Stretched(card, name + "Text", {0.0f, 0.0f}, {1.0f, 0.42f}, {20, 16, 20, 4}), text.body,
+    Text(Stretched(card, name + "Text", {0.0f, 0.0f}, {1.0f, 0.41f}, {20, 16, 20, 8}), text.body,
          theme::TEXT_BODY, theme::NEAR_BLACK)
         .SetVerticalAlign(engine::TextVerticalAlign::Top);
     return rect;

@@ -20,7 +20,7 @@ using namespace scenelayout;
 // at least 48 dp each way and overlaps no other; a button's icon lies inside the button, clear of
 // its label's rectangle; no text is smaller than 16 dp; every object has its own name (the parts
 // of a 3D model are named within their model, whose clips address them by path). (That each word
-// fits its label on one line is measured with the renderer's fonts in ButtonLabelGLTest.)
+// fits its label on one line is measured with the renderer's fonts in SceneTextGLTest.)
 
 // A part of a 3D model: below the object that carries the model's animation controller, and no
 // UI element.
