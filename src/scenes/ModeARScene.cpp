@@ -57,9 +57,8 @@ constexpr float STANDING_YAW_DEGREES = 35.0f;
 // Measures in dp. Every button is a compact one with an icon, so that the top row (Menu, Photo,
 // Help) and the portrait row of Growl / Run / Walk fit the narrowest portrait phone (360 dp).
 constexpr float BAR_GAP = 12.0f;
-constexpr float BACK_WIDTH = 108.0f;
-constexpr float PHOTO_WIDTH = 112.0f;
-constexpr float HELP_WIDTH = 100.0f;
+// One width for the three, so the gaps either side of Photo are the same.
+constexpr float BAR_BUTTON_WIDTH = 108.0f;
 // Portrait: the three share the screen's width in thirds. Landscape: a row of fixed width low on
 // the screen, where the camera picture shows the least of the cards.
 constexpr float ACTION_GAP = 8.0f;
@@ -299,8 +298,9 @@ void BuildModeARScene(engine::Scene& scene) {
     engine::SceneObject& controls = Stretched(canvas, "ARControls", {0, 0}, {1, 1});
     Group(controls);
 
-    // The hint lies in the controls' group too, so that no photo shows it.
-    engine::SceneObject& hint = Box(controls, "ARNoCardHint", {0.5f, 0.62f}, {0, 0}, {360, 64});
+    // The hint lies in the controls' group too, so that no photo shows it. It keeps a margin on
+    // each side of the narrowest phone (360 dp).
+    engine::SceneObject& hint = Box(controls, "ARNoCardHint", {0.5f, 0.62f}, {0, 0}, {328, 64});
     Group(hint, 1.0f, false, false);
     Panel(hint, theme::SAND_LIGHT);
     Text(Stretched(hint, "ARNoCardHintText", {0, 0}, {1, 1}, {12, 4, 12, 4}), NoCardHint::HINT_TEXT,
@@ -330,20 +330,18 @@ void BuildModeARScene(engine::Scene& scene) {
 
     // Both layouts: back, photo and help along the top.
     const float y = -BAR_GAP - theme::TOUCH_TARGET * 0.5f;
+    const engine::Vector2 size{BAR_BUTTON_WIDTH, theme::TOUCH_TARGET};
     engine::SceneObject& back =
-        Box(controls, "ARBackButton", {0.0f, 1.0f}, {BAR_GAP + BACK_WIDTH * 0.5f, y},
-            {BACK_WIDTH, theme::TOUCH_TARGET});
+        Box(controls, "ARBackButton", {0.0f, 1.0f}, {BAR_GAP + size.x * 0.5f, y}, size);
     controller._backToMenu._button = &MakeButton(back, "Menu", ButtonStyle::Secondary,
                                                  theme::ICON_ARROW_NEXT, ButtonSize::Compact);
     PointBack(*back.Find("ARBackButtonIcon"));
     controller._screenshotBTN._button =
-        &MakeButton(Box(controls, "ARScreenshotButton", {0.5f, 1.0f}, {0.0f, y},
-                        {PHOTO_WIDTH, theme::TOUCH_TARGET}),
-                    "Photo", ButtonStyle::Primary, theme::ICON_CAMERA, ButtonSize::Compact);
-    controller._tutorialBTN._button =
-        &MakeButton(Box(controls, "ARTutorialButton", {1.0f, 1.0f},
-                        {-BAR_GAP - HELP_WIDTH * 0.5f, y}, {HELP_WIDTH, theme::TOUCH_TARGET}),
-                    "Help", ButtonStyle::Secondary, theme::ICON_HELP, ButtonSize::Compact);
+        &MakeButton(Box(controls, "ARScreenshotButton", {0.5f, 1.0f}, {0.0f, y}, size), "Photo",
+                    ButtonStyle::Primary, theme::ICON_CAMERA, ButtonSize::Compact);
+    controller._tutorialBTN._button = &MakeButton(
+        Box(controls, "ARTutorialButton", {1.0f, 1.0f}, {-BAR_GAP - size.x * 0.5f, y}, size),
+        "Help", ButtonStyle::Secondary, theme::ICON_HELP, ButtonSize::Compact);
 
     // Last, so the open overlay lies in front of everything.
     TutorialControll& tutorial = HelpOverlay(canvas);
