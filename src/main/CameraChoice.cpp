@@ -71,7 +71,9 @@ bool ChooseCamera(const std::string& source, bool scenario, const std::string& r
             choice = RealTracker(webcam, rawFolder,
                                  "camera: " + webcam + " (the first webcam that opens)");
         } else {
-            choice = RealTracker("virtual", rawFolder,
+            // Held at a slant over the cards, as a child holds a phone, so the dinosaurs are
+            // seen standing (its other paths, e.g. virtual?motion=tour, with --camera).
+            choice = RealTracker("virtual?motion=held", rawFolder,
                                  "camera: the virtual camera (no webcam opens; choose another "
                                  "camera with --camera)");
         }

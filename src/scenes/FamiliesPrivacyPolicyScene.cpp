@@ -10,7 +10,6 @@ namespace {
 constexpr const char* PRIVACY_TITLE = "Your privacy";
 constexpr const char* PRIVACY_TEXT =
     "Morvanta Dino AR is made for children and the grown-ups who play with them.\n"
-    "\n"
     "\u2022 The camera picture is used only on this device, to find the dinosaur cards. It is "
     "never stored or sent anywhere.\n"
     "\u2022 Photos are written only when you tap Save or Share.\n"
@@ -34,7 +33,7 @@ void BuildFamiliesPrivacyPolicyScene(engine::Scene& scene) {
 
     engine::SceneObject& panel =
         Stretched(canvas, "PrivacyPolicyPanel", {0.0f, 0.0f}, {1.0f, 0.85f},
-                  {theme::MARGIN, 96.0f, theme::MARGIN, 0.0f});
+                  {theme::MARGIN, 88.0f, theme::MARGIN, 0.0f});
     Panel(panel, theme::SAND_LIGHT);
     auto& text = Text(Stretched(panel, "PrivacyPolicyText", {0, 0}, {1, 1}, {16, 12, 16, 12}),
                       PRIVACY_TEXT, theme::TEXT_SMALL, theme::NEAR_BLACK, engine::TextAlign::Left);

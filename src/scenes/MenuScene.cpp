@@ -80,7 +80,7 @@ void BuildMenuScene(engine::Scene& scene) {
         .OnClick()
         .AddPersistentListener(
             engine::Action(&controller, &MainMenuSceneController::ButtonARHandler));
-    Text(Box(canvas, "Menu3DLabel", {0.5f, 0.43f}, {0, 0}, {MENU_BUTTON_WIDTH, 24}),
+    Text(Box(canvas, "Menu3DLabel", {0.5f, 0.43f}, {0, 0}, {MENU_BUTTON_WIDTH, 32}),
          "Meet them in 3D", theme::TEXT_BODY, theme::SAND);
     MakeButton(Box(canvas, "MenuTRexButton", {0.5f, 0.30f}, {0, 0},
                    {MENU_BUTTON_WIDTH, theme::TOUCH_TARGET}),

@@ -162,13 +162,14 @@ SpinosaurusComponent& Spinosaurus(engine::Scene& scene) {
 
 // [SECTION] page
 
-// Measures in dp. The top row holds Menu (back), the Growl / Run / Walk set and Photo side by side;
-// it fits the narrowest landscape phone (640 dp) with room between them.
+// Measures in dp. The top row holds Menu (back), the Growl / Run / Walk set and Photo side by side,
+// all compact buttons with icons, as in the AR scene; it fits the narrowest landscape phone
+// (640 dp) with room between them.
 constexpr float ROW_HEIGHT = theme::TOUCH_TARGET;
 constexpr float ROW_CENTER = -(theme::MARGIN + ROW_HEIGHT * 0.5f);  // below the top edge
-constexpr float BACK_WIDTH = 136.0f;
-constexpr float PHOTO_WIDTH = 140.0f;
-constexpr float ACTION_WIDTH = 96.0f;
+constexpr float BACK_WIDTH = 108.0f;
+constexpr float PHOTO_WIDTH = 112.0f;
+constexpr float ACTION_WIDTH = 108.0f;
 constexpr float ACTION_GAP = 8.0f;
 // The carousel: a light panel across the bottom, round arrows at its ends, and between them a
 // label wide enough for the longest fact in three lines of body text on the narrowest phone.
@@ -176,11 +177,6 @@ constexpr float FACTS_HEIGHT = 104.0f;
 constexpr float ARROW_SIZE = theme::TOUCH_TARGET;
 constexpr float ARROW_INSET = 8.0f;
 constexpr float TEXT_INSET = ARROW_INSET + ARROW_SIZE + 12.0f;
-
-// Turns an object's picture half round, so the "next" arrow points back.
-void PointBack(engine::SceneObject& icon) {
-    icon.GetTransform().SetLocalEulerAngles({0.0f, 0.0f, 180.0f});
-}
 
 // A round button with only an arrow on it.
 ComponentButton Arrow(engine::SceneObject& panel, const std::string& name, bool left) {
@@ -220,19 +216,21 @@ AnimationButtonsDino AnimationButtons(engine::SceneObject& page) {
     AnimationButtonsDino buttons;
     buttons._contentCanvasGroup = &Group(set);
     // Growl stands out, as in the AR scene.
-    auto action = [&set](const char* name, const char* word, float x, ButtonStyle style) {
+    auto action = [&set](const char* name, const char* word, const char* icon, int slot,
+                         ButtonStyle style) {
+        float x = ACTION_WIDTH * 0.5f + static_cast<float>(slot) * (ACTION_WIDTH + ACTION_GAP);
         ComponentButton button;
-        button._button = &MakeButton(
-            Box(set, name, {0.0f, 0.5f}, {x, 0.0f}, {ACTION_WIDTH, ROW_HEIGHT}), word, style);
+        button._button =
+            &MakeButton(Box(set, name, {0.0f, 0.5f}, {x, 0.0f}, {ACTION_WIDTH, ROW_HEIGHT}), word,
+                        style, icon, ButtonSize::Compact);
         return button;
     };
-    float step = ACTION_WIDTH + ACTION_GAP;
     buttons._growlButton =
-        action("Mode3DGrowlButton", "Growl", ACTION_WIDTH * 0.5f, ButtonStyle::Primary);
+        action("Mode3DGrowlButton", "Growl", theme::ICON_GROWL, 0, ButtonStyle::Primary);
     buttons._runButton =
-        action("Mode3DRunButton", "Run", ACTION_WIDTH * 0.5f + step, ButtonStyle::Secondary);
-    buttons._walkButton = action("Mode3DWalkButton", "Walk", ACTION_WIDTH * 0.5f + 2.0f * step,
-                                 ButtonStyle::Secondary);
+        action("Mode3DRunButton", "Run", theme::ICON_RUN, 1, ButtonStyle::Secondary);
+    buttons._walkButton =
+        action("Mode3DWalkButton", "Walk", theme::ICON_WALK, 2, ButtonStyle::Secondary);
     return buttons;
 }
 
@@ -247,8 +245,8 @@ Page3dViewController& Page(engine::Scene& scene, FactsViewController*& facts) {
     engine::SceneObject& back =
         Box(page, "Mode3DBackButton", {0.0f, 1.0f}, {theme::MARGIN + BACK_WIDTH * 0.5f, ROW_CENTER},
             {BACK_WIDTH, ROW_HEIGHT});
-    view._backButton._button =
-        &MakeButton(back, "Menu", ButtonStyle::Secondary, theme::ICON_ARROW_NEXT);
+    view._backButton._button = &MakeButton(back, "Menu", ButtonStyle::Secondary,
+                                           theme::ICON_ARROW_NEXT, ButtonSize::Compact);
     PointBack(*back.Find("Mode3DBackButtonIcon"));
 
     view._landscapeAnimationButtons = AnimationButtons(page);
@@ -256,7 +254,7 @@ Page3dViewController& Page(engine::Scene& scene, FactsViewController*& facts) {
     view._screenshotButton._button = &MakeButton(
         Box(page, "Mode3DScreenshotButton", {1.0f, 1.0f},
             {-(theme::MARGIN + PHOTO_WIDTH * 0.5f), ROW_CENTER}, {PHOTO_WIDTH, ROW_HEIGHT}),
-        "Photo", ButtonStyle::Primary, theme::ICON_CAMERA);
+        "Photo", ButtonStyle::Primary, theme::ICON_CAMERA, ButtonSize::Compact);
 
     facts = &FactsCarousel(page);
     return view;

@@ -54,8 +54,19 @@ constexpr float CARD_FILL = 0.92f;
 // The dinosaur stands turned a little towards the viewer, so its head and body both show.
 constexpr float STANDING_YAW_DEGREES = 35.0f;
 
-constexpr float BAR_BUTTON_WIDTH = 104.0f;
+// Measures in dp. Every button is a compact one with an icon, so that the top row (Menu, Photo,
+// Help) and the portrait row of Growl / Run / Walk fit the narrowest portrait phone (360 dp).
 constexpr float BAR_GAP = 12.0f;
+// One width for the three, so the gaps either side of Photo are the same.
+constexpr float BAR_BUTTON_WIDTH = 108.0f;
+// Portrait: the three share the screen's width in thirds. Landscape: a row of fixed width low on
+// the screen, where the camera picture shows the least of the cards.
+constexpr float ACTION_GAP = 8.0f;
+constexpr float LANDSCAPE_ACTION_WIDTH = 108.0f;
+// From the bottom edge: in portrait clear of the phone's gesture area, in landscape as close to
+// the edge as the top row is to the top, to cover as little of the picture as it can.
+constexpr float PORTRAIT_ACTION_BOTTOM = 24.0f;
+constexpr float LANDSCAPE_ACTION_BOTTOM = BAR_GAP;
 
 constexpr const char* TUTORIAL_HEADING = "How to play in AR";
 constexpr const char* TUTORIAL_GROWN_UPS =
@@ -204,19 +215,23 @@ void Dinosaur(engine::Scene& scene, const DinoSpec& spec) {
 
 // [SECTION] controls
 
-// The Growl / Run / Walk set of one layout, inside `group`.
+// The Growl / Run / Walk set of one layout, inside `group`: side by side, each a third of the
+// group's width less the gaps between them.
 void AnimationButtons(engine::SceneObject& group, const std::string& prefix,
-                      AnimationButtonsDino& buttons, bool column) {
+                      AnimationButtonsDino& buttons) {
     const char* labels[] = {"Growl", "Run", "Walk"};
+    const char* icons[] = {theme::ICON_GROWL, theme::ICON_RUN, theme::ICON_WALK};
     ComponentButton* slots[] = {&buttons._growlButton, &buttons._runButton, &buttons._walkButton};
     for (int i = 0; i < 3; ++i) {
-        engine::Vector2 anchor = column ? engine::Vector2{0.5f, 1.0f - (i + 0.5f) / 3.0f}
-                                        : engine::Vector2{(i + 0.5f) / 3.0f, 0.5f};
-        engine::Vector2 size = column ? engine::Vector2{140.0f, theme::TOUCH_TARGET}
-                                      : engine::Vector2{BAR_BUTTON_WIDTH, theme::TOUCH_TARGET};
-        slots[i]->_button =
-            &MakeButton(Box(group, prefix + labels[i] + "Button", anchor, {0, 0}, size), labels[i],
-                        i == 0 ? ButtonStyle::Primary : ButtonStyle::Secondary);
+        const float left = i / 3.0f;
+        const float right = (i + 1) / 3.0f;
+        // Half a gap in from each neighbour; none at the group's own edges.
+        engine::Vector4 margins{i == 0 ? 0.0f : ACTION_GAP * 0.5f, 0.0f,
+                                i == 2 ? 0.0f : ACTION_GAP * 0.5f, 0.0f};
+        slots[i]->_button = &MakeButton(
+            Stretched(group, prefix + labels[i] + "Button", {left, 0.0f}, {right, 1.0f}, margins),
+            labels[i], i == 0 ? ButtonStyle::Primary : ButtonStyle::Secondary, icons[i],
+            ButtonSize::Compact);
     }
 }
 
@@ -227,18 +242,18 @@ TutorialControll& HelpOverlay(engine::SceneObject& canvas) {
     Group(panel);
     Image(panel, theme::JUNGLE_GREEN);
     engine::SceneObject& sheet = Stretched(panel, "ARTutorialSheet", {0, 0}, {1, 1},
-                                           {theme::MARGIN, 96.0f, theme::MARGIN, 48.0f});
+                                           {theme::MARGIN, 88.0f, theme::MARGIN, 24.0f});
     Panel(sheet, theme::SAND_LIGHT);
     Text(Stretched(sheet, "ARTutorialHeading", {0.0f, 1.0f}, {1.0f, 1.0f},
                    {theme::MARGIN, -56.0f, theme::MARGIN, 16.0f}),
          TUTORIAL_HEADING, theme::TEXT_HEADING, theme::JUNGLE_GREEN_DARK)
         .SetBold(true);
     Text(Stretched(sheet, "ARTutorialChildText", {0.0f, 0.0f}, {1.0f, 1.0f},
-                   {20.0f, 150.0f, 20.0f, 72.0f}),
+                   {20.0f, 166.0f, 20.0f, 64.0f}),
          TUTORIAL_CHILDREN, theme::TEXT_BODY, theme::NEAR_BLACK, engine::TextAlign::Left)
         .SetVerticalAlign(engine::TextVerticalAlign::Top);
     Text(Stretched(sheet, "ARTutorialParentText", {0.0f, 0.0f}, {1.0f, 0.0f},
-                   {20.0f, 16.0f, 20.0f, -134.0f}),
+                   {20.0f, 16.0f, 20.0f, -152.0f}),
          TUTORIAL_GROWN_UPS, theme::TEXT_SMALL, theme::JUNGLE_GREEN_DARK, engine::TextAlign::Left)
         .SetVerticalAlign(engine::TextVerticalAlign::Top);
     auto& start = MakeButton(Box(panel, "ARTutorialStartButton", {0.5f, 0.0f}, {0.0f, 48.0f},
@@ -283,47 +298,50 @@ void BuildModeARScene(engine::Scene& scene) {
     engine::SceneObject& controls = Stretched(canvas, "ARControls", {0, 0}, {1, 1});
     Group(controls);
 
-    // The hint lies in the controls' group too, so that no photo shows it.
-    engine::SceneObject& hint = Box(controls, "ARNoCardHint", {0.5f, 0.62f}, {0, 0}, {360, 64});
+    // The hint lies in the controls' group too, so that no photo shows it. It keeps a margin on
+    // each side of the narrowest phone (360 dp).
+    engine::SceneObject& hint = Box(controls, "ARNoCardHint", {0.5f, 0.62f}, {0, 0}, {328, 64});
     Group(hint, 1.0f, false, false);
     Panel(hint, theme::SAND_LIGHT);
     Text(Stretched(hint, "ARNoCardHintText", {0, 0}, {1, 1}, {12, 4, 12, 4}), NoCardHint::HINT_TEXT,
          theme::TEXT_BODY, theme::JUNGLE_GREEN_DARK);
     hint.AddComponent<NoCardHint>();
 
-    // Portrait: the three animation buttons in a row at the bottom.
+    // Portrait: the three animation buttons across the bottom.
     engine::SceneObject& portrait = Stretched(controls, "ARPortraitContent", {0, 0}, {1, 1});
     auto& portraitGroup = Group(portrait);
     engine::SceneObject& portraitButtons =
         Stretched(portrait, "ARPortraitAnimationButtons", {0.0f, 0.0f}, {1.0f, 0.0f},
-                  {BAR_GAP, 24.0f, BAR_GAP, -24.0f - theme::TOUCH_TARGET});
+                  {BAR_GAP, PORTRAIT_ACTION_BOTTOM, BAR_GAP,
+                   -(PORTRAIT_ACTION_BOTTOM + theme::TOUCH_TARGET)});
     page._portraitAnimationButtons._contentCanvasGroup = &Group(portraitButtons, 1.0f, false);
-    AnimationButtons(portraitButtons, "ARPortrait", page._portraitAnimationButtons, false);
+    AnimationButtons(portraitButtons, "ARPortrait", page._portraitAnimationButtons);
 
-    // Landscape: the three in a column at the right edge.
+    // Landscape: the three in a row along the bottom edge, in the middle.
     engine::SceneObject& landscape = Stretched(controls, "ARLandscapeContent", {0, 0}, {1, 1});
     auto& landscapeGroup = Group(landscape, 0.0f, false, false);
+    const float rowWidth = 3.0f * LANDSCAPE_ACTION_WIDTH + 2.0f * ACTION_GAP;
     engine::SceneObject& landscapeButtons =
-        Stretched(landscape, "ARLandscapeAnimationButtons", {1.0f, 0.5f}, {1.0f, 0.5f},
-                  {-theme::MARGIN - 140.0f, -108.0f, theme::MARGIN, -108.0f});
+        Box(landscape, "ARLandscapeAnimationButtons", {0.5f, 0.0f},
+            {0.0f, LANDSCAPE_ACTION_BOTTOM + theme::TOUCH_TARGET * 0.5f},
+            {rowWidth, theme::TOUCH_TARGET});
     page._landscapeAnimationButtons._contentCanvasGroup = &Group(landscapeButtons, 1.0f, false);
-    AnimationButtons(landscapeButtons, "ARLandscape", page._landscapeAnimationButtons, true);
+    AnimationButtons(landscapeButtons, "ARLandscape", page._landscapeAnimationButtons);
 
     // Both layouts: back, photo and help along the top.
     const float y = -BAR_GAP - theme::TOUCH_TARGET * 0.5f;
-    const float half = BAR_BUTTON_WIDTH * 0.5f;
-    controller._backToMenu._button =
-        &MakeButton(Box(controls, "ARBackButton", {0.0f, 1.0f}, {BAR_GAP + half, y},
-                        {BAR_BUTTON_WIDTH, theme::TOUCH_TARGET}),
-                    "Menu", ButtonStyle::Secondary);
+    const engine::Vector2 size{BAR_BUTTON_WIDTH, theme::TOUCH_TARGET};
+    engine::SceneObject& back =
+        Box(controls, "ARBackButton", {0.0f, 1.0f}, {BAR_GAP + size.x * 0.5f, y}, size);
+    controller._backToMenu._button = &MakeButton(back, "Menu", ButtonStyle::Secondary,
+                                                 theme::ICON_ARROW_NEXT, ButtonSize::Compact);
+    PointBack(*back.Find("ARBackButtonIcon"));
     controller._screenshotBTN._button =
-        &MakeButton(Box(controls, "ARScreenshotButton", {0.5f, 1.0f}, {0.0f, y},
-                        {BAR_BUTTON_WIDTH, theme::TOUCH_TARGET}),
-                    "Photo", ButtonStyle::Primary);
-    controller._tutorialBTN._button =
-        &MakeButton(Box(controls, "ARTutorialButton", {1.0f, 1.0f}, {-BAR_GAP - half, y},
-                        {BAR_BUTTON_WIDTH, theme::TOUCH_TARGET}),
-                    "Help", ButtonStyle::Secondary);
+        &MakeButton(Box(controls, "ARScreenshotButton", {0.5f, 1.0f}, {0.0f, y}, size), "Photo",
+                    ButtonStyle::Primary, theme::ICON_CAMERA, ButtonSize::Compact);
+    controller._tutorialBTN._button = &MakeButton(
+        Box(controls, "ARTutorialButton", {1.0f, 1.0f}, {-BAR_GAP - size.x * 0.5f, y}, size),
+        "Help", ButtonStyle::Secondary, theme::ICON_HELP, ButtonSize::Compact);
 
     // Last, so the open overlay lies in front of everything.
     TutorialControll& tutorial = HelpOverlay(canvas);

@@ -25,7 +25,7 @@ constexpr const char* SAVED_TEXT = "Saved to your photos";
 constexpr engine::Color BACKDROP{0.06f, 0.09f, 0.07f, 0.94f};
 constexpr engine::Color WATERMARK_FILL{0.08f, 0.24f, 0.16f, 0.72f};
 constexpr float PREVIEW_BUTTON_WIDTH = 152.0f;
-constexpr float PREVIEW_CLOSE_WIDTH = 128.0f;
+constexpr float PREVIEW_CLOSE_WIDTH = 140.0f;
 constexpr float IMAGE_RADIUS = 12.0f;
 
 // The screenshot image inside an area: as large as the area allows at the screenshot's shape,
@@ -44,9 +44,10 @@ void PreviewImage(engine::SceneObject& area, const std::string& name,
 
 void PreviewButtons(engine::SceneObject& closeObject, engine::SceneObject& saveObject,
                     engine::SceneObject& shareObject, ComponentPreviewScreenshot& layout) {
-    layout._closeButton._button = &MakeButton(closeObject, "Close", ButtonStyle::Secondary);
+    layout._closeButton._button =
+        &MakeButton(closeObject, "Close", ButtonStyle::Secondary, theme::ICON_CLOSE);
     layout._saveButton._button =
-        &MakeButton(saveObject, "Save", ButtonStyle::Primary, theme::ICON_CHECK);
+        &MakeButton(saveObject, "Save", ButtonStyle::Primary, theme::ICON_SAVE);
     layout._shareButton._button =
         &MakeButton(shareObject, "Share", ButtonStyle::Primary, theme::ICON_SHARE);
 }

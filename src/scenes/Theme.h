@@ -31,6 +31,9 @@ inline constexpr float MIN_TOUCH_TARGET = 48.0f;  // nothing tappable is smaller
 inline constexpr float BUTTON_RADIUS = 28.0f;     // pill-shaped buttons
 inline constexpr float PANEL_RADIUS = 20.0f;
 inline constexpr float ICON_SIZE = 28.0f;
+// Compact buttons, for rows that hold three buttons with icons across the narrowest phone.
+inline constexpr float TEXT_BUTTON_COMPACT = 18.0f;
+inline constexpr float ICON_SIZE_COMPACT = 24.0f;
 inline constexpr float MARGIN = 16.0f;
 
 // [SECTION] UI art: names of the images under the assets' ui folder
@@ -38,10 +41,16 @@ inline constexpr const char* ICON_ARROW_NEXT = "icon_arrow_next";
 inline constexpr const char* ICON_CAMERA = "icon_camera";
 inline constexpr const char* ICON_CARD = "icon_card";
 inline constexpr const char* ICON_CHECK = "icon_check";
+inline constexpr const char* ICON_CLOSE = "icon_close";
 inline constexpr const char* ICON_CUBE = "icon_cube";
+inline constexpr const char* ICON_GROWL = "icon_growl";
 inline constexpr const char* ICON_HELP = "icon_help";
+inline constexpr const char* ICON_RUN = "icon_run";
+inline constexpr const char* ICON_SAVE = "icon_save";
 inline constexpr const char* ICON_SHARE = "icon_share";
+inline constexpr const char* ICON_SKIP = "icon_skip";
 inline constexpr const char* ICON_TOUCH = "icon_touch";
+inline constexpr const char* ICON_WALK = "icon_walk";
 inline constexpr const char* SILHOUETTE_TREX = "silhouette_trex";
 inline constexpr const char* SILHOUETTE_SPINOSAURUS = "silhouette_spinosaurus";
 

@@ -33,12 +33,18 @@ constexpr std::array<PageText, 4> PAGES{{
      "or share it with your family."},
 }};
 
-// A small non-tappable chip with a word, like the buttons the page talks about.
-void Chip(engine::SceneObject& parent, const std::string& name, const char* word,
-          engine::Vector2 anchor, engine::Color fill, engine::Color ink) {
-    engine::SceneObject& chip = Box(parent, name, anchor, {0, 0}, {96, 44});
+// A small non-tappable chip with an icon and a word, like the buttons the page talks about.
+// Three of them side by side fit the picture area on the narrowest phone (296 dp).
+void Chip(engine::SceneObject& parent, const std::string& name, const char* word, const char* icon,
+          engine::Vector2 anchor, float offset, engine::Color fill, engine::Color ink) {
+    constexpr float ICON = 18.0f;
+    constexpr float EDGE = 8.0f;
+    engine::SceneObject& chip = Box(parent, name, anchor, {offset, 0}, {90, 44});
     Decoration(chip, fill).SetCornerRadius(22.0f);
-    Text(Stretched(chip, name + "Label", {0, 0}, {1, 1}), word, theme::TEXT_SMALL, ink)
+    Decoration(Box(chip, name + "Icon", {0.0f, 0.5f}, {EDGE + ICON * 0.5f, 0.0f}, {ICON, ICON}),
+               ink, icon);
+    Text(Stretched(chip, name + "Label", {0, 0}, {1, 1}, {EDGE + ICON + 4.0f, 0.0f, EDGE, 0.0f}),
+         word, theme::TEXT_SMALL, ink)
         .SetBold(true);
 }
 
@@ -63,11 +69,12 @@ void Illustrate(engine::SceneObject& area, size_t page) {
             break;
         }
         case 2:
-            Chip(area, prefix + "Growl", "Growl", {0.2f, 0.7f}, theme::WARM_ORANGE,
-                 theme::NEAR_BLACK);
-            Chip(area, prefix + "Run", "Run", {0.5f, 0.7f}, theme::WARM_ORANGE, theme::NEAR_BLACK);
-            Chip(area, prefix + "Walk", "Walk", {0.8f, 0.7f}, theme::WARM_ORANGE,
-                 theme::NEAR_BLACK);
+            Chip(area, prefix + "Growl", "Growl", theme::ICON_GROWL, {0.5f, 0.7f}, -100.0f,
+                 theme::WARM_ORANGE, theme::NEAR_BLACK);
+            Chip(area, prefix + "Run", "Run", theme::ICON_RUN, {0.5f, 0.7f}, 0.0f, theme::SAND,
+                 theme::JUNGLE_GREEN_DARK);
+            Chip(area, prefix + "Walk", "Walk", theme::ICON_WALK, {0.5f, 0.7f}, 100.0f, theme::SAND,
+                 theme::JUNGLE_GREEN_DARK);
             Decoration(Box(area, prefix + "Touch", {0.5f, 0.25f}, {0, 0}, {64, 64}),
                        theme::JUNGLE_GREEN, theme::ICON_TOUCH);
             break;
@@ -75,10 +82,10 @@ void Illustrate(engine::SceneObject& area, size_t page) {
             Decoration(Box(area, prefix + "Camera", {0.5f, 0.62f}, {0, 0}, {88, 88}),
                        theme::WARM_ORANGE, theme::ICON_CAMERA)
                 .SetCornerRadius(44.0f);
-            Chip(area, prefix + "Save", "Save", {0.32f, 0.18f}, theme::JUNGLE_GREEN,
-                 theme::SAND_LIGHT);
-            Chip(area, prefix + "Share", "Share", {0.68f, 0.18f}, theme::JUNGLE_GREEN,
-                 theme::SAND_LIGHT);
+            Chip(area, prefix + "Save", "Save", theme::ICON_SAVE, {0.5f, 0.18f}, -56.0f,
+                 theme::WARM_ORANGE, theme::NEAR_BLACK);
+            Chip(area, prefix + "Share", "Share", theme::ICON_SHARE, {0.5f, 0.18f}, 56.0f,
+                 theme::WARM_ORANGE, theme::NEAR_BLACK);
             break;
     }
 }
@@ -98,12 +105,12 @@ engine::RectTransform& Page(engine::SceneObject& pages, size_t index) {
     engine::SceneObject& card = Stretched(page, name + "Card", {0, 0}, {1, 1},
                                           {theme::MARGIN, 8.0f, theme::MARGIN, theme::MARGIN});
     Panel(card, theme::SAND_LIGHT);
-    Illustrate(Stretched(card, name + "Picture", {0.0f, 0.55f}, {1.0f, 1.0f}, {16, 8, 16, 16}),
+    Illustrate(Stretched(card, name + "Picture", {0.0f, 0.57f}, {1.0f, 1.0f}, {16, 8, 16, 16}),
                index);
-    Text(Stretched(card, name + "Title", {0.0f, 0.42f}, {1.0f, 0.55f}, {20, 0, 20, 0}), text.title,
+    Text(Stretched(card, name + "Title", {0.0f, 0.41f}, {1.0f, 0.57f}, {20, 0, 20, 0}), text.title,
          theme::TEXT_HEADING, theme::JUNGLE_GREEN_DARK)
         .SetBold(true);
-    Text(Stretched(card, name + "Text", {0.0f, 0.0f}, {1.0f, 0.42f}, {20, 16, 20, 4}), text.body,
+    Text(Stretched(card, name + "Text", {0.0f, 0.0f}, {1.0f, 0.41f}, {20, 16, 20, 8}), text.body,
          theme::TEXT_BODY, theme::NEAR_BLACK)
         .SetVerticalAlign(engine::TextVerticalAlign::Top);
     return rect;
@@ -143,9 +150,9 @@ void BuildTutorialScene(engine::Scene& scene) {
                         "", ButtonStyle::Dot);
     }
     auto& skip = MakeButton(Box(bar, "TutorialSkipButton", {0.0f, 0.0f},
-                                {theme::MARGIN + 56.0f, 12.0f + theme::TOUCH_TARGET * 0.5f},
-                                {112.0f, theme::TOUCH_TARGET}),
-                            "Skip", ButtonStyle::Quiet);
+                                {theme::MARGIN + 64.0f, 12.0f + theme::TOUCH_TARGET * 0.5f},
+                                {128.0f, theme::TOUCH_TARGET}),
+                            "Skip", ButtonStyle::Quiet, theme::ICON_SKIP);
     auto& next = MakeButton(Box(bar, "TutorialNextButton", {1.0f, 0.0f},
                                 {-theme::MARGIN - 64.0f, 12.0f + theme::TOUCH_TARGET * 0.5f},
                                 {128.0f, theme::TOUCH_TARGET}),

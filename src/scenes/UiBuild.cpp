@@ -78,8 +78,23 @@ engine::UiGroup& Group(engine::SceneObject& object, float opacity, bool interact
 
 // [SECTION] buttons
 
+namespace {
+
+struct ButtonMeasures {
+    float text, icon, edge, gap;  // dp: text size, icon size, padding at each end, icon to word
+};
+
+ButtonMeasures Measures(ButtonSize size) {
+    if (size == ButtonSize::Compact) {
+        return {theme::TEXT_BUTTON_COMPACT, theme::ICON_SIZE_COMPACT, 10.0f, 6.0f};
+    }
+    return {theme::TEXT_BUTTON, theme::ICON_SIZE, theme::MARGIN, 8.0f};
+}
+
+}  // namespace
+
 engine::Button& MakeButton(engine::SceneObject& object, std::string label, ButtonStyle style,
-                           std::string icon) {
+                           std::string icon, ButtonSize size) {
     engine::Color fill = theme::WARM_ORANGE;
     engine::Color ink = theme::NEAR_BLACK;
     switch (style) {
@@ -103,19 +118,23 @@ engine::Button& MakeButton(engine::SceneObject& object, std::string label, Butto
     if (style == ButtonStyle::Dot) {
         return button;
     }
-    float textLeft = theme::MARGIN;
+    const ButtonMeasures m = Measures(size);
+    float textLeft = m.edge;
     if (!icon.empty()) {
-        Decoration(Box(object, object.Name() + "Icon", {0.0f, 0.5f},
-                       {theme::MARGIN + theme::ICON_SIZE * 0.5f, 0.0f},
-                       {theme::ICON_SIZE, theme::ICON_SIZE}),
+        Decoration(Box(object, object.Name() + "Icon", {0.0f, 0.5f}, {m.edge + m.icon * 0.5f, 0.0f},
+                       {m.icon, m.icon}),
                    ink, std::move(icon));
-        textLeft = theme::MARGIN + theme::ICON_SIZE + 8.0f;
+        textLeft = m.edge + m.icon + m.gap;
     }
-    auto& text = Text(Stretched(object, object.Name() + "Label", {0, 0}, {1, 1},
-                                {textLeft, 4.0f, theme::MARGIN, 4.0f}),
-                      std::move(label), theme::TEXT_BUTTON, ink);
+    auto& text = Text(
+        Stretched(object, object.Name() + "Label", {0, 0}, {1, 1}, {textLeft, 4.0f, m.edge, 4.0f}),
+        std::move(label), m.text, ink);
     text.SetBold(true);
     return button;
+}
+
+void PointBack(engine::SceneObject& icon) {
+    icon.GetTransform().SetLocalEulerAngles({0.0f, 0.0f, 180.0f});
 }
 
 }  // namespace uibuild

@@ -51,10 +51,16 @@ enum class ButtonStyle {
     Quiet,      // no fill, light text (Skip)
     Dot,        // a round page dot, no label
 };
+enum class ButtonSize {
+    Regular,  // 20 dp text, 28 dp icon
+    Compact,  // 18 dp text, 24 dp icon, less padding: three in a row fit the narrowest phone
+};
 // Turns a laid-out object into a rounded button with a word and, if `icon` names one, an icon at
 // its left. The label and the icon are children named after the object ("<name>Label",
 // "<name>Icon").
 engine::Button& MakeButton(engine::SceneObject& object, std::string label, ButtonStyle style,
-                           std::string icon = "");
+                           std::string icon = "", ButtonSize size = ButtonSize::Regular);
+// Turns an object's picture half round, so the "next" arrow points back.
+void PointBack(engine::SceneObject& icon);
 
 }  // namespace uibuild

@@ -6,61 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "app/AppTestSupport.h"
-#include "engine/Preferences.h"
+#include "app/SceneLayoutCases.h"
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
 #include "engine/animation/AnimationController.h"
 #include "engine/ui/TextLabel.h"
-#include "tracking/ScriptedTracking.h"
 
 namespace {
 
-// The UI scenes and the AR scene on the smallest, a middle and the largest phone, in both
-// orientations: every control that takes taps lies wholly on the screen, is at least 48 dp each
-// way and overlaps no other; no text is smaller than 16 dp; every object has its own name (the
-// parts of a 3D model are named within their model, whose clips address them by path). The AR
-// scene is looked at with a card in view, the device held the way of the layout, the help
-// overlay closed.
-struct Phone {
-    const char* name;
-    int width, height;
-    float dpi;
-};
+using namespace scenelayout;
 
-const Phone kPhones[] = {
-    {"Small720x1280", 720, 1280, 320.0f},
-    {"Medium1080x1920", 1080, 1920, 420.0f},
-    {"Large1440x3040", 1440, 3040, 560.0f},
-};
-
-struct LayoutCase {
-    Scene scene;
-    Phone phone;
-    engine::ScreenOrientation orientation;
-    friend void PrintTo(const LayoutCase& c, std::ostream* os) {
-        *os << SceneName(c.scene) << " on " << c.phone.name << " "
-            << engine::ScreenOrientationName(c.orientation);
-    }
-};
-
-std::vector<LayoutCase> AllCases() {
-    std::vector<LayoutCase> cases;
-    for (Scene scene :
-         {Scene::FamiliesPrivacyPolicy, Scene::Tutorial, Scene::Menu, Scene::ModeAR}) {
-        for (const Phone& phone : kPhones) {
-            for (auto o :
-                 {engine::ScreenOrientation::Portrait, engine::ScreenOrientation::LandscapeLeft}) {
-                cases.push_back({scene, phone, o});
-            }
-        }
-    }
-    // The 3D scene turns the screen to landscape whatever it was.
-    for (const Phone& phone : kPhones) {
-        cases.push_back({Scene::Mode3D, phone, engine::ScreenOrientation::LandscapeLeft});
-    }
-    return cases;
-}
+// Every case of SceneLayoutCases.h: every control that takes taps lies wholly on the screen, is
+// at least 48 dp each way and overlaps no other; a button's icon lies inside the button, clear of
+// its label's rectangle; no text is smaller than 16 dp; every object has its own name (the parts
+// of a 3D model are named within their model, whose clips address them by path). (That each word
+// fits its label on one line is measured with the renderer's fonts in SceneTextGLTest.)
 
 // A part of a 3D model: below the object that carries the model's animation controller, and no
 // UI element.
@@ -81,30 +41,38 @@ bool Overlap(const engine::Rect& a, const engine::Rect& b) {
            b.y < a.y + a.height;
 }
 
+bool Contains(const engine::Rect& outer, const engine::Rect& inner, float tolerance) {
+    return inner.x >= outer.x - tolerance && inner.y >= outer.y - tolerance &&
+           inner.x + inner.width <= outer.x + outer.width + tolerance &&
+           inner.y + inner.height <= outer.y + outer.height + tolerance;
+}
+
+// The icon and the label that MakeButton puts on a button ("<name>Icon", "<name>Label"): the
+// icon inside the button and clear of the label's rectangle, the label inside the button.
+void ExpectIconClearOfLabel(const engine::SceneObject& button, const engine::Rect& r,
+                            float tolerance) {
+    const engine::SceneObject* icon = button.Find(button.Name() + "Icon");
+    const engine::SceneObject* label = button.Find(button.Name() + "Label");
+    if (!label || !label->GetComponent<engine::RectTransform>()) {
+        return;
+    }
+    engine::Rect text = label->GetComponent<engine::RectTransform>()->ScreenRect();
+    EXPECT_TRUE(Contains(r, text, tolerance)) << button.Name() << ": the label sticks out";
+    if (!icon || !icon->GetComponent<engine::RectTransform>()) {
+        return;
+    }
+    engine::Rect picture = icon->GetComponent<engine::RectTransform>()->ScreenRect();
+    EXPECT_TRUE(Contains(r, picture, tolerance)) << button.Name() << ": the icon sticks out";
+    EXPECT_FALSE(Overlap(picture, text)) << button.Name() << ": the icon covers the label";
+}
+
 class SceneLayout : public testing::TestWithParam<LayoutCase> {};
 
 TEST_P(SceneLayout, HoldsOnEveryPhone) {
     const LayoutCase& c = GetParam();
-    HeadlessHarness::Options options;
-    options.screenWidth = c.phone.width;
-    options.screenHeight = c.phone.height;
-    options.screenDpi = c.phone.dpi;
-    HeadlessHarness h(options);
-    h.Step();
-    const bool landscape = c.orientation != engine::ScreenOrientation::Portrait;
-    if (c.scene == Scene::ModeAR) {
-        h.GetEngine().GetPreferences().SetInt("TUTORIAL", 1);
-        dynamic_cast<tracking::ScriptedTracking&>(h.Tracking())
-            .Show("trex", tracking::ScriptedTracking::FacingCamera({0.0f, 0.0f, -0.3f}));
-    }
-    apptest::Open(h, c.scene);
+    HeadlessHarness h(PhoneOptions(c.phone));
+    Open(h, c);
     engine::Screen& screen = h.GetEngine().GetScreen();
-    screen.RequestOrientation(c.orientation);
-    if (c.scene == Scene::ModeAR) {
-        h.TurnDevice(landscape ? engine::DeviceOrientation::LandscapeLeft
-                               : engine::DeviceOrientation::Portrait);
-        h.StepSeconds(0.6);
-    }
     const float dp = c.phone.dpi / 160.0f;
     const engine::Rect all{0, 0, static_cast<float>(screen.Width()),
                            static_cast<float>(screen.Height())};
@@ -135,6 +103,7 @@ TEST_P(SceneLayout, HoldsOnEveryPhone) {
         EXPECT_LE(r.y + r.height, all.height + tolerance) << o->Name();
         EXPECT_GE(r.width, 48.0f * dp - tolerance) << o->Name();
         EXPECT_GE(r.height, 48.0f * dp - tolerance) << o->Name();
+        ExpectIconClearOfLabel(*o, r, tolerance);
         for (const auto& [otherName, other] : controls) {
             EXPECT_FALSE(Overlap(r, other)) << o->Name() << " overlaps " << otherName;
         }
@@ -143,10 +112,7 @@ TEST_P(SceneLayout, HoldsOnEveryPhone) {
     EXPECT_FALSE(controls.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SceneLayout, testing::ValuesIn(AllCases()), [](const auto& info) {
-    const LayoutCase& c = info.param;
-    return std::string(SceneName(c.scene)) + c.phone.name +
-           (c.orientation == engine::ScreenOrientation::Portrait ? "Portrait" : "Landscape");
-});
+INSTANTIATE_TEST_SUITE_P(Table, SceneLayout, testing::ValuesIn(AllCases()),
+                         [](const auto& info) { return CaseName(info.param); });
 
 }  // namespace

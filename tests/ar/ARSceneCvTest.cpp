@@ -88,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ARSceneOnTheVirtualCamera,
     testing::Values(MotionCase{"Still", tracking::cv::VirtualMotion::Static, 1.0},
                     MotionCase{"SlowPan", tracking::cv::VirtualMotion::SlowPan, 0.5},
-                    MotionCase{"Tour", tracking::cv::VirtualMotion::Tour, 1.0}),
+                    MotionCase{"Tour", tracking::cv::VirtualMotion::Tour, 1.0},
+                    MotionCase{"HeldAtASlant", tracking::cv::VirtualMotion::Held, 1.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

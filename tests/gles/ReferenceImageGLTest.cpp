@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "backend/image/PngFile.h"
+#include "engine/Preferences.h"
 #include "gles/GlTestContext.h"
 #include "main/harness/HeadlessHarness.h"
 #include "main/runner/ScriptedCards.h"
@@ -87,6 +88,25 @@ struct ScreenCase {
     double maxOutlierShare;
 };
 
+// The AR scene on a later visit (no help overlay) with both cards in view.
+void ShowBothCards(HeadlessHarness& h, bool landscape) {
+    h.GetEngine().GetPreferences().SetInt("TUTORIAL", 1);
+    h.GetEngine().GetScenes().Load("ModeAR");
+    h.StepSeconds(0.2);
+    if (landscape) {
+        h.TurnDevice(engine::DeviceOrientation::LandscapeLeft);
+    }
+    std::string error;
+    CardPose left, right;
+    left.x = -0.06f;
+    left.z = -0.3f;
+    right.x = 0.06f;
+    right.z = -0.3f;
+    scriptedcards::Show(h, "trex", left, error);
+    scriptedcards::Show(h, "spinosaurus", right, error);
+    h.StepSeconds(0.7);
+}
+
 void PrintTo(const ScreenCase& c, std::ostream* os) {
     *os << c.name;
 }
@@ -107,22 +127,17 @@ const ScreenCase SCREEN_CASES[] = {
          h.StepSeconds(1.0);
      },
      1.5, 0.005},
-    // Both cards placed by the scripted tracker (no camera picture): the two dinosaurs on them.
-    {"ar_both_cards",
+    // The first visit: the help overlay over the scene.
+    {"ar_how_to_play",
      [](HeadlessHarness& h) {
          h.GetEngine().GetScenes().Load("ModeAR");
-         h.StepSeconds(0.2);
-         std::string error;
-         CardPose left, right;
-         left.x = -0.06f;
-         left.z = -0.3f;
-         right.x = 0.06f;
-         right.z = -0.3f;
-         scriptedcards::Show(h, "trex", left, error);
-         scriptedcards::Show(h, "spinosaurus", right, error);
-         h.StepSeconds(0.5);
+         h.StepSeconds(0.7);
      },
      1.5, 0.005},
+    // Both cards placed by the scripted tracker (no camera picture): the two dinosaurs on them
+    // and the controls round them, held upright and turned to landscape.
+    {"ar_both_cards", [](HeadlessHarness& h) { ShowBothCards(h, false); }, 1.5, 0.005},
+    {"ar_both_cards_landscape", [](HeadlessHarness& h) { ShowBothCards(h, true); }, 1.5, 0.005},
 };
 
 class ReferenceImage : public ::testing::TestWithParam<ScreenCase> {};

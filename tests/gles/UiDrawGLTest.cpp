@@ -134,9 +134,10 @@ TEST_P(UiDraw, PixelsWhereExpected) {
 INSTANTIATE_TEST_SUITE_P(Cases, UiDraw, ::testing::ValuesIn(DRAW_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Buttons are plain rounded boxes with a label on top: a row of them is drawn in one call, and
-// still back to front (each label over its own box, the later box over the earlier label).
-TEST(UiDrawBatching, PlainBoxesAndTextShareOneDrawCall) {
+// Buttons are plain rounded boxes with an icon and a label on top: a row of them is drawn in one
+// call, and still back to front (each label and icon over its own box, the later box over the
+// earlier label).
+TEST(UiDrawBatching, PlainBoxesIconsAndTextShareOneDrawCall) {
     REQUIRE_GL_CONTEXT();
     UiTestScene scene(400, 100);
     Landscape(scene);
@@ -151,6 +152,9 @@ TEST(UiDrawBatching, PlainBoxesAndTextShareOneDrawCall) {
         label.SetText("Go");
         label.SetFontSize(28.0f);
         label.SetColor({0.1f, 0.1f, 0.1f, 1});
+        const std::string icon = std::string(names[i][0]) + "Icon";
+        Box(scene, icon.c_str(), {x + 4, 74, 20, 20}, {0.1f, 0.1f, 0.9f, 1})
+            .SetSprite("icon_check");
     }
     scene.engine->Step(1.0 / 60.0);
     EXPECT_EQ(GlTestContext::Get().Renderer().LastFrame().drawCalls, 1);
@@ -169,6 +173,15 @@ TEST(UiDrawBatching, PlainBoxesAndTextShareOneDrawCall) {
             }
         }
         EXPECT_GT(dark, 50) << names[i][1] << " was not drawn over its box";
+        // the blue tick, tinted, stands on the box's lower left
+        int blue = 0;
+        for (int y = 74; y < 94; ++y) {
+            for (int x = 24 + 110 * i; x < 44 + 110 * i; ++x) {
+                Rgba p = PixelAt(*image, x, y);
+                blue += p.b > 150 && p.r < 100 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(blue, 20) << names[i][0] << "'s icon was not drawn, tinted, over it";
     }
 }
 

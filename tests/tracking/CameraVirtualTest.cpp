@@ -127,6 +127,7 @@ const TruthCase TRUTH_CASES[] = {
     {"ScaleSmall", VirtualMotion::Scale, 0.0, 1.0f},
     {"ScaleLarge", VirtualMotion::Scale, 3.5, 1.0f},
     {"Tour", VirtualMotion::Tour, 4.0, 1.0f},
+    {"Held", VirtualMotion::Held, 2.0, 1.0f},
     {"StaticZoomed", VirtualMotion::Static, 0.0, 1.8f},
 };
 
@@ -161,6 +162,28 @@ TEST(VirtualCameraTest, TiltPathReachesSixtyDegrees) {
     }
     EXPECT_LT(smallest / facing, 0.62);
     EXPECT_GT(smallest / facing, 0.38);
+}
+
+// Held at a slant over the table: each card's far edge is its top one, shorter than its near
+// edge, foreshortened as a 50 degree slant does, both cards in the frame all the time.
+TEST(VirtualCameraTest, HeldPathLooksAtTheCardsAtASlantFromTheirLowerEdge) {
+    VirtualCameraSource camera(CleanOptions(VirtualMotion::Held, {"trex", "spinosaurus"}));
+    std::string error;
+    ASSERT_TRUE(camera.Open(error)) << error;
+    for (double t = 0.0; t <= 10.0; t += 0.5) {
+        for (const GroundTruth& g : camera.TruthAt(t)) {
+            SCOPED_TRACE(::testing::Message() << g.target << " at " << t << " s");
+            EXPECT_TRUE(g.visible);
+            const auto& c = g.corners;  // top-left, top-right, bottom-right, bottom-left
+            const double top = ::cv::norm(c[1] - c[0]);
+            const double bottom = ::cv::norm(c[2] - c[3]);
+            const double height = 0.5 * (::cv::norm(c[3] - c[0]) + ::cv::norm(c[2] - c[1]));
+            EXPECT_LT(top, 0.95 * bottom) << "the far edge is the top one";
+            // Facing the camera the card is 0.7 as high as wide; at 50 degrees about 0.45.
+            EXPECT_LT(height / bottom, 0.55);
+            EXPECT_GT(height / bottom, 0.3);
+        }
+    }
 }
 
 // [SECTION] visibility

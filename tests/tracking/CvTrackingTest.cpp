@@ -207,8 +207,10 @@ TEST_F(CvTrackingTest, ASourceThatRunsDryIsReportedOnceAndTheLastPictureStays) {
 // [SECTION] threaded
 
 // The reader thread needs time to deliver; these bound how often a test looks before it gives
-// up (so a fault ends the test instead of hanging it), and set no time goal.
-constexpr int MAX_ATTEMPTS = 20000;
+// up (so a fault ends the test instead of hanging it), and set no time goal. On a machine loaded
+// with other tests the reader (a batch thread) may wait long for a core: about a minute of
+// looking, far above what any run needs.
+constexpr int MAX_ATTEMPTS = 300000;
 
 // Refreshes until `done` holds, letting the reader thread work between refreshes; false when it
 // never did.
@@ -269,6 +271,9 @@ void Record(const CvTracking& tracking, Poses& poses) {
 
 TEST_F(ThreadedTrackingTest, FindsBothCardsWithTheSamePosesAsFrameByFrame) {
     constexpr int64_t FRAMES = 30;
+    // The threaded run stops at the first state at or past FRAMES - 1; the newest frame it takes
+    // may have passed that by a frame or two, so the frame-by-frame run goes a little further.
+    constexpr int64_t BEYOND = 8;
     // Frame by frame: every frame of the camera, in order.
     Poses expected;
     {
@@ -277,7 +282,7 @@ TEST_F(ThreadedTrackingTest, FindsBothCardsWithTheSamePosesAsFrameByFrame) {
         tracking->StartTracker(TrackerKind::Image);
         tracking->SetTrackingOption(TrackingOption::MultiTarget);
         ASSERT_EQ(tracking->Camera().Start(), CAMERA_START_SUCCESS);
-        for (int64_t i = 0; i < FRAMES; ++i) {
+        for (int64_t i = 0; i < FRAMES + BEYOND; ++i) {
             tracking->Refresh();
             ASSERT_EQ(tracking->CurrentState()->Frame(), i);
             Record(*tracking, expected);

@@ -78,6 +78,128 @@ void Check(cairo_t* cr) {
     Stroke(cr, 14);
 }
 
+void Close(cairo_t* cr) {
+    cairo_move_to(cr, 24, 24);
+    cairo_line_to(cr, 76, 76);
+    cairo_move_to(cr, 76, 24);
+    cairo_line_to(cr, 24, 76);
+    Stroke(cr, 13);
+}
+
+void Growl(cairo_t* cr) {
+    // A dinosaur's head facing right with its jaws wide open, teeth showing, and the roar
+    // going out of its mouth in two waves.
+    cairo_save(cr);
+    cairo_translate(cr, 0, 6);
+    cairo_scale(cr, 0.78, 0.84);
+    cairo_move_to(cr, 8, 56);
+    cairo_curve_to(cr, 6, 40, 12, 22, 30, 18);
+    cairo_curve_to(cr, 44, 14, 54, 20, 62, 24);
+    cairo_line_to(cr, 82, 30);
+    cairo_curve_to(cr, 88, 32, 88, 38, 84, 40);
+    cairo_line_to(cr, 42, 50);
+    cairo_line_to(cr, 78, 68);
+    cairo_curve_to(cr, 82, 72, 80, 78, 74, 80);
+    cairo_curve_to(cr, 56, 86, 30, 86, 18, 78);
+    cairo_curve_to(cr, 12, 72, 9, 64, 8, 56);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    // Teeth: down from the upper jaw, up from the lower one.
+    for (double x : {76.0, 62.0}) {
+        double y = 40 + (84 - x) * 0.227;
+        cairo_move_to(cr, x - 6, y + 1.4);
+        cairo_line_to(cr, x + 6, y - 1.4);
+        cairo_line_to(cr, x - 1, y + 11);
+        cairo_close_path(cr);
+    }
+    for (double x : {70.0, 56.0}) {
+        double y = 50 + (x - 42) * 0.5;
+        cairo_move_to(cr, x - 6, y - 3);
+        cairo_line_to(cr, x + 6, y + 3);
+        cairo_line_to(cr, x - 2, y - 11);
+        cairo_close_path(cr);
+    }
+    cairo_fill(cr);
+    // The eye, cut out.
+    cairo_arc(cr, 38, 32, 6, 0, 2 * PI);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_fill(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_restore(cr);
+    for (double r : {16.0, 28.0}) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, 68, 46, r, -PI * 0.24, PI * 0.24);
+        Stroke(cr, 7);
+    }
+}
+
+void Run(cairo_t* cr) {
+    // A figure running to the right, leaning into it, with speed lines behind.
+    cairo_arc(cr, 64, 15, 10, 0, 2 * PI);
+    cairo_fill(cr);
+    cairo_move_to(cr, 58, 32);
+    cairo_line_to(cr, 46, 56);
+    Stroke(cr, 13);
+    cairo_move_to(cr, 56, 36);
+    cairo_line_to(cr, 70, 48);
+    cairo_line_to(cr, 80, 40);
+    cairo_move_to(cr, 54, 36);
+    cairo_line_to(cr, 40, 38);
+    cairo_line_to(cr, 32, 30);
+    cairo_move_to(cr, 46, 56);
+    cairo_line_to(cr, 64, 66);
+    cairo_line_to(cr, 62, 88);
+    cairo_move_to(cr, 46, 56);
+    cairo_line_to(cr, 36, 74);
+    cairo_line_to(cr, 18, 78);
+    Stroke(cr, 9);
+    cairo_move_to(cr, 6, 44);
+    cairo_line_to(cr, 24, 44);
+    cairo_move_to(cr, 4, 60);
+    cairo_line_to(cr, 30, 60);
+    Stroke(cr, 6);
+}
+
+void Skip(cairo_t* cr) {
+    // Two chevrons: straight on, past the rest.
+    cairo_move_to(cr, 20, 24);
+    cairo_line_to(cr, 46, 50);
+    cairo_line_to(cr, 20, 76);
+    cairo_move_to(cr, 54, 24);
+    cairo_line_to(cr, 80, 50);
+    cairo_line_to(cr, 54, 76);
+    Stroke(cr, 12);
+}
+
+// One three-toed dinosaur footprint: a heel pad and three thick toes with pointed tips
+// spreading up from it, centred at (x, y) and turned by `angle` radians.
+void Footprint(cairo_t* cr, double x, double y, double angle) {
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_rotate(cr, angle);
+    cairo_arc(cr, 0, 10, 11, 0, 2 * PI);
+    cairo_fill(cr);
+    for (double toe : {-0.72, 0.0, 0.72}) {
+        cairo_save(cr);
+        cairo_translate(cr, 0, 8);
+        cairo_rotate(cr, toe);
+        double length = toe == 0.0 ? 34 : 29;
+        cairo_move_to(cr, -7, 0);
+        cairo_curve_to(cr, -7, -length * 0.55, -3, -length + 5, 0, -length);
+        cairo_curve_to(cr, 3, -length + 5, 7, -length * 0.55, 7, 0);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
+    cairo_restore(cr);
+}
+
+void Walk(cairo_t* cr) {
+    // Two footprints, one step apart, walking up the picture.
+    Footprint(cr, 29, 62, -0.12);
+    Footprint(cr, 71, 30, 0.12);
+}
+
 void Cube(cairo_t* cr) {
     // Three faces of a cube, the top one solid, so it reads as "3D" at button size.
     cairo_move_to(cr, 50, 10);
@@ -110,6 +232,21 @@ void Help(cairo_t* cr) {
     Stroke(cr, 10);
     cairo_arc(cr, 50, 76, 6.5, 0, 2 * PI);
     cairo_fill(cr);
+}
+
+void Save(cairo_t* cr) {
+    // An arrow going down into a tray: kept on this device.
+    cairo_move_to(cr, 50, 12);
+    cairo_line_to(cr, 50, 60);
+    cairo_move_to(cr, 30, 42);
+    cairo_line_to(cr, 50, 62);
+    cairo_line_to(cr, 70, 42);
+    Stroke(cr, 12);
+    cairo_move_to(cr, 14, 62);
+    cairo_line_to(cr, 14, 84);
+    cairo_line_to(cr, 86, 84);
+    cairo_line_to(cr, 86, 62);
+    Stroke(cr, 11);
 }
 
 void Share(cairo_t* cr) {
@@ -199,10 +336,16 @@ const std::vector<Icon>& AllIcons() {
         {"icon_camera", 192, Camera},
         {"icon_card", 192, Card},
         {"icon_check", 192, Check},
+        {"icon_close", 192, Close},
         {"icon_cube", 192, Cube},
+        {"icon_growl", 192, Growl},
         {"icon_help", 192, Help},
+        {"icon_run", 192, Run},
+        {"icon_save", 192, Save},
         {"icon_share", 192, Share},
+        {"icon_skip", 192, Skip},
         {"icon_touch", 192, Touch},
+        {"icon_walk", 192, Walk},
         {"spinner", 192, Spinner},
         {"app_icon", 256, AppIcon},
         {"silhouette_trex", 384, TRex},

@@ -47,37 +47,42 @@ const GlyphAtlas::Entry& GlyphAtlas::Get(FontFace& face, uint32_t glyph, int pix
     entry.top = bitmap.top;
     entry.width = bitmap.width;
     entry.height = bitmap.height;
-    if (bitmap.width == 0 || bitmap.height == 0) {
+    return Place(key, entry, bitmap.coverage);
+}
+
+const GlyphAtlas::Entry& GlyphAtlas::Place(uint64_t key, Entry entry,
+                                           const std::vector<uint8_t>& coverage) {
+    static const Entry NONE;
+    if (entry.width == 0 || entry.height == 0) {
         return _entries[key] = entry;  // nothing to draw, but it is known
     }
-    if (bitmap.width + PADDING > _size || bitmap.height + PADDING > _size) {
+    if (entry.width + PADDING > _size || entry.height + PADDING > _size) {
         return NONE;
     }
-    if (_shelfX + bitmap.width + PADDING > _size) {
+    if (_shelfX + entry.width + PADDING > _size) {
         _shelfY += _shelfHeight;
         _shelfX = 0;
         _shelfHeight = 0;
     }
-    if (_shelfY + bitmap.height + PADDING > _size) {
-        _full = true;  // emptied next frame; this glyph is left out of this one
+    if (_shelfY + entry.height + PADDING > _size) {
+        _full = true;  // emptied next frame; this one is left out of this one
         return NONE;
     }
     entry.x = _shelfX;
     entry.y = _shelfY;
     entry.valid = true;
-    for (int row = 0; row < bitmap.height; ++row) {
-        std::copy_n(bitmap.coverage.begin() + static_cast<ptrdiff_t>(row) * bitmap.width,
-                    bitmap.width,
+    for (int row = 0; row < entry.height; ++row) {
+        std::copy_n(coverage.begin() + static_cast<ptrdiff_t>(row) * entry.width, entry.width,
                     _pixels.begin() + static_cast<ptrdiff_t>(entry.y + row) * _size + entry.x);
     }
-    _shelfX += bitmap.width + PADDING;
-    _shelfHeight = std::max(_shelfHeight, bitmap.height + PADDING);
+    _shelfX += entry.width + PADDING;
+    _shelfHeight = std::max(_shelfHeight, entry.height + PADDING);
     if (_dirtyFirst == _dirtyEnd) {
         _dirtyFirst = entry.y;
-        _dirtyEnd = entry.y + bitmap.height;
+        _dirtyEnd = entry.y + entry.height;
     } else {
         _dirtyFirst = std::min(_dirtyFirst, entry.y);
-        _dirtyEnd = std::max(_dirtyEnd, entry.y + bitmap.height);
+        _dirtyEnd = std::max(_dirtyEnd, entry.y + entry.height);
     }
     return _entries[key] = entry;
 }

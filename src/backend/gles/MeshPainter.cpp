@@ -55,9 +55,15 @@ void main() {
     float key = max(dot(n, keyDirection), 0.0);
     float hemisphere = n.y * 0.5 + 0.5;
     vec3 ambient = mix(vec3(0.30, 0.27, 0.22), vec3(0.55, 0.60, 0.66), hemisphere);
-    float rim = pow(1.0 - max(dot(n, toEye), 0.0), 3.0);
+    // Whole powers by multiplying: pow() costs a logarithm and an exponential a pixel.
+    float edge = 1.0 - max(dot(n, toEye), 0.0);
+    float rim = edge * edge * edge;
     vec3 halfway = normalize(keyDirection + toEye);
-    float shine = pow(max(dot(n, halfway), 0.0), 24.0) * 0.12;
+    float s1 = max(dot(n, halfway), 0.0);
+    float s2 = s1 * s1;
+    float s4 = s2 * s2;
+    float s8 = s4 * s4;
+    float shine = s8 * s8 * s8 * 0.12;
     vec4 albedo = uBaseColor * vColor;
     vec3 color = albedo.rgb * (ambient + keyColor * key * 0.85) + vec3(0.75, 0.85, 1.0) * rim * 0.35 +
                  keyColor * shine;

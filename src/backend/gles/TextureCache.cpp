@@ -73,6 +73,38 @@ GLuint TextureCache::Sprite(std::string_view name, engine::Log& log) {
     return texture;
 }
 
+const TextureCache::Coverage* TextureCache::TintCoverage(std::string_view name, engine::Log& log) {
+    auto found = _coverage.find(std::string(name));
+    if (found != _coverage.end()) {
+        return found->second.get();
+    }
+    std::unique_ptr<Coverage> coverage;
+    std::string error;
+    std::shared_ptr<engine::ImageTexture> image =
+        pngfile::LoadTexture(_uiArtDir / (std::string(name) + ".png"), error);
+    if (image && !image->Empty()) {
+        const std::vector<uint8_t>& rgba = image->Pixels();
+        bool white = true;
+        for (size_t i = 0; i + 3 < rgba.size() && white; i += 4) {
+            white =
+                rgba[i + 3] == 0 || (rgba[i] >= 250 && rgba[i + 1] >= 250 && rgba[i + 2] >= 250);
+        }
+        if (white) {
+            coverage = std::make_unique<Coverage>();
+            coverage->width = image->Width();
+            coverage->height = image->Height();
+            coverage->alpha.resize(rgba.size() / 4);
+            for (size_t i = 0; i < coverage->alpha.size(); ++i) {
+                coverage->alpha[i] = rgba[4 * i + 3];
+            }
+            coverage->id = _coverage.size() + 1;
+        }
+    } else if (!image) {
+        log.Warning("Renderer: the UI image '" + std::string(name) + "' cannot be shown: " + error);
+    }
+    return _coverage.emplace(std::string(name), std::move(coverage)).first->second.get();
+}
+
 GLuint TextureCache::Image(const std::shared_ptr<engine::ImageTexture>& image) {
     if (!image || image->Empty()) {
         return 0;

@@ -27,6 +27,14 @@ public:
 
     // 0 when the sprite cannot be shown.
     GLuint Sprite(std::string_view name, engine::Log& log);
+    // A tintable sprite (white where it is drawn, so only its alpha counts) as its coverage, for
+    // drawing from the glyph atlas with the text; null for a sprite in colours or a missing one.
+    struct Coverage {
+        int width = 0, height = 0;
+        std::vector<uint8_t> alpha;  // rows from the top
+        uint64_t id = 0;             // unique among the sprites
+    };
+    const Coverage* TintCoverage(std::string_view name, engine::Log& log);
     GLuint Image(const std::shared_ptr<engine::ImageTexture>& image);
     GLuint White();
     void Collect();
@@ -39,7 +47,8 @@ private:
         uint64_t revision = 0;
     };
     std::filesystem::path _uiArtDir;
-    std::unordered_map<std::string, GLuint> _sprites;  // 0: known to be missing
+    std::unordered_map<std::string, GLuint> _sprites;                      // 0: known to be missing
+    std::unordered_map<std::string, std::unique_ptr<Coverage>> _coverage;  // null: not tintable
     std::unordered_map<const engine::ImageTexture*, Uploaded> _images;
     GLuint _white = 0;
 };

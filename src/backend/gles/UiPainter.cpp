@@ -1,6 +1,8 @@
 #include "backend/gles/UiPainter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "backend/gles/FontLibrary.h"
 #include "backend/gles/TextureCache.h"
@@ -215,6 +217,89 @@ void UiPainter::AddText(const DrawList::UiItem& item, FontLibrary& fonts) {
     }
 }
 
+namespace {
+
+// One axis of an area-weighted resampling: for each output sample, the source samples it covers
+// with their weights (which sum to 1).
+struct Taps {
+    std::vector<int> first, count;
+    std::vector<float> weights;  // count[i] of them from offset[i]
+    std::vector<int> offset;
+};
+Taps AreaTaps(int from, int to) {
+    Taps t;
+    const double scale = static_cast<double>(from) / to;
+    for (int i = 0; i < to; ++i) {
+        const double a = i * scale, b = (i + 1) * scale;
+        const int lo = static_cast<int>(std::floor(a));
+        const int hi = std::min(from, static_cast<int>(std::ceil(b)));
+        t.first.push_back(lo);
+        t.count.push_back(hi - lo);
+        t.offset.push_back(static_cast<int>(t.weights.size()));
+        for (int k = lo; k < hi; ++k) {
+            const double covered = std::min<double>(b, k + 1) - std::max<double>(a, k);
+            t.weights.push_back(static_cast<float>(covered / scale));
+        }
+    }
+    return t;
+}
+
+// `alpha` (w × h) resampled to (tw × th) by the area each output pixel covers, as a smaller
+// mipmap level would be, so a shrunken icon keeps its strokes without shimmering.
+void Resample(const std::vector<uint8_t>& alpha, int w, int h, int tw, int th, uint8_t* out) {
+    const Taps x = AreaTaps(w, tw), y = AreaTaps(h, th);
+    std::vector<float> rows(static_cast<size_t>(tw) * h);
+    for (int r = 0; r < h; ++r) {
+        for (int i = 0; i < tw; ++i) {
+            float sum = 0.0f;
+            for (int k = 0; k < x.count[i]; ++k) {
+                sum +=
+                    x.weights[x.offset[i] + k] * alpha[static_cast<size_t>(r) * w + x.first[i] + k];
+            }
+            rows[static_cast<size_t>(r) * tw + i] = sum;
+        }
+    }
+    for (int j = 0; j < th; ++j) {
+        for (int i = 0; i < tw; ++i) {
+            float sum = 0.0f;
+            for (int k = 0; k < y.count[j]; ++k) {
+                sum +=
+                    y.weights[y.offset[j] + k] * rows[static_cast<size_t>(y.first[j] + k) * tw + i];
+            }
+            out[static_cast<size_t>(j) * tw + i] =
+                static_cast<uint8_t>(std::clamp(std::lround(sum), 0L, 255L));
+        }
+    }
+}
+
+}  // namespace
+
+bool UiPainter::AddTintedSprite(const DrawList::UiItem& item, TextureCache& textures,
+                                engine::Log& log) {
+    const TextureCache::Coverage* coverage = textures.TintCoverage(item.sprite, log);
+    const int w = static_cast<int>(std::lround(item.rect.width));
+    const int h = static_cast<int>(std::lround(item.rect.height));
+    // Pictures drawn small go with the text; a large one stays a texture of its own.
+    constexpr int LARGEST = 256;
+    if (!coverage || w < 1 || h < 1 || w > LARGEST || h > LARGEST || w > coverage->width ||
+        h > coverage->height) {
+        return false;
+    }
+    const uint64_t key = (uint64_t{1} << 63) | (coverage->id << 32) |
+                         (static_cast<uint64_t>(w) << 16) | static_cast<uint64_t>(h);
+    const GlyphAtlas::Entry& entry = _atlas.GetImage(key, w, h, [&](uint8_t* out) {
+        Resample(coverage->alpha, coverage->width, coverage->height, w, h, out);
+    });
+    if (!entry.valid) {
+        return false;
+    }
+    Use(_atlasTexture);
+    const float inverse = 1.0f / static_cast<float>(_atlas.Size());
+    Quad(item, item.rect, entry.x * inverse, entry.y * inverse, (entry.x + entry.width) * inverse,
+         (entry.y + entry.height) * inverse, 1.0f, true);
+    return true;
+}
+
 int UiPainter::Paint(const DrawList& list, TextureCache& textures, FontLibrary& fonts,
                      engine::Log& log) {
     if (list.ui.empty()) {
@@ -236,6 +321,9 @@ int UiPainter::Paint(const DrawList& list, TextureCache& textures, FontLibrary& 
     for (const DrawList::UiItem& item : list.ui) {
         if (item.kind == DrawList::UiKind::Text) {
             AddText(item, fonts);
+            continue;
+        }
+        if (!item.texture && !item.sprite.empty() && AddTintedSprite(item, textures, log)) {
             continue;
         }
         GLuint texture = 0;

@@ -49,6 +49,9 @@ private:
     void Use(GLuint texture);
     void Flush();
     void AddText(const DrawList::UiItem& item, FontLibrary& fonts);
+    // A tintable UI picture drawn from the atlas at its drawn size, in the text's batch; false
+    // when it is drawn as a texture of its own instead.
+    bool AddTintedSprite(const DrawList::UiItem& item, TextureCache& textures, engine::Log& log);
     void UploadAtlas();
 
     GlProgram _program;

@@ -17,6 +17,7 @@ enum class VirtualMotion {
     Scale,           // cards come closer: one card from a fifth of the frame width to filling it
     LeaveAndReturn,  // cards slide out of the frame, stay out, and come back (6 s cycle)
     Tour,            // a gentle mix of all of the above
+    Held,            // cards on a table seen from a phone held at a slant, as a child holds it
 };
 
 enum class DeskKind { Wood, Paper };

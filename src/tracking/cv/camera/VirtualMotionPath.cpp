@@ -8,6 +8,8 @@ namespace tracking::cv {
 namespace {
 
 constexpr double TWO_PI = 2.0 * CV_PI;
+// How far from looking straight down a phone held over the cards looks.
+constexpr double HELD_TILT_DEGREES = 50.0;
 
 // 0 -> 1 -> 0 over one period, smooth at both ends.
 double Swing(double seconds, double period, double phase = 0.0) {
@@ -37,6 +39,8 @@ const char* VirtualMotionName(VirtualMotion motion) {
             return "leave";
         case VirtualMotion::Tour:
             return "tour";
+        case VirtualMotion::Held:
+            return "held";
     }
     return "tour";
 }
@@ -44,7 +48,8 @@ const char* VirtualMotionName(VirtualMotion motion) {
 bool ParseVirtualMotion(const std::string& name, VirtualMotion& motion) {
     for (VirtualMotion m :
          {VirtualMotion::Static, VirtualMotion::SlowPan, VirtualMotion::Rotate, VirtualMotion::Tilt,
-          VirtualMotion::Scale, VirtualMotion::LeaveAndReturn, VirtualMotion::Tour}) {
+          VirtualMotion::Scale, VirtualMotion::LeaveAndReturn, VirtualMotion::Tour,
+          VirtualMotion::Held}) {
         if (name == VirtualMotionName(m)) {
             motion = m;
             return true;
@@ -114,6 +119,15 @@ VirtualCardPose VirtualMotionPath::PoseAt(int card, double seconds) const {
             p.centre.x += side * out * (edge + 0.8 * p.widthFraction * w);
             break;
         }
+        case VirtualMotion::Held:
+            // The phone looks down at the table at a slant from the cards' lower edge, so the
+            // far edge of each card is the top one; a hand sways it a little.
+            p.tilt =
+                -(HELD_TILT_DEGREES * CV_PI / 180.0) + 0.04 * std::sin(TWO_PI * t / 7.0 + phase);
+            p.tiltAxis = 0.0;
+            p.roll = (card % 2 == 0 ? 0.05 : -0.05) + 0.03 * std::sin(TWO_PI * t / 9.0 + phase);
+            p.centre.y = h * 0.52 + h * 0.015 * std::sin(TWO_PI * t / 5.0 + phase);
+            break;
         case VirtualMotion::Tour:
             p.centre.x += w * (0.04 + 0.06 * single) * std::sin(TWO_PI * t / 13.0 + phase);
             p.centre.y += h * 0.1 * std::sin(TWO_PI * t / 9.0 + phase);
