@@ -79,7 +79,8 @@ constexpr const char* TUTORIAL_CHILDREN =
     "4. Pinch with two fingers to make it bigger or smaller.\n"
     "5. Tap Photo to take a picture. Tap Help to see this again.";
 
-struct DinoSpec {
+// One dinosaur of the AR scene: the card it stands on and the files that make it.
+struct DinoOnCard {
     const char* targetName;   // the card's target name and the target object's name
     const char* trackerFile;  // the shipped tracker data file
     const char* model;        // glTF file under assets/models
@@ -90,22 +91,22 @@ struct DinoSpec {
     bool trex;
 };
 
-constexpr DinoSpec TREX{"trex",
-                        "trex.mtd",
-                        "models/trex.gltf",
-                        "animations/trex/trex.controller.json",
-                        "sounds/trex_step.wav",
-                        "sounds/trex_growl.wav",
-                        "sounds/trex_bite.wav",
-                        true};
-constexpr DinoSpec SPINOSAURUS{"spinosaurus",
-                               "spinosaurus.mtd",
-                               "models/spinosaurus.gltf",
-                               "animations/spinosaurus/spinosaurus.controller.json",
-                               "sounds/spinosaurus_step.wav",
-                               "sounds/spinosaurus_growl.wav",
-                               "sounds/spinosaurus_bite.wav",
-                               false};
+constexpr DinoOnCard TREX{"trex",
+                          "trex.mtd",
+                          "models/trex.gltf",
+                          "animations/trex/trex.controller.json",
+                          "sounds/trex_step.wav",
+                          "sounds/trex_growl.wav",
+                          "sounds/trex_bite.wav",
+                          true};
+constexpr DinoOnCard SPINOSAURUS{"spinosaurus",
+                                 "spinosaurus.mtd",
+                                 "models/spinosaurus.gltf",
+                                 "animations/spinosaurus/spinosaurus.controller.json",
+                                 "sounds/spinosaurus_step.wav",
+                                 "sounds/spinosaurus_growl.wav",
+                                 "sounds/spinosaurus_bite.wav",
+                                 false};
 
 // [SECTION] dinosaurs
 
@@ -148,18 +149,18 @@ std::shared_ptr<const engine::SoundClip> Sound(engine::Scene& scene, const char*
 // A target object: the card's stand-in, with its image target, model component and
 // RotateWithOneFinger; child 0 is the dinosaur (scale 1 = standing on the card and fitting it),
 // and the turn and size the user gives it are kept in "<name>SavedRotate".
-void Dinosaur(engine::Scene& scene, const DinoSpec& spec) {
-    const std::string name = spec.targetName;
+void Dinosaur(engine::Scene& scene, const DinoOnCard& dino) {
+    const std::string name = dino.targetName;
     engine::SceneObject& target = scene.CreateObject(name);
     auto& image = target.AddComponent<tracking::ImageTargetComponent>();
-    image._targetName = spec.targetName;
-    image._trackerDataFile = spec.trackerFile;
+    image._targetName = dino.targetName;
+    image._trackerDataFile = dino.trackerFile;
     image._storage = tracking::TrackerDataStorage::RawFile;
 
     engine::SceneObject& model = target.CreateChild(name + "Model");
     engine::SceneObject& saved = target.CreateChild(name + "SavedRotate");
     TrackerComponentBase* component = nullptr;
-    if (spec.trex) {
+    if (dino.trex) {
         component = &target.AddComponent<TRexComponent>();
     } else {
         component = &target.AddComponent<SpinosaurusComponent>();
@@ -167,7 +168,7 @@ void Dinosaur(engine::Scene& scene, const DinoSpec& spec) {
     target.AddComponent<RotateWithOneFinger>()._savedRotate = &saved;
 
     std::string error;
-    auto asset = engine::ModelAsset::Load(SceneAsset(spec.model), error);
+    auto asset = engine::ModelAsset::Load(SceneAsset(dino.model), error);
     if (!asset) {
         scene.GetEngine().GetLog().Error("AR scene: model not loaded: " + error);
         return;
@@ -190,24 +191,24 @@ void Dinosaur(engine::Scene& scene, const DinoSpec& spec) {
     }
 
     auto& animator = root.AddComponent<engine::AnimationController>();
-    animator.LoadController(SceneAsset(spec.controller));
+    animator.LoadController(SceneAsset(dino.controller));
     component->_animator = &animator;
     // The Tyrannosaurus's clips call its own sound operations; the Spinosaurus's call the
     // general step, growl and bite ones (steps on the first player, voice on the second).
-    if (spec.trex) {
+    if (dino.trex) {
         auto& player = root.AddComponent<engine::AudioPlayer>();
         auto& sounds = root.AddComponent<SoundOnAnimation>();
         sounds._audioSource = &player;
-        sounds._walkTrex = Sound(scene, spec.walkSound);
-        sounds._growlTrex = Sound(scene, spec.growlSound);
-        sounds._biteTrex = Sound(scene, spec.biteSound);
+        sounds._walkTrex = Sound(scene, dino.walkSound);
+        sounds._growlTrex = Sound(scene, dino.growlSound);
+        sounds._biteTrex = Sound(scene, dino.biteSound);
     } else {
         root.AddComponent<engine::AudioPlayer>();
         root.AddComponent<engine::AudioPlayer>();
         auto& sounds = root.AddComponent<SoundOnAnimationHandler>();
-        sounds._stepSound = Sound(scene, spec.walkSound);
-        sounds._growlSound = Sound(scene, spec.growlSound);
-        sounds._biteSound = Sound(scene, spec.biteSound);
+        sounds._stepSound = Sound(scene, dino.walkSound);
+        sounds._growlSound = Sound(scene, dino.growlSound);
+        sounds._biteSound = Sound(scene, dino.biteSound);
     }
     // Hidden until its card is seen.
     image.Hide();
