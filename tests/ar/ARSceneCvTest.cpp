@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "app/AppTestSupport.h"
+#include "app/VirtualCameraApp.h"
 #include "engine/Preferences.h"
 #include "engine/render/Camera.h"
 #include "main/harness/HeadlessHarness.h"
@@ -35,18 +35,13 @@ TEST_P(ARSceneOnTheVirtualCamera, ShowsBothDinosaursAtTheirCardsTruePoses) {
     VirtualCameraSource* camera = nullptr;
     HeadlessHarness::Options options;
     options.frameTime = 1.0 / 30.0;  // one camera frame a frame
-    options.makeTracking = [&camera]() -> std::unique_ptr<tracking::TrackingSystem> {
-        tracking::cv::VirtualCameraOptions o;
-        o.motion = GetParam().motion;
-        o.speed = GetParam().speed;
-        auto source = std::make_unique<VirtualCameraSource>(o);
-        camera = source.get();
-        return std::make_unique<tracking::cv::CvTracking>(std::move(source));
-    };
+    tracking::cv::VirtualCameraOptions o;
+    o.motion = GetParam().motion;
+    o.speed = GetParam().speed;
+    options.makeTracking = apptest::VirtualCameraTracking(o, camera);
     HeadlessHarness h(options);
     h.Step();
-    h.GetEngine().GetPreferences().SetInt("TUTORIAL", 1);
-    apptest::Open(h, Scene::ModeAR);
+    apptest::OpenARAsReturningUser(h);
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(h.Tracking().TargetNames().size(), 2u);  // the shipped tracker data loaded
     for (const engine::LogEntry& e : h.GetLog().Entries()) {

@@ -14,7 +14,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "app/AppTestSupport.h"
+#include "app/VirtualCameraApp.h"
 #include "engine/Preferences.h"
 #include "gles/GlTestContext.h"
 #include "main/harness/HeadlessHarness.h"
@@ -42,17 +42,12 @@ TEST(ARCardCorners, TrackedCardsLandOnTheDrawnPictureOfTheCards) {
     HeadlessHarness::Options options;
     options.frameTime = 1.0 / 30.0;  // one camera frame a frame
     options.addSystems = [](engine::Engine& e) { GlTestContext::Get().Renderer().Attach(e); };
-    options.makeTracking = [&camera]() -> std::unique_ptr<tracking::TrackingSystem> {
-        tracking::cv::VirtualCameraOptions o;
-        o.motion = tracking::cv::VirtualMotion::Static;
-        auto source = std::make_unique<VirtualCameraSource>(o);
-        camera = source.get();
-        return std::make_unique<tracking::cv::CvTracking>(std::move(source));
-    };
+    tracking::cv::VirtualCameraOptions o;
+    o.motion = tracking::cv::VirtualMotion::Static;
+    options.makeTracking = apptest::VirtualCameraTracking(o, camera);
     HeadlessHarness h(options);
     h.Step();
-    h.GetEngine().GetPreferences().SetInt("TUTORIAL", 1);
-    apptest::Open(h, Scene::ModeAR);
+    apptest::OpenARAsReturningUser(h);
     ASSERT_NE(camera, nullptr);
     h.TurnDevice(engine::DeviceOrientation::LandscapeLeft);  // the 4:3 picture fits it
 
