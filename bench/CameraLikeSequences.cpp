@@ -71,10 +71,9 @@ double Gain(double t) {
 Sequence Make(const std::string& name, const ::cv::Mat& card, int count, const Effects& effects,
               uint64_t seed) {
     Sequence sequence{name, {}};
-    ::cv::Mat print = card;
-    if (effects.printContrast != 1.0) {
-        card.convertTo(print, CV_8U, effects.printContrast, 128.0 * (1.0 - effects.printContrast));
-    }
+    // A new picture: the caller's card stays as it is.
+    ::cv::Mat print;
+    card.convertTo(print, CV_8U, effects.printContrast, 128.0 * (1.0 - effects.printContrast));
     const ::cv::Mat desk = tracking_test::MakeDesk(seed, kFrame);
     const double phase = static_cast<double>(seed % 17);
     ::cv::RNG rng(seed * 7919 + 1);
@@ -158,7 +157,7 @@ Sequence Make(const std::string& name, const ::cv::Mat& card, int count, const E
         ::cv::Mat level;
         ::cv::max(frame, 0.0, level);
         ::cv::Mat deviation;
-        ::cv::sqrt(level * 0.08 + 4.0, deviation);
+        ::cv::sqrt(level * 0.08 + ::cv::Scalar::all(4.0), deviation);
         frame += noise.mul(deviation);
         if (effects.exposureSteps) {
             frame *= Gain(t0);
