@@ -360,46 +360,34 @@ struct Table {
 };
 
 std::vector<camera_like::Sequence> CameraLikeSet(const ::cv::Mat& card) {
-    using camera_like::Effects;
+    struct Case {
+        const char* name;
+        camera_like::Effects effects;
+    };
+    const Case cases[] = {
+        {"calm hand, exposure 1/60 s", {}},
+        {"shaky hand, motion blur", {.exposure = 0.8, .shake = 3.0}},
+        {"shaky hand, rolling shutter", {.readout = 0.9, .shake = 3.0}},
+        {"defocus (disc radius 2.5 px)", {.defocus = 2.5}},
+        {"auto-exposure steps", {.exposureSteps = true}},
+        {"JPEG quality 40", {.jpegQuality = 40, .shake = 2.0}},
+        {"dim low-contrast print", {.printContrast = 0.3, .printLight = 0.5}},
+        {"glare on the card", {.glare = true}},
+        {"all of these at once",
+         {.exposure = 0.7,
+          .readout = 0.6,
+          .defocus = 1.2,
+          .exposureSteps = true,
+          .jpegQuality = 50,
+          .printContrast = 0.6,
+          .printLight = 0.7,
+          .shake = 2.0}},
+    };
     std::vector<camera_like::Sequence> set;
-    const int n = 90;
-    Effects calm;
-    set.push_back(camera_like::Make("calm hand, exposure 1/60 s", card, n, calm, 31));
-    Effects shaky;
-    shaky.shake = 3.0;
-    shaky.exposure = 0.8;
-    set.push_back(camera_like::Make("shaky hand, motion blur", card, n, shaky, 32));
-    Effects rolling;
-    rolling.shake = 3.0;
-    rolling.readout = 0.9;
-    set.push_back(camera_like::Make("shaky hand, rolling shutter", card, n, rolling, 33));
-    Effects defocus;
-    defocus.defocus = 2.5;
-    set.push_back(camera_like::Make("defocus (disc radius 2.5 px)", card, n, defocus, 34));
-    Effects exposure;
-    exposure.exposureSteps = true;
-    set.push_back(camera_like::Make("auto-exposure steps", card, n, exposure, 35));
-    Effects jpeg;
-    jpeg.jpegQuality = 40;
-    jpeg.shake = 2.0;
-    set.push_back(camera_like::Make("JPEG quality 40", card, n, jpeg, 36));
-    Effects dim;
-    dim.printContrast = 0.3;
-    dim.printLight = 0.5;
-    set.push_back(camera_like::Make("dim low-contrast print", card, n, dim, 37));
-    Effects glare;
-    glare.glare = true;
-    set.push_back(camera_like::Make("glare on the card", card, n, glare, 38));
-    Effects all;
-    all.shake = 2.0;
-    all.exposure = 0.7;
-    all.readout = 0.6;
-    all.defocus = 1.2;
-    all.exposureSteps = true;
-    all.jpegQuality = 50;
-    all.printContrast = 0.6;
-    all.printLight = 0.7;
-    set.push_back(camera_like::Make("all of these at once", card, n, all, 39));
+    uint64_t seed = 31;
+    for (const Case& c : cases) {
+        set.push_back(camera_like::Make(c.name, card, 90, c.effects, seed++));
+    }
     return set;
 }
 
