@@ -243,6 +243,8 @@ double MeasuredSuccess(const ::cv::Mat& card) {
     return static_cast<double>(within) / frames;
 }
 
+// Six cards rated and measured, about 4 s: the order is only shown with good, middling and
+// useless cards together.
 TEST(TargetRating, OrdersCardsAsTheTrackerSucceedsOnThem) {
     struct Rated {
         const char* name;
