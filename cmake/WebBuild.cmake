@@ -20,7 +20,14 @@ endif()
 # C++ exceptions are off by default in emscripten; the app's code and its libraries use them.
 # Wasm SIMD: every browser the app targets has it, and the tracker's image work needs it.
 add_compile_options(-fexceptions -msimd128)
-add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1 -sSTACK_SIZE=1048576)
+# This toolchain's libc++ (13) has the coroutine types in <experimental/coroutine> only, which its
+# clang (14) takes with a warning that they move to <coroutine> (engine/Coroutine.h picks them).
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-experimental-coroutine>)
+add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=1048576)
+
+# emcc runs its JavaScript optimizer in node, which finds Debian's modules only with NODE_PATH.
+set(CMAKE_C_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
+set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
 
 # Programs run under node (tests, the scenario runner, benchmarks) see the machine's own files.
 # This toolchain's output runs in Debian's node only with its modules' folder and without node's

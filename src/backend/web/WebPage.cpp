@@ -9,17 +9,21 @@
 
 namespace {
 
+// clang-format off
 EM_JS(char*, morvanta_page_query, (), { return stringToNewUTF8(location.search || ""); });
 
 EM_JS(void, morvanta_page_announce, (const char* state, const char* sentence), {
     if (Module.onMorvantaState)
         Module.onMorvantaState(UTF8ToString(state), UTF8ToString(sentence));
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, morvanta_page_publish, (const char* name, const char* json), {
     Module.morvantaResults = Module.morvantaResults || {};
     Module.morvantaResults[UTF8ToString(name)] = JSON.parse(UTF8ToString(json));
 });
+// clang-format on
 
 int FromHex(char c) {
     if (c >= '0' && c <= '9') {
@@ -60,6 +64,7 @@ std::function<std::string(const std::string&)>& Inspector() {
     return inspector;
 }
 
+// clang-format off
 EM_JS(void, morvanta_page_expose_inspector, (), {
     Module.morvantaInspect = function(what) {
         var text = stringToNewUTF8(String(what));
@@ -70,6 +75,7 @@ EM_JS(void, morvanta_page_expose_inspector, (), {
         return JSON.parse(json);
     };
 });
+// clang-format on
 
 EM_BOOL OnAnimationFrame(double milliseconds, void* user) {
     auto* loop = static_cast<Loop*>(user);
