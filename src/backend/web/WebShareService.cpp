@@ -117,8 +117,8 @@ void WebShareService::ShowCannotShareSheet(const services::ShareRequest& request
     CloseCannotShareSheet();
     services::SheetContent content;
     content.prefix = "CannotShareSheet";
-    content.title = "This browser cannot share photos";
-    content.message = "Save the photo instead, then share it from your pictures.";
+    content.title = "Sharing is not possible here";
+    content.message = "This browser cannot share photos. Save it, then share it from your pictures.";
     content.cancelText = "Close";
     std::string path = request.filePath;
     content.choices.push_back({"CannotShareSheetSaveButton", "Save photo", [this, path] {

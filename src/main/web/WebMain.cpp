@@ -12,6 +12,7 @@
 #include "backend/web/WebCanvas.h"
 #include "backend/web/WebPage.h"
 #include "engine/ShippedFiles.h"
+#include "engine/ui/UiGroup.h"
 #include "main/runner/ScreenshotFile.h"
 #include "main/runner/ShippedTour.h"
 #include "main/runner/TreeDump.h"
@@ -33,7 +34,8 @@ bool ParseScreen(const std::string& text, int& width, int& height) {
     return true;
 }
 
-// What the page's tests read of the app: "app" (the app's state), "screen", or an object's name
+// What the page's tests read of the app: "app" (the app's state), "screen", "shown:NAME" (true
+// when the object is active and its UI groups' combined opacity is above 0), or an object's name
 // or path (its dump with its components).
 std::string Inspect(HeadlessHarness& harness, const std::string& what) {
     engine::Engine& engine = harness.GetEngine();
@@ -44,6 +46,12 @@ std::string Inspect(HeadlessHarness& harness, const std::string& what) {
     }
     if (what == "screen") {
         return TreeDump::Screen(engine).dump();
+    }
+    if (what.rfind("shown:", 0) == 0) {
+        engine::SceneObject* object = harness.Find(what.substr(6));
+        bool shown = object && object->ActiveInHierarchy() &&
+                     engine::UiGroup::StateOf(*object).opacity > 0.0f;
+        return shown ? "true" : "false";
     }
     engine::SceneObject* object = harness.Find(what);
     return object ? TreeDump::Object(*object, false).dump() : "null";

@@ -3,7 +3,7 @@
 // puppeteer-core (which never downloads a browser).
 //   MORVANTA_SITE      the site's folder (default: build-web/site of this checkout)
 //   CHROMIUM           the browser to run (default: chromium, or chromium-browser, on PATH)
-import {spawn, execFileSync} from 'node:child_process';
+import {spawn} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
@@ -74,19 +74,33 @@ export const PHONE = {width: 412, height: 732, deviceScaleFactor: 2.625, isMobil
                       hasTouch: true, isLandscape: false};
 export const PHONE_LANDSCAPE = {...PHONE, width: 732, height: 412, isLandscape: true};
 
-// Opens the app and waits until its first frame is drawn (the loading screen gone).
-export async function openApp(browser, url, {viewport = PHONE, query = '', log = []} = {}) {
-  const page = await browser.newPage();
+// A page of its own: a fresh browser context each time (its own storage, no service worker or
+// preferences of another test), unless `context` is given.
+export async function freshPage(browser, {viewport = PHONE, log = [], context = null} = {}) {
+  const page = await (context || await browser.createBrowserContext()).newPage();
   await page.setViewport(viewport);
   page.on('console', (m) => log.push(`${m.type()}: ${m.text()}`));
   page.on('pageerror', (e) => log.push(`pageerror: ${e.message}`));
-  await page.goto(url + query, {waitUntil: 'load'});
+  return page;
+}
+
+// Waits until the app's first frame is drawn (the loading screen gone), or it failed to start.
+export async function waitForFirstFrame(page, log = []) {
   await page.waitForFunction(() => window.morvantaFirstFrame !== undefined ||
                                    !document.getElementById('failed').hidden,
                              {timeout: 120000, polling: 100});
   const failed = await page.evaluate(() => !document.getElementById('failed').hidden &&
                                            document.getElementById('reason').textContent);
   if (failed) throw new Error(`the app did not start: ${failed}\n${log.join('\n')}`);
+}
+
+// Opens the app in a fresh page and waits until its first frame is drawn.
+export async function openApp(browser, url, {viewport = PHONE, query = '', log = [],
+                                             context = null, beforeLoad = null} = {}) {
+  const page = await freshPage(browser, {viewport, log, context});
+  if (beforeLoad) await beforeLoad(page);
+  await page.goto(url + query, {waitUntil: 'load'});
+  await waitForFirstFrame(page, log);
   return page;
 }
 
@@ -101,7 +115,7 @@ export async function waitFor(page, what, test, {timeout = 60000, message = ''} 
   let state = null;
   while (Date.now() - start < timeout) {
     state = await inspect(page, what);
-    if (state && test(state)) return state;
+    if (state !== null && state !== undefined && test(state)) return state;
     await new Promise((r) => setTimeout(r, 100));
   }
   throw new Error(`waited ${timeout} ms for ${message || what}; last: ${JSON.stringify(state)}`);
@@ -156,17 +170,25 @@ export function line(from, to, steps) {
   return out;
 }
 
+// From the splash to the menu as a first-time user goes: Continue, Skip, then back from the AR
+// scene.
+export async function firstVisitToMenu(page) {
+  await waitFor(page, 'app', sceneIs('FamiliesPrivacyPolicy'), {timeout: 30000});
+  await tapObject(page, 'PrivacyPolicyContinueButton');
+  await waitFor(page, 'app', sceneIs('Tutorial'), {message: 'the tutorial after Continue'});
+  await tapObject(page, 'TutorialSkipButton');
+  await waitFor(page, 'app', sceneIs('ModeAR'), {message: 'the AR scene after Skip'});
+  await page.goBack();
+  await waitFor(page, 'app', sceneIs('Menu'), {message: 'the menu after the browser\'s back'});
+}
+
+// Whether an object is shown now (active in the tree, and every UI group above it visible).
+export function shown(page, name) {
+  return inspect(page, `shown:${name}`);
+}
+
 export function outFile(...parts) {
   const file = path.join(OUT, ...parts);
   fs.mkdirSync(path.dirname(file), {recursive: true});
   return file;
-}
-
-export function gitTracked(file) {
-  try {
-    execFileSync('git', ['-C', CHECKOUT, 'ls-files', '--error-unmatch', file], {stdio: 'ignore'});
-    return true;
-  } catch (e) {
-    return false;
-  }
 }

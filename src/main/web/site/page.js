@@ -17,7 +17,8 @@
     progress.style.width = Math.round(fraction * 100) + '%';
   };
 
-  window.Module = {
+  // Tests may have put hooks on Module before this script ran.
+  window.Module = Object.assign(window.Module || {}, {
     canvas: document.getElementById('canvas'),
     // Emscripten reports the download of the app's files as "Downloading data... (done/total)".
     setStatus: function(text) {
@@ -44,7 +45,7 @@
     },
     print: function(text) { console.log(text); },
     printErr: function(text) { console.warn(text); },
-  };
+  });
   document.getElementById('again').addEventListener('click', function() {
     location.reload();
   });
