@@ -170,16 +170,20 @@ export function line(from, to, steps) {
   return out;
 }
 
-// From the splash to the menu as a first-time user goes: Continue, Skip, then back from the AR
-// scene.
+// From the splash to the menu as a user goes: Continue, Skip on a first visit, then back from
+// the AR scene. Resolves to the scene Continue led to (Tutorial on a first visit, else ModeAR).
 export async function firstVisitToMenu(page) {
   await waitFor(page, 'app', sceneIs('FamiliesPrivacyPolicy'), {timeout: 30000});
   await tapObject(page, 'PrivacyPolicyContinueButton');
-  await waitFor(page, 'app', sceneIs('Tutorial'), {message: 'the tutorial after Continue'});
-  await tapObject(page, 'TutorialSkipButton');
-  await waitFor(page, 'app', sceneIs('ModeAR'), {message: 'the AR scene after Skip'});
+  const next = (await waitFor(page, 'app', (a) => a.scene === 'Tutorial' || a.scene === 'ModeAR',
+                              {message: 'the tutorial or the AR scene after Continue'})).scene;
+  if (next === 'Tutorial') {
+    await tapObject(page, 'TutorialSkipButton');
+    await waitFor(page, 'app', sceneIs('ModeAR'), {message: 'the AR scene after Skip'});
+  }
   await page.goBack();
   await waitFor(page, 'app', sceneIs('Menu'), {message: 'the menu after the browser\'s back'});
+  return next;
 }
 
 // Whether an object is shown now (active in the tree, and every UI group above it visible).
