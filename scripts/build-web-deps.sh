@@ -108,9 +108,12 @@ source_versions() {
         awk '$2 ~ /\.dsc$/ { f = $2; sub(/\.dsc$/, "", f); i = index(f, "_"); print substr(f, 1, i - 1), substr(f, i + 1) }'
 }
 
+# Sets SOURCE_VERSIONS; true when apt knows every source package.
+SOURCE_VERSIONS=""
 have_all_sources() {
+    SOURCE_VERSIONS="$(source_versions)"
     local got
-    got="$(source_versions | awk '{ print $1 }' | sort | tr '\n' ' ')"
+    got="$(printf '%s\n' "$SOURCE_VERSIONS" | awk '{ print $1 }' | sort | tr '\n' ' ')"
     [ "$got" = "$(printf '%s\n' "${SOURCES[@]}" | sort | tr '\n' ' ')" ]
 }
 
@@ -146,7 +149,7 @@ manifest() {
     for p in "${TOOL_PACKAGES[@]}" "${HEADER_PACKAGES[@]}"; do
         echo "package $p $(dpkg-query -W -f='${Version}' "$p" 2>/dev/null || echo none)"
     done
-    source_versions | sed 's/^/source /'
+    printf '%s\n' "$SOURCE_VERSIONS" | sed 's/^/source /'
 }
 
 if [ "$PRINT_PREFIX" = 1 ]; then
@@ -202,8 +205,15 @@ CXXFLAGS_REL="-O2 -DNDEBUG -fexceptions $MAP"
 
 now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
-TIMES=()
 START_ALL="$(now)"
+mkdir -p "$WORK/times"
+# took NAME START: records how long NAME took (lanes run in subshells, so in a file).
+took() {
+    local seconds
+    seconds="$(elapsed "$2")"
+    printf '%-14s %6s s\n' "$1" "$seconds" >"$WORK/times/$1"
+    say "$1 took $seconds s"
+}
 
 # run LOG CMD...: runs CMD with its output in LOG; on failure shows the log's tail and stops.
 run() {
@@ -242,7 +252,7 @@ fetch_sources() {
     for f in "$ROOT"/sources/*; do
         printf '%s\n' "$keep" | grep -qxF "$(basename "$f")" || rm -f "$f"
     done
-    TIMES+=("$(printf '%-14s %6s s' sources "$(elapsed "$t")")")
+    took sources "$t"
 }
 
 # cmake_build NAME SRC-DIR [TARGET...] -- [CMAKE-ARGS...]: configures with emcmake and builds TARGETs
@@ -449,7 +459,7 @@ Description: single-file image and audio processing libraries for C/C++ (headers
 Version: 0.0
 Cflags: -I\${includedir}
 EOF
-    TIMES+=("$(printf '%-14s %6s s' headers "$(elapsed "$t")")")
+    took headers "$t"
 }
 
 # Makes the stage a prefix that works wherever it is moved: every path of the stage in a text
@@ -522,16 +532,29 @@ EOF
     } >"$STAGE/web-libs.manifest"
 }
 
-fetch_sources
-for name in "${SOURCES[@]}"; do
+build_one() {
+    local t
     t="$(now)"
-    say "building $name $(version_of "$name")"
-    "build_${name//[.-]/_}"
-    TIMES+=("$(printf '%-14s %6s s' "$name" "$(elapsed "$t")")")
-done
-install_headers
+    say "building $1 $(version_of "$1")"
+    "build_${1//[.-]/_}"
+    took "$1" "$t"
+}
+
+fetch_sources
+build_one zlib
+# Two lanes: OpenCV (the longest, needing only zlib) beside the rest, so that one lane's
+# single-threaded configure steps overlap the other's compiling.
+(build_one opencv) &
+opencv_lane=$!
+(for name in libpng1.6 freetype harfbuzz libjpeg-turbo libsndfile googletest; do build_one "$name"; done
+    install_headers) &
+other_lane=$!
+failed=0
+wait "$opencv_lane" || failed=1
+wait "$other_lane" || failed=1
+[ "$failed" = 0 ] || die "a library did not build (logs in $LOGS)"
 finish_prefix
 mv "$STAGE" "$PREFIX"
-say "built $PREFIX in $(elapsed "$START_ALL") s ($JOBS jobs):"
-for line in "${TIMES[@]}"; do say "  $line"; done
+say "built $PREFIX in $(elapsed "$START_ALL") s ($JOBS jobs), each step:"
+for name in sources "${SOURCES[@]}" headers; do say "  $(cat "$WORK/times/$name")"; done
 echo "$PREFIX"
