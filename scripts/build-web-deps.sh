@@ -153,8 +153,9 @@ manifest() {
 }
 
 if [ "$PRINT_PREFIX" = 1 ]; then
-    [ -z "$(missing_packages "${PACKAGES[@]}")" ] && have_all_sources ||
+    if [ -n "$(missing_packages "${PACKAGES[@]}")" ] || ! have_all_sources; then
         die "not set up yet (packages or the deb-src entry missing): run scripts/build-web-deps.sh once"
+    fi
 else
     setup_system
 fi
@@ -372,7 +373,7 @@ build_opencv() {
         -DOPENCV_FORCE_3RDPARTY_BUILD=OFF
     grep -q '^CV_ENABLE_INTRINSICS:BOOL=ON' "$WORK/build/opencv/CMakeCache.txt" ||
         die "opencv: the universal intrinsics are off"
-    # Cascades, supressions and shell helpers: nothing the app links.
+    # Cascades, suppressions and shell helpers: nothing the app links.
     rm -rf "$STAGE/share/opencv4" "$STAGE/bin/setup_vars_opencv4.sh"
 }
 
@@ -384,7 +385,7 @@ install_headers() {
     local pkg f dest
     for pkg in "${HEADER_PACKAGES[@]}"; do
         while IFS= read -r f; do
-            [ -f "$f" ] && [ ! -L "$f" ] || continue
+            if [ ! -f "$f" ] || [ -L "$f" ]; then continue; fi
             case "$f" in
                 /usr/include/*) dest="$STAGE/include/${f#/usr/include/}" ;;
                 /usr/share/cmake/*) dest="$STAGE/share/cmake/${f#/usr/share/cmake/}" ;;
@@ -401,6 +402,7 @@ install_headers() {
     done
     # The .pc files name /usr: make them name the prefix.
     for f in "$STAGE"/share/pkgconfig/*.pc; do
+        # shellcheck disable=SC2016  # ${pcfiledir} is pkg-config's, not the shell's
         sed -i -e 's|^prefix=/usr$|prefix=${pcfiledir}/../..|' -e 's|-I/usr/include|-I${pcfiledir}/../../include|' "$f"
     done
 
@@ -417,6 +419,7 @@ install_headers() {
 #define STB_IMAGE_WRITE_STATIC
 #include <tiny_gltf.h>
 EOF
+    # shellcheck disable=SC2086  # the flags are words
     run "$log" em++ -std=c++17 $CXXFLAGS_REL -w -I"$STAGE/include" -I"$STAGE/include/stb" \
         -c "$b/tiny_gltf.cc" -o "$b/tiny_gltf.o"
     run "$log" emar rcs "$STAGE/lib/libtinygltf.a" "$b/tiny_gltf.o"
@@ -465,7 +468,7 @@ EOF
 # Makes the stage a prefix that works wherever it is moved: every path of the stage in a text
 # file becomes one relative to that file; static linking needs the private dependencies too.
 finish_prefix() {
-    rm -rf "$STAGE/bin" "$STAGE/share/man" "$STAGE/share/doc"
+    rm -rf "${STAGE:?}/bin" "$STAGE/share/man" "$STAGE/share/doc"
     local f rel
     for f in "$STAGE"/lib/pkgconfig/*.pc "$STAGE"/share/pkgconfig/*.pc; do
         [ -f "$f" ] || continue
