@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Builds tests/web (every find call of the web build, and one program that uses every library of
+# Builds tests/web-libs (every find call of the web build, and one program that uses every library of
 # the prefix) with emcmake and runs it under node. Exits non-zero on any failure.
-#   tests/web/run-smoke.sh [--prefix DIR] [--build-dir DIR] [--jobs N]
+#   tests/web-libs/run-smoke.sh [--prefix DIR] [--build-dir DIR] [--jobs N]
 # Without --prefix it runs scripts/build-web-deps.sh first (which reuses a built prefix).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-USAGE="usage: tests/web/run-smoke.sh [--prefix DIR] [--build-dir DIR] [--jobs N]"
+USAGE="usage: tests/web-libs/run-smoke.sh [--prefix DIR] [--build-dir DIR] [--jobs N]"
 PREFIX=""
 BUILD_DIR=build-web-smoke
 JOBS="$(nproc)"
@@ -29,7 +29,7 @@ fi
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 NODE=(node --no-experimental-fetch)
 
-emcmake cmake -S tests/web -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+emcmake cmake -S tests/web-libs -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DMORVANTA_WEB_LIBS="$PREFIX"
 cmake --build "$BUILD_DIR" -j "$JOBS"
 "${NODE[@]}" "$BUILD_DIR/web_libs_smoke.js"
