@@ -9,6 +9,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "support/SyntheticScene.h"
+#include "tracking/cv/adaptor/AnswerJson.h"
 #include "tracking/cv/adaptor/TrackerService.h"
 #include "tracking/cv/camera/VirtualCameraSource.h"
 #include "tracking/cv/targets/TrackerDataFile.h"
@@ -137,6 +138,43 @@ TEST(TrackerService, AnswersFollowTheOptionsAndRefuseBadTrackerData) {
     EXPECT_NE(error.find("junk"), std::string::npos) << error;
     EXPECT_FALSE(service.AddTarget(Cards::Get().bytes[0], "again", error));
     EXPECT_NE(error.find("already loaded"), std::string::npos) << error;
+}
+
+// An answer crosses from the worker to the page as JSON and comes back whole; anything else is
+// refused with the reason.
+TEST(TrackerService, AnAnswerCrossesAsJsonWhole) {
+    TrackerService service = Loaded();
+    service.Configure({true, TrackingOption::MultiTarget, false, 4});
+    VirtualCameraOptions options;
+    options.cardDirectory = CARDS_DIR;
+    options.motion = VirtualMotion::Static;
+    VirtualCameraSource camera(options);
+    std::string error;
+    ASSERT_TRUE(camera.Open(error)) << error;
+    CameraFrame frame;
+    ASSERT_TRUE(camera.Read(frame));
+    const TrackerService::Answer sent = service.Track(Grey(frame.image), 5, 0.25, {});
+    ASSERT_EQ(sent.result.Count(), 2u);
+    TrackerService::Answer got;
+    ASSERT_TRUE(tracking::cv::AnswerFromJson(
+        nlohmann::json::parse(tracking::cv::AnswerToJson(sent).dump()), got, error))
+        << error;
+    EXPECT_EQ(got.frame, 5);
+    EXPECT_EQ(got.generation, 4u);
+    EXPECT_DOUBLE_EQ(got.intrinsics.fx, sent.intrinsics.fx);
+    ASSERT_EQ(got.result.Count(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(got.result.At(i).name, sent.result.At(i).name);
+        EXPECT_EQ(got.result.At(i).id, sent.result.At(i).id);
+        EXPECT_EQ(got.result.At(i).pose, sent.result.At(i).pose);
+        EXPECT_EQ(got.result.At(i).corners, sent.result.At(i).corners);
+    }
+    for (const char* bad : {R"({"frame": 1})", R"({"frame": 1, "seconds": 0, "generation": 1,
+        "intrinsics": [1, 2], "found": []})",
+                            R"([1, 2, 3])"}) {
+        EXPECT_FALSE(tracking::cv::AnswerFromJson(nlohmann::json::parse(bad), got, error)) << bad;
+        EXPECT_FALSE(error.empty());
+    }
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ EM_JS(char*, morvanta_download, (const char* name, const void* data, int size, c
             Module.onMorvantaDownload(UTF8ToString(name), blob);
         return 0;
     } catch (e) {
-        return stringToNewUTF8(String(e));
+        return allocateUTF8(String(e));
     }
 });
 // clang-format on

@@ -10,7 +10,7 @@
 namespace {
 
 // clang-format off
-EM_JS(char*, morvanta_page_query, (), { return stringToNewUTF8(location.search || ""); });
+EM_JS(char*, morvanta_page_query, (), { return allocateUTF8(location.search || ""); });
 
 EM_JS(void, morvanta_page_announce, (const char* state, const char* sentence), {
     if (Module.onMorvantaState)
@@ -67,7 +67,7 @@ std::function<std::string(const std::string&)>& Inspector() {
 // clang-format off
 EM_JS(void, morvanta_page_expose_inspector, (), {
     Module.morvantaInspect = function(what) {
-        var text = stringToNewUTF8(String(what));
+        var text = allocateUTF8(String(what));
         var answer = Module['_morvanta_inspect'](text);
         _free(text);
         var json = UTF8ToString(answer);

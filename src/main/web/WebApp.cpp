@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "backend/gles/GlesRenderer.h"
+#include "backend/web/PageCameraSource.h"
 #include "backend/web/WebAudioOutput.h"
 #include "backend/web/WebCanvas.h"
 #include "backend/web/WebDownloadGallery.h"
@@ -13,6 +14,7 @@
 #include "engine/Preferences.h"
 #include "engine/ShippedFiles.h"
 #include "engine/audio/AudioMixer.h"
+#include "tracking/cv/adaptor/WorkerTracking.h"
 
 namespace fs = std::filesystem;
 
@@ -59,7 +61,14 @@ std::unique_ptr<WebApp> WebApp::Create(const WebAppOptions& options, std::string
     h.echoLog = true;
     h.platform = engine::Platform::WebBrowser;
     CameraChoice camera;
-    if (!ChooseCamera(options.camera, false, h.paths.rawFilesDir.string(), camera, error)) {
+    if (options.camera.empty()) {
+        const std::string raw = h.paths.rawFilesDir.string();
+        camera.description = "camera: the phone's camera, tracked on a Web Worker";
+        camera.make = [raw]() -> std::unique_ptr<tracking::TrackingSystem> {
+            return std::make_unique<tracking::cv::WorkerTracking>(
+                std::make_unique<PageCameraSource>(), tracking::cv::WorkerTracking::Settings{raw});
+        };
+    } else if (!ChooseCamera(options.camera, false, h.paths.rawFilesDir.string(), camera, error)) {
         return nullptr;
     }
     h.makeTracking = camera.make;

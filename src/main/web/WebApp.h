@@ -16,7 +16,9 @@ struct WebAppOptions {
     // The emulated phone screen, or 0 x 0: the page's own size at the device's pixel ratio.
     int screenWidth = 0;
     int screenHeight = 0;
-    std::string camera = "virtual?motion=held";
+    // Empty: the phone's camera, tracked on a Web Worker; else a camera source as the desktop's
+    // --camera takes it ("virtual?motion=held": the built-in virtual camera).
+    std::string camera;
     bool verbose = false;
 };
 

@@ -1,6 +1,7 @@
 // The app's web site: the page's script loads this program with the shipped files and calls its
 // main, which starts the app on the page's canvas (or, for the site's tests, the tour).
-//   ?camera=virtual        the built-in virtual camera (both cards, held at a slant)
+//   (nothing)              the app on the phone's camera, tracked on a Web Worker
+//   ?camera=virtual        the built-in virtual camera instead (both cards, held at a slant)
 //   ?screen=WxH            an emulated phone screen of that size, shown scaled on the page
 //   ?tour                  the shipped tour, its pictures published for the tests
 //   ?bench=mode3d          the 3D scene's frame time (each frame finished), published for the
@@ -84,8 +85,8 @@ int RunTourInPage(const WebAppOptions& options) {
         return 2;
     }
     CameraChoice camera;
-    if (!ChooseCamera(options.camera, false, engine::ShippedFiles::RawFolder().string(), camera,
-                      error)) {
+    if (!ChooseCamera("virtual?motion=held", false, engine::ShippedFiles::RawFolder().string(),
+                      camera, error)) {
         webpage::Publish("tour", nlohmann::json{{"exit", 2}, {"error", error}}.dump());
         return 2;
     }
@@ -114,8 +115,8 @@ int RunTourInPage(const WebAppOptions& options) {
     return result;
 }
 
-// The 3D scene's whole frame (engine step, draw list, GL, finished before the next, as a shown frame
-// is), measured as the native render benchmark measures it.
+// The 3D scene's whole frame (engine step, draw list, GL, finished before the next, as a shown
+// frame is), measured as the native render benchmark measures it.
 int RunBenchInPage(const WebAppOptions& options) {
     std::string error;
     TourDrawing drawing;
@@ -177,6 +178,16 @@ int main() {
     std::map<std::string, std::string> parameters = webpage::Parameters();
     WebAppOptions options;
     options.verbose = parameters.count("verbose") > 0;
+    if (auto camera = parameters.find("camera"); camera != parameters.end()) {
+        if (camera->second == "virtual") {
+            options.camera = "virtual?motion=held";
+        } else {
+            std::fprintf(stderr,
+                         "morvanta: ?camera=%s is not a camera the page knows (virtual: the "
+                         "built-in virtual camera); the phone's camera is used\n",
+                         camera->second.c_str());
+        }
+    }
     if (auto screen = parameters.find("screen"); screen != parameters.end()) {
         if (!ParseScreen(screen->second, options.screenWidth, options.screenHeight)) {
             std::fprintf(stderr,
