@@ -158,6 +158,16 @@ const ImageCase kImages[] = {
     {"BuildCutJpeg", "build", "jpeg-cut.jpg",
      "the image @ is a damaged JPEG file (its size cannot be read); save it again as PNG or "
      "JPEG"},
+    {"RateBmpHeightMin", "rate", "bmp-height-min.bmp",
+     "the image @ is a damaged BMP file (its size cannot be read); save it again as PNG or JPEG"},
+    {"BuildProgressiveEmptyScans", "build", "progressive-empty-scans.jpg",
+     "the image @ is a JPEG of more than 100 scans, which is not read (a progressive one has "
+     "about ten); save it again as a plain JPEG or PNG"},
+    // The tool reads CMYK through OpenCV; a flat 8x8 card has nothing to track.
+    {"BuildCmyk", "build", "cmyk.jpg",
+     "@ cannot be tracked, so no tracker data is written (rating 0/5: low contrast (grey spread "
+     "0.0, want 40 or more); too few features (0, want 300 or more): add detail, text or "
+     "shapes)"},
 };
 
 class TargetToolImage : public TargetTool, public ::testing::WithParamInterface<ImageCase> {};
