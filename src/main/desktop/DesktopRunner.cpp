@@ -86,9 +86,19 @@ int RunDesktop(const RunnerOptions& options, const CameraChoice& camera) {
     if (!HasDisplay()) {
         return RunTour(options, camera.make);
     }
+    // The folders first, as the headless app does: a file in their way is said before any
+    // window opens.
+    RunnerOptions prepared = options;
+    try {
+        const AppPaths defaults = AppPaths::FromEnvironment();
+        PrepareRunFolders(prepared.paths, "run", &defaults);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "morvanta: cannot prepare the app's folders: %s\n", e.what());
+        return 2;
+    }
     std::string error;
     std::unique_ptr<DesktopApp> app = DesktopApp::Create(
-        options, options.tracking == TrackingMode::Frames ? camera.make : camera.makeThreaded,
+        prepared, options.tracking == TrackingMode::Frames ? camera.make : camera.makeThreaded,
         error);
     if (!app) {
         std::fprintf(stderr, "morvanta: cannot open the app's window: %s\n", error.c_str());

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 
 // Where the app keeps its files on a Linux desktop, following the XDG base directories.
 struct AppPaths {
@@ -13,6 +15,16 @@ struct AppPaths {
     static AppPaths FromEnvironment();
     std::filesystem::path PreferencesFile() const { return configDir / "preferences.json"; }
 };
+
+// The Pictures folder that the text of a user-dirs.dirs file names in its XDG_PICTURES_DIR line
+// ("$HOME/..." under `home`, or an absolute path), read as xdg-user-dirs reads it; nothing when
+// no line names one.
+std::optional<std::filesystem::path> PicturesDirFromUserDirs(std::string_view text,
+                                                             const std::filesystem::path& home);
+
+// Reads a user-dirs.dirs file into `text`: false, with nothing read, when it is missing or not a
+// regular file (a FIFO, a device); at most 64 KiB of it.
+bool ReadUserDirsFile(const std::filesystem::path& file, std::string& text);
 
 // A fresh, empty folder under the system's temporary folder ("morvanta-<tag>-XXXXXX").
 std::filesystem::path MakeTempFolder(const std::string& tag);
