@@ -114,7 +114,7 @@ bool ReadUserDirsFile(const fs::path& file, std::string& text) {
     }
     struct stat info {};
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    char buffer[4096];
+    char buffer[4096];  // MAX_USER_DIRS_BYTES is a whole number of these
     while (ok && text.size() < MAX_USER_DIRS_BYTES) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) {
@@ -124,8 +124,7 @@ bool ReadUserDirsFile(const fs::path& file, std::string& text) {
             ok = n == 0;
             break;
         }
-        text.append(buffer,
-                    std::min(static_cast<std::size_t>(n), MAX_USER_DIRS_BYTES - text.size()));
+        text.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
     if (!ok) {
