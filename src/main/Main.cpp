@@ -141,6 +141,14 @@ int RunHeadless(const RunnerOptions& options) {
         std::fprintf(stderr, "morvanta: %s\n", cameraError.c_str());
         return 2;
     }
+    // Every option checked: the settings folder is this app's until it has quit.
+    std::string lockError;
+    const std::unique_ptr<SettingsFolderLock> lock =
+        SettingsFolderLock::Take(h.paths.configDir, lockError);
+    if (!lock) {
+        std::fprintf(stderr, "morvanta: %s\n", lockError.c_str());
+        return 1;
+    }
     h.makeTracking = options.tracking == TrackingMode::Thread ? camera.makeThreaded : camera.make;
     h.screenWidth = options.screenWidth;
     h.screenHeight = options.screenHeight;

@@ -97,6 +97,12 @@ int RunDesktop(const RunnerOptions& options, const CameraChoice& camera) {
         return 2;
     }
     std::string error;
+    const std::unique_ptr<SettingsFolderLock> lock =
+        SettingsFolderLock::Take(prepared.paths.configDir, error);
+    if (!lock) {
+        std::fprintf(stderr, "morvanta: %s\n", error.c_str());
+        return 1;
+    }
     std::unique_ptr<DesktopApp> app = DesktopApp::Create(
         prepared, options.tracking == TrackingMode::Frames ? camera.make : camera.makeThreaded,
         error);

@@ -3,10 +3,14 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if !defined(__EMSCRIPTEN__)
+#include <sys/file.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -190,4 +194,36 @@ fs::path PrepareRunFolders(AppPaths& paths, const std::string& tag, const AppPat
         }
     }
     return made;
+}
+
+std::unique_ptr<SettingsFolderLock> SettingsFolderLock::Take(const fs::path& configDir,
+                                                             std::string& error) {
+    std::unique_ptr<SettingsFolderLock> lock(new SettingsFolderLock);
+#if !defined(__EMSCRIPTEN__)  // a browser tab keeps its own storage; there is nothing to share
+    const fs::path file = configDir / "morvanta.lock";
+    lock->_fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lock->_fd < 0) {
+        error = "cannot open " + file.string() + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    if (::flock(lock->_fd, LOCK_EX | LOCK_NB) != 0) {
+        const int why = errno;
+        error = why == EWOULDBLOCK
+                    ? "another Morvanta is running with the settings folder " + configDir.string() +
+                          "; close it first (two at once would save over each other's "
+                          "settings), or give this one its own --config-dir"
+                    : "cannot lock " + file.string() + ": " + std::strerror(why);
+        return nullptr;
+    }
+#else
+    (void)configDir;
+    (void)error;
+#endif
+    return lock;
+}
+
+SettingsFolderLock::~SettingsFolderLock() {
+    if (_fd >= 0) {
+        ::close(_fd);  // releases the lock
+    }
 }

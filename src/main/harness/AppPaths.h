@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,3 +37,21 @@ std::filesystem::path MakeTempFolder(const std::string& tag);
 // make.
 std::filesystem::path PrepareRunFolders(AppPaths& paths, const std::string& tag,
                                         const AppPaths* fallback = nullptr);
+
+// The settings folder held by one running app: a second app on the same folder would save its
+// preferences over the first one's (the one quitting last wins, the other's tutorial flag is
+// lost). Held for as long as the object lives, released by the system when the process ends.
+class SettingsFolderLock {
+public:
+    // Takes the folder (its file "morvanta.lock"); nothing, with `error` a sentence, when another
+    // running app holds it.
+    static std::unique_ptr<SettingsFolderLock> Take(const std::filesystem::path& configDir,
+                                                    std::string& error);
+    ~SettingsFolderLock();
+    SettingsFolderLock(const SettingsFolderLock&) = delete;
+    SettingsFolderLock& operator=(const SettingsFolderLock&) = delete;
+
+private:
+    SettingsFolderLock() = default;
+    int _fd = -1;
+};
