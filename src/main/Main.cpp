@@ -156,6 +156,9 @@ int RunHeadless(const RunnerOptions& options) {
     h.echoLog = true;
     HeadlessHarness app(h);
     app.GetLog().SetEchoLevel(options.verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
+    if (options.paths.picturesDir.empty() && !defaults.notice.empty()) {
+        app.GetLog().Warning(defaults.notice);
+    }
     app.GetLog().Info(camera.description);
     std::printf("%s\n", camera.description.c_str());
 

@@ -89,12 +89,15 @@ int RunDesktop(const RunnerOptions& options, const CameraChoice& camera) {
     // The folders first, as the headless app does: a file in their way is said before any
     // window opens.
     RunnerOptions prepared = options;
+    const AppPaths defaults = AppPaths::FromEnvironment();
     try {
-        const AppPaths defaults = AppPaths::FromEnvironment();
         PrepareRunFolders(prepared.paths, "run", &defaults);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "morvanta: cannot prepare the app's folders: %s\n", e.what());
         return 2;
+    }
+    if (options.paths.picturesDir.empty() && !defaults.notice.empty()) {
+        std::fprintf(stderr, "morvanta: %s\n", defaults.notice.c_str());
     }
     std::string error;
     const std::unique_ptr<SettingsFolderLock> lock =

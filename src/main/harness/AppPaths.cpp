@@ -36,16 +36,28 @@ fs::path XdgDir(const char* variable, const fs::path& fallback) {
     return fallback;
 }
 
-// XDG_PICTURES_DIR from ~/.config/user-dirs.dirs, else ~/Pictures.
-fs::path PicturesDir() {
+// XDG_PICTURES_DIR from ~/.config/user-dirs.dirs, else ~/Pictures. `notice` says why a
+// user-dirs.dirs that is there was not read.
+fs::path PicturesDir(std::string& notice) {
     const fs::path file = XdgDir("XDG_CONFIG_HOME", Home() / ".config") / "user-dirs.dirs";
+    const fs::path fallback = Home() / "Pictures";
     std::string text;
     if (ReadUserDirsFile(file, text)) {
         if (std::optional<fs::path> named = PicturesDirFromUserDirs(text, Home())) {
             return *named;
         }
+        return fallback;
     }
-    return Home() / "Pictures";
+    std::error_code ec;
+    const fs::file_status status = fs::status(file, ec);
+    if (fs::exists(status)) {
+        notice = file.string() +
+                 (fs::is_regular_file(status) ? " cannot be read"
+                                              : " is not a regular file (a FIFO or a device)") +
+                 ", so the Pictures folder it may name is not known; photos go to " +
+                 fallback.string();
+    }
+    return fallback;
 }
 
 }  // namespace
@@ -141,7 +153,7 @@ AppPaths AppPaths::FromEnvironment() {
     AppPaths paths;
     paths.dataDir = XdgDir("XDG_DATA_HOME", Home() / ".local" / "share") / "morvanta";
     paths.configDir = XdgDir("XDG_CONFIG_HOME", Home() / ".config") / "morvanta";
-    paths.picturesDir = PicturesDir();
+    paths.picturesDir = PicturesDir(paths.notice);
     paths.rawFilesDir = engine::ShippedFiles::RawFolder();
     return paths;
 }

@@ -12,6 +12,7 @@ struct AppPaths {
     std::filesystem::path configDir;    // $XDG_CONFIG_HOME/morvanta
     std::filesystem::path picturesDir;  // the user's Pictures folder (XDG user dir)
     std::filesystem::path rawFilesDir;  // files shipped with the app
+    std::string notice;  // from FromEnvironment: what the app's log should say about them, or ""
 
     static AppPaths FromEnvironment();
     std::filesystem::path PreferencesFile() const { return configDir / "preferences.json"; }
