@@ -38,9 +38,10 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const std::string& title, int scree
     if (!(asked && *asked)) {
         const char* x = std::getenv("DISPLAY");
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        const std::string drivers = std::string(wayland && *wayland ? "wayland" : "") +
+        // X11 first where both are named, as SDL itself prefers.
+        const std::string drivers = std::string(x && *x ? "x11" : "") +
                                     (x && *x && wayland && *wayland ? "," : "") +
-                                    (x && *x ? "x11" : "");
+                                    (wayland && *wayland ? "wayland" : "");
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {

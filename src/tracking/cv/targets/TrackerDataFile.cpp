@@ -295,13 +295,15 @@ bool TrackerDataFile::Write(const std::string& path, const TrackerData& data, st
     // is refused.
     engine::OutputFile out;
     std::string why;
-    if (!out.Open(path, why, false) ||
-        (out.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())),
-         !out.Commit(why))) {
-        error = "cannot write tracker data " + path + ": " + why;
-        return false;
+    bool written = out.Open(path, why, false);
+    if (written) {
+        out.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        written = out.Commit(why);
     }
-    return true;
+    if (!written) {
+        error = "cannot write tracker data " + path + ": " + why;
+    }
+    return written;
 }
 
 // [SECTION] decoding
