@@ -10,6 +10,8 @@
 #include "engine/Engine.h"
 #include "engine/SceneObject.h"
 #include "main/harness/AppPaths.h"
+#include "services/GalleryService.h"
+#include "services/JpegEncoder.h"
 #include "services/ShareService.h"
 #include "tracking/TrackingSystem.h"
 
@@ -40,6 +42,12 @@ public:
         // Makes the share service of each launch (the window runner's desktop one); unset: the
         // recording one, which logs each request.
         std::function<std::unique_ptr<services::ShareService>(engine::Engine&)> makeShare;
+        // Makes the gallery of each launch on the launch's JPEG encoder (a browser's downloads);
+        // unset: the folder gallery in paths.picturesDir.
+        std::function<std::unique_ptr<services::GalleryService>(engine::Engine&,
+                                                                services::JpegEncoder&)>
+            makeGallery;
+        engine::Platform platform = engine::Platform::LinuxHeadless;
     };
 
     HeadlessHarness();
