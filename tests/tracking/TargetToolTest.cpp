@@ -173,11 +173,9 @@ const ImageCase kImages[] = {
     {"BuildProgressiveEmptyScans", "build", "progressive-empty-scans.jpg",
      "the image @ is a JPEG of more than 100 scans, which is not read (a progressive one has "
      "about ten); save it again as a plain JPEG or PNG"},
-    // The tool reads CMYK through OpenCV; a flat 8x8 card has nothing to track.
+    // The tool reads CMYK through OpenCV; an 8x8 card is too small to track.
     {"BuildCmyk", "build", "cmyk.jpg",
-     "@ cannot be tracked, so no tracker data is written (rating 0/5: low contrast (grey spread "
-     "0.0, want 40 or more); too few features (0, want 300 or more): add detail, text or "
-     "shapes)"},
+     "@: the card image is too small (8x8); use at least 64 pixels a side"},
 };
 
 class TargetToolImage : public TargetTool, public ::testing::WithParamInterface<ImageCase> {};
