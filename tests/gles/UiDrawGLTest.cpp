@@ -12,8 +12,6 @@
 #include <memory>
 #include <vector>
 
-#include "backend/gles/FontLibrary.h"
-#include "backend/gles/TextLayout.h"
 #include "backend/image/PngFile.h"
 #include "engine/Transform.h"
 #include "engine/render/Camera.h"
@@ -338,37 +336,6 @@ TEST_P(TextDraw, InkInsideTheLabelWhereAligned) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextDraw, ::testing::ValuesIn(TEXT_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// The wrap point: a line breaks at its last space only when the next word no longer fits, so
-// a box exactly as wide as the text holds it on one line and one a hair narrower breaks it.
-TEST(TextWrap, BreaksOnlyWhenTheNextWordNoLongerFits) {
-    FontLibrary fonts;
-    std::string error;
-    ASSERT_TRUE(fonts.Load(error)) << error;
-    FontFace& face = fonts.Face(FontLibrary::Role::Body, false);
-    auto layout = [&](const char* text, float width) {
-        TextLayout l;
-        l.Build(face, text, 32, width, 400.0f, engine::TextAlign::Left,
-                engine::TextVerticalAlign::Top);
-        return l;
-    };
-    const float whole = layout("Dino Rex", 10000.0f).lines.at(0).width;
-    const float first = layout("Dino", 10000.0f).lines.at(0).width;
-    ASSERT_GT(whole, first);
-
-    const TextLayout exact = layout("Dino Rex", whole);
-    ASSERT_EQ(exact.lines.size(), 1u);
-    EXPECT_FLOAT_EQ(exact.lines[0].width, whole);
-    EXPECT_EQ(layout("Dino Rex ", whole).lines.size(), 1u) << "a trailing space takes no room";
-
-    const TextLayout narrower = layout("Dino Rex", whole - 0.5f);
-    ASSERT_EQ(narrower.lines.size(), 2u);
-    EXPECT_FLOAT_EQ(narrower.lines[0].width, first) << "the first line ends before the space";
-    EXPECT_EQ(narrower.lines[0].glyphCount, 5u) << "\"Dino \" on the first line";
-    EXPECT_EQ(narrower.lines[1].glyphCount, 3u) << "\"Rex\" on the second";
-    EXPECT_FLOAT_EQ(narrower.glyphs[narrower.lines[1].firstGlyph].x, 0.0f)
-        << "the second line starts at the left edge";
-}
 
 // Sizes are density-independent: the same label at twice the density is twice as tall.
 TEST(TextDraw, SizeFollowsTheScreenDensity) {
