@@ -3,7 +3,12 @@
 //   ?camera=virtual        the built-in virtual camera (both cards, held at a slant)
 //   ?screen=WxH            an emulated phone screen of that size, shown scaled on the page
 //   ?tour                  the shipped tour, its pictures published for the tests
+//   ?bench=mode3d          the 3D scene's frame time (each frame finished), published for the
+//                          site's benchmark
 //   ?verbose               the app's log at information level in the console
+#include <GLES3/gl3.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -109,6 +114,59 @@ int RunTourInPage(const WebAppOptions& options) {
     return result;
 }
 
+// The 3D scene's whole frame (engine step, draw list, GL, finished before the next, as a shown frame
+// is), measured as the native render benchmark measures it.
+int RunBenchInPage(const WebAppOptions& options) {
+    std::string error;
+    TourDrawing drawing;
+    drawing.canvas = WebCanvas::Create("#canvas", error);
+    if (drawing.canvas) {
+        GlesRenderer::Settings settings;
+        settings.uiArtDir = engine::ShippedFiles::AssetsFolder() / "ui";
+        settings.paceFrames = false;
+        drawing.renderer = GlesRenderer::Create(settings, error);
+    }
+    if (!drawing.renderer) {
+        webpage::Publish("bench", nlohmann::json{{"error", error}}.dump());
+        return 2;
+    }
+    HeadlessHarness::Options h;
+    h.screenWidth = options.screenWidth > 0 ? options.screenWidth : 1080;
+    h.screenHeight = options.screenHeight > 0 ? options.screenHeight : 1920;
+    GlesRenderer* renderer = drawing.renderer.get();
+    h.addSystems = [renderer](engine::Engine& e) { renderer->Attach(e); };
+    HeadlessHarness harness(h);
+    auto finishedFrame = [&] {
+        harness.Step();
+        unsigned char pixel[4];
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);  // waits for the frame
+    };
+    finishedFrame();
+    harness.GetEngine().GetScenes().Load("Mode3D");
+    for (int i = 0; i < 30; ++i) {
+        finishedFrame();
+    }
+    std::vector<double> frames, cpu;
+    for (int i = 0; i < 120; ++i) {
+        double start = webpage::Now();
+        finishedFrame();
+        frames.push_back((webpage::Now() - start) * 1000.0);
+        cpu.push_back(renderer->LastFrame().drawMilliseconds);
+    }
+    std::sort(frames.begin(), frames.end());
+    std::sort(cpu.begin(), cpu.end());
+    nlohmann::json result{{"scene", harness.ActiveSceneName()},
+                          {"screen", std::to_string(harness.GetEngine().GetScreen().Width()) + "x" +
+                                         std::to_string(harness.GetEngine().GetScreen().Height())},
+                          {"frames", frames.size()},
+                          {"medianMs", frames[frames.size() / 2]},
+                          {"p95Ms", frames[frames.size() * 95 / 100]},
+                          {"drawCpuMs", cpu[cpu.size() / 2]},
+                          {"drawCalls", renderer->LastFrame().drawCalls}};
+    webpage::Publish("bench", result.dump());
+    return 0;
+}
+
 WebApp* g_app = nullptr;  // lives as long as the page
 
 }  // namespace
@@ -129,6 +187,9 @@ int main() {
     }
     if (parameters.count("tour")) {
         return RunTourInPage(options);
+    }
+    if (parameters.count("bench")) {
+        return RunBenchInPage(options);
     }
     std::string error;
     std::unique_ptr<WebApp> app = WebApp::Create(options, error);
