@@ -194,9 +194,14 @@ TEST(CameraSpecVirtualTest, PlainVirtualFindsTheShippedCards) {
     EXPECT_EQ(source->Describe(), "virtual camera (tour, seed 1, 160x120)");
 }
 
-// The limits at their edges: the smallest and the largest frames are taken and delivered.
+// The limits at their edges: the smallest frame and the longest sides are taken and delivered
+// (the most pixels in all, 3840x2160, are checked without drawing a frame of that size).
 TEST(CameraSpecVirtualTest, TheSmallestAndLargestFramesAreTaken) {
-    for (const char* size : {"32x32", "4096x2025", "3840x2160"}) {
+    EXPECT_TRUE(FrameSizeAllowed({3840, 2160}));
+    EXPECT_TRUE(FrameSizeAllowed({2160, 3840}));
+    EXPECT_FALSE(FrameSizeAllowed({3841, 2160}));
+    EXPECT_FALSE(FrameSizeAllowed({2160, 3841}));
+    for (const char* size : {"32x32", "4096x32", "32x4096"}) {
         SCOPED_TRACE(size);
         std::string error;
         auto source = MakeCameraSource(std::string("virtual?frames=1,size=") + size, error);
