@@ -145,6 +145,14 @@ int RunHeadless(const RunnerOptions& options) {
         std::fprintf(stderr, "morvanta: %s\n", cameraError.c_str());
         return 2;
     }
+    // Every option checked: the settings folder is this app's until it has quit.
+    std::string lockError;
+    const std::unique_ptr<SettingsFolderLock> lock =
+        SettingsFolderLock::Take(h.paths.configDir, lockError);
+    if (!lock) {
+        std::fprintf(stderr, "morvanta: %s\n", lockError.c_str());
+        return 1;
+    }
     h.makeTracking = options.tracking == TrackingMode::Thread ? camera.makeThreaded : camera.make;
     h.screenWidth = options.screenWidth;
     h.screenHeight = options.screenHeight;
@@ -152,6 +160,9 @@ int RunHeadless(const RunnerOptions& options) {
     h.echoLog = true;
     HeadlessHarness app(h);
     app.GetLog().SetEchoLevel(options.verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
+    if (options.paths.picturesDir.empty() && !defaults.notice.empty()) {
+        app.GetLog().Warning(defaults.notice);
+    }
     app.GetLog().Info(camera.description);
     std::printf("%s\n", camera.description.c_str());
 

@@ -140,7 +140,7 @@ TEST_F(SaveScreenshot, MorningAndEveningDifferOnlyInTheDesignator) {
 // has the error with its kind, the path, the reason and the steps, and the notification shows.
 struct FailureCase {
     const char* name;
-    enum Kind { FailingWriter, ReadOnlyFolder, FileInTheWay } kind;
+    enum Kind { FailingWriter, FailingFlush, ReadOnlyFolder, FileInTheWay } kind;
     const char* reason;  // part of the logged reason
 };
 
@@ -150,6 +150,7 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
 
 const FailureCase FAILURE_CASES[] = {
     {"DiskFullMidway", FailureCase::FailingWriter, "No space left on device"},
+    {"FlushFails", FailureCase::FailingFlush, "cannot flush the image to disk: Input/output error"},
     {"ReadOnlyAlbum", FailureCase::ReadOnlyFolder, "Permission denied"},
     {"AlbumIsAFile", FailureCase::FileInTheWay, "Not a directory"},
 };
@@ -179,6 +180,12 @@ TEST_P(SaveFailure, KeepsTheOlderFileAndLogsTheFullError) {
             std::string ignored;
             services::FolderGallery::WriteAll(fd, data, size / 2, ignored);
             error = std::strerror(ENOSPC);
+            return false;
+        });
+    }
+    if (c.kind == FailureCase::FailingFlush) {
+        Gallery(*h).SetFlusher([](int, std::string& error) {
+            error = std::strerror(EIO);
             return false;
         });
     }
