@@ -12,6 +12,9 @@
 namespace fs = std::filesystem;
 
 TEST(SettingsFolderLock, ASecondHolderIsRefusedUntilTheFirstLetsGo) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "a browser's page is one app: WebAssembly takes no file locks";
+#endif
     std::string pattern = (fs::temp_directory_path() / "morvanta-lock-XXXXXX").string();
     const fs::path folder = ::mkdtemp(pattern.data());
     std::string error;

@@ -43,6 +43,9 @@ struct OutputFolder : testing::Test {
 // A FIFO (opening it would wait for a reader), a folder, and a link to the FIFO: each refused
 // with its reason before anything is opened, and left as it was by every way of writing.
 TEST_F(OutputFolder, ANameThatIsNoRegularFileIsRefusedAndLeftAlone) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "WebAssembly under node makes no FIFOs (mkfifo gives a plain file)";
+#endif
     const fs::path fifo = folder / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     fs::create_directory(folder / "folder");

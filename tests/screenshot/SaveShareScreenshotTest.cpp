@@ -150,7 +150,7 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
 
 const FailureCase FAILURE_CASES[] = {
     {"DiskFullMidway", FailureCase::FailingWriter, "No space left on device"},
-    {"FlushFails", FailureCase::FailingFlush, "cannot flush the image to disk: Input/output error"},
+    {"FlushFails", FailureCase::FailingFlush, "cannot flush the image to disk: "},
     {"ReadOnlyAlbum", FailureCase::ReadOnlyFolder, "Permission denied"},
     {"AlbumIsAFile", FailureCase::FileInTheWay, "Not a directory"},
 };
@@ -218,6 +218,11 @@ TEST_P(SaveFailure, KeepsTheOlderFileAndLogsTheFullError) {
               std::string::npos)
         << error->text;
     EXPECT_NE(error->text.find(c.reason), std::string::npos) << error->text;
+    if (c.kind == FailureCase::FailingFlush) {
+        // The system's own words for the failure, whichever C library says them.
+        EXPECT_NE(error->text.find(std::string(c.reason) + std::strerror(EIO)), std::string::npos)
+            << error->text;
+    }
     EXPECT_NE(error->text.find("\n  at FolderGallery::SaveImage"), std::string::npos)
         << error->text;
     EXPECT_EQ(GroupOf(*h, "ScreenshotSavedNotification").Opacity(), 1.0f)

@@ -122,6 +122,9 @@ TEST_F(UserDirsFile, ARegularFileNamesThePicturesFolder) {
 // A FIFO would wait for a writer for ever and /dev/zero never ends: neither is read, and the
 // app starts with ~/Pictures at once.
 TEST_F(UserDirsFile, AFifoOrADeviceIsNotReadAndTheDefaultIsUsed) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "WebAssembly under node makes no FIFOs (mkfifo gives a plain file)";
+#endif
     ASSERT_EQ(::mkfifo(UserDirs().c_str(), 0644), 0);
     std::string text = "unchanged";
     EXPECT_FALSE(ReadUserDirsFile(UserDirs(), text));
