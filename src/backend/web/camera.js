@@ -151,7 +151,9 @@
     }
     navigator.mediaDevices.getUserMedia({
       audio: false,
-      video: {facingMode: {ideal: 'environment'}, width: {ideal: 640}, height: {ideal: 480}},
+      // No size asked for: a browser asked for a shape crops the picture to it (a portrait
+      // phone's picture to a square); the picture is scaled to tracking size here instead.
+      video: {facingMode: {ideal: 'environment'}},
     }).then(function(stream) {
       if (!cam.opened) {
         stream.getTracks().forEach(function(t) { t.stop(); });
