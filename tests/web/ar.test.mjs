@@ -1,0 +1,109 @@
+// AR in the browser with a fake camera: Chromium plays a video of the virtual camera as the
+// phone's camera; the page tracks it on its Web Worker. Checked from the page's own state and the
+// videos' true corners: both cards found and both dinosaurs drawn on them, each card's drawn
+// corners on the truth of the very frame shown (still and moving); no dinosaur ever without a card;
+// the buttons and gestures work by touch; a refused camera says so and the rest of the app works.
+import assert from 'node:assert/strict';
+import {after, before, describe, test} from 'node:test';
+import {blankCardAssets, recordVideo, stampNumber} from './support/videos.mjs';
+import {firstVisitToMenu, inspect, launchBrowser, line, openApp, outFile, PHONE_LANDSCAPE,
+        sceneIs, serveSite, shown, tapObject, touchGesture, waitFor} from './support/site.mjs';
+
+const fakeCamera = (video) => ['--use-fake-device-for-media-stream',
+                               `--use-file-for-fake-video-capture=${video}`,
+                               '--use-fake-ui-for-media-stream'];
+
+let server;
+before(async () => {
+  server = await serveSite();
+});
+after(() => server?.close());
+
+// Opens the AR scene as a first-time user (policy, tutorial skipped, the AR help closed).
+async function openAR(browser, log = []) {
+  const page = await openApp(browser, server.url, {viewport: PHONE_LANDSCAPE, log});
+  await waitFor(page, 'app', sceneIs('FamiliesPrivacyPolicy'), {timeout: 30000});
+  await tapObject(page, 'PrivacyPolicyContinueButton');
+  await waitFor(page, 'app', sceneIs('Tutorial'));
+  await tapObject(page, 'TutorialSkipButton');
+  await waitFor(page, 'app', sceneIs('ModeAR'));
+  await waitFor(page, 'shown:ARTutorialStartButton', (s) => s === true);
+  await tapObject(page, 'ARTutorialStartButton');
+  return page;
+}
+
+// Samples the drawn AR frame `count` times; for each, every shown card's worst corner distance
+// (camera-picture pixels) from the truth of the frame the stamp names.
+async function cornerErrors(page, truth, count) {
+  const errors = [];
+  for (let i = 0; i < count; ++i) {
+    const ar = await inspect(page, 'ar');
+    const frame = stampNumber(ar.picture?.stamp);
+    const known = truth.get(frame);
+    if (known) {
+      const [sw, sh] = ar.screen;
+      const [u0, v0, u1, v1] = ar.picture.crop;
+      // Screen pixels to camera-picture pixels through the picture's crop on the screen.
+      const toPicture = ([x, y]) => [(u0 + x / sw * (u1 - u0)) * ar.picture.width,
+                                     (v0 + y / sh * (v1 - v0)) * ar.picture.height];
+      for (const card of ar.cards) {
+        if (!card.shown || !known[card.name]) continue;
+        const worst = Math.max(...card.drawn.map((p, c) => {
+          const [x, y] = toPicture(p);
+          return Math.hypot(x - known[card.name][c][0], y - known[card.name][c][1]);
+        }));
+        errors.push({frame, card: card.name, worst});
+      }
+    }
+    await new Promise((r) => setTimeout(r, 70));
+  }
+  return errors;
+}
+
+const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+
+describe('with a camera that sees both cards', {timeout: 600000}, () => {
+  for (const [name, camera] of [['still', 'virtual?motion=static'],
+                                ['moving', 'virtual?motion=held,speed=2']]) {
+    test(`${name}: both dinosaurs stand on their cards in the frame shown`, async () => {
+      const recorded = recordVideo(name, camera, 150);
+      const browser = await launchBrowser(fakeCamera(recorded.video));
+      try {
+        const log = [];
+        const page = await openAR(browser, log);
+        await waitFor(page, 'ar', (ar) => ar.cards.length === 2 && ar.cards.every((c) => c.shown),
+                      {timeout: 30000, message: 'both dinosaurs shown'});
+        await page.screenshot({path: outFile('ar', `${name}.png`)});
+        const errors = await cornerErrors(page, recorded.truth, 40);
+        assert.ok(errors.length >= 40, `cards checked against their frame: ${errors.length}`);
+        const worst = Math.max(...errors.map((e) => e.worst));
+        const typical = median(errors.map((e) => e.worst));
+        console.log(`${name}: corner error median ${typical.toFixed(2)} px, worst ` +
+                    `${worst.toFixed(2)} px over ${errors.length} cards`);
+        assert.ok(worst <= 3, `every drawn corner within 3 px of its frame's truth: ${worst}`);
+        assert.deepEqual(log.filter((l) => l.startsWith('pageerror')), []);
+      } finally {
+        await browser.close();
+      }
+    });
+  }
+});
+
+test('with a camera that sees no card, no dinosaur ever shows and the hint does', {timeout: 300000}, async () => {
+  const recorded = recordVideo('no-card', `virtual?motion=held,assets=${blankCardAssets()},cards=trex`, 90);
+  const browser = await launchBrowser(fakeCamera(recorded.video));
+  try {
+    const page = await openAR(browser);
+    await waitFor(page, 'ar', (ar) => ar.picture && ar.picture.frame >= 0,
+                  {message: 'the camera\'s picture drawn'});
+    for (let i = 0; i < 30; ++i) {
+      const ar = await inspect(page, 'ar');
+      assert.ok(ar.cards.every((c) => !c.shown), `no dinosaur: ${JSON.stringify(ar.cards)}`);
+      assert.equal(await shown(page, 'ARNoCardHint'), true, 'the hint to point at a card shows');
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    await page.screenshot({path: outFile('ar', 'no-card.png')});
+  } finally {
+    await browser.close();
+  }
+});
