@@ -30,6 +30,9 @@ TEST(NameCatalogue, KnowsEverySceneOfTheAppAndTheObjectsEachBuilds) {
     EXPECT_TRUE(names.HasObject("NavigationRouter"));
     EXPECT_FALSE(names.HasObject("SplashCanvas/NavigationRouter"));
     EXPECT_FALSE(names.HasObject("splashversionlabel"));
+    // The cards are the AR scene's targets, so a misspelt card is refused before the run.
+    EXPECT_TRUE(names.ChecksCards());
+    EXPECT_EQ(names.CardNames(), (std::vector<std::string>{"spinosaurus", "trex"}));
 }
 
 TEST(NameCatalogue, BuildingTheScenesRunsNothingOfTheApp) {

@@ -143,6 +143,14 @@ const BadLine BAD_LINES[] = {
     {"EscapingPath", "dump ../../etc/x", "may not leave the run's folder"},
     {"EscapingGlob", "expect file a/../../*", "may not leave the run's folder"},
     {"HomePath", "expect file ~/x", "must be a relative path"},
+    // A file is named by its own name: "." and "dir/" name folders, refused before the run
+    // (not at the write, as a path leading out of the folder).
+    {"DumpTheFolder", "dump .",
+     "the dump file must name a file inside the run's folder; '.' names a folder"},
+    {"DumpIntoAFolder", "dump trees/", "'trees/' names a folder"},
+    {"DumpADotBelow", "dump trees/.", "'trees/.' names a folder"},
+    {"ScreenshotTheFolder", "screenshot shots/", "the screenshot file must name a file"},
+    {"FilePatternOfAFolder", "expect file Morvanta/", "the file pattern must name a file"},
     {"Unterminated", "expect log \"never closed", "a quoted word is not closed"},
     {"BadEscape", "expect log \"a\\qb\"", "unknown escape \\q"},
     {"QuoteInWord", "expect log ab\"c\"", "a quote inside a word"},
@@ -286,6 +294,31 @@ TEST(ScenarioParser, ReportsEveryBadLineNotOnlyTheFirst) {
     EXPECT_EQ(s.errors[2].rfind("t.scenario:5:", 0), 0u);
 }
 
+TEST(ScenarioParser, ReadingStopsAfterABoundedNumberOfErrors) {
+    // A file that is no scenario (every line an unknown name) costs a search for the nearest
+    // names per error: reading stops once there are enough to fix first.
+    std::string text;
+    for (int i = 0; i < 1000; ++i) {
+        text += "tap NoSuchButton" + std::to_string(i) + "\n";
+    }
+    ScenarioScript s = ParseOne(text);
+    ASSERT_EQ(s.errors.size(), ScenarioParser::MAX_ERRORS);
+    EXPECT_EQ(s.errors.back().rfind("t.scenario:20: unknown object name 'NoSuchButton19'", 0), 0u)
+        << s.errors.back();
+    EXPECT_EQ(s.stoppedAtLine, 20);
+    std::ostringstream out;
+    std::ostringstream messages;
+    EXPECT_EQ(ScenarioRunner({}, out, messages).Run(s), ScenarioRunner::EXIT_UNREADABLE);
+    EXPECT_NE(messages.str().find("t.scenario: 20 errors, reading stopped after line 20; nothing "
+                                  "was run\n"),
+              std::string::npos)
+        << messages.str();
+    // Exactly as many errors as the bound, at the end of the script: read whole.
+    s = ParseOne(text.substr(0, text.find("tap NoSuchButton20")));
+    EXPECT_EQ(s.errors.size(), ScenarioParser::MAX_ERRORS);
+    EXPECT_EQ(s.stoppedAtLine, 0);
+}
+
 TEST(ScenarioParser, WithoutACatalogueAnyNameIsTaken) {
     ScenarioScript s = ScenarioParser().Parse("tap Whatever\nexpect scene Anything\n", "t");
     EXPECT_TRUE(s.Ok());
@@ -298,7 +331,8 @@ TEST(ScenarioParser, CardsAreCheckedOnceTheCameraNamesThem) {
     names.AddCard("spinosaurus");
     ScenarioScript s = ScenarioParser(&names).Parse("card trex hide\ncard rex show\n", "t");
     ASSERT_EQ(s.errors.size(), 1u);
-    EXPECT_NE(s.errors[0].find("unknown card 'rex'; the cards are 'spinosaurus', 'trex'"),
+    EXPECT_NE(s.errors[0].find(
+                  "unknown card 'rex'; nearest: 'trex' (the cards are 'spinosaurus', 'trex')"),
               std::string::npos)
         << s.errors[0];
 }

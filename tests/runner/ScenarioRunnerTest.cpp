@@ -30,9 +30,21 @@ struct Outcome {
     std::string messages;  // results and failures
 };
 
-// Runs a script on the whole app in fresh temporary folders.
+// Runs a script on the whole app in fresh temporary folders. A card hook of a test stands in
+// for some other part of the app: its cards may have any name.
 Outcome RunScript(const std::string& script, ScenarioRunSettings settings = {}) {
-    ScenarioScript parsed = ScenarioParser(&AppNames()).Parse(script, "t.scenario");
+    NameCatalogue names = AppNames();
+    if (settings.devices.showCard || settings.devices.hideCard) {
+        std::istringstream lines(script);
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream words(line);
+            std::string command, card;
+            if (words >> command >> card && command == "card") {
+                names.AddCard(card);
+            }
+        }
+    }
+    ScenarioScript parsed = ScenarioParser(&names).Parse(script, "t.scenario");
     std::ostringstream out;
     std::ostringstream messages;
     Outcome o;

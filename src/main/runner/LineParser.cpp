@@ -170,8 +170,11 @@ bool LineParser::ReadCard() {
     }
     _c.name = _args[0].text;
     if (_names && _names->ChecksCards() && !_names->HasCard(_c.name)) {
-        return Fail("unknown card " + Named(_c.name) + "; the cards are " +
-                    JoinNamed(_names->CardNames()));
+        std::vector<std::string> cards = _names->CardNames();
+        auto nearest = NameCatalogue::Nearest(_c.name, cards, 1);
+        return Fail("unknown card " + Named(_c.name) +
+                    (nearest.empty() ? "" : "; nearest: " + JoinNamed(nearest)) +
+                    " (the cards are " + JoinNamed(cards) + ")");
     }
     const std::string& action = _args[1].text;
     if (action == "hide") {
@@ -408,6 +411,11 @@ bool LineParser::RelativePath(size_t i, const char* what) {
             return Fail(std::string(what) + " may not leave the run's folder ('..'), in " +
                         Named(text));
         }
+    }
+    // "." and "dir/" name folders: a file is written (or looked for) under its own name.
+    if (p.filename().empty() || p.filename() == ".") {
+        return Fail(std::string(what) + " must name a file inside the run's folder; " +
+                    Named(text) + " names a folder");
     }
     _c.name = text;
     return true;

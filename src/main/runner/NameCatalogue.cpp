@@ -9,6 +9,7 @@
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
 #include "scenes/SceneCatalogue.h"
+#include "tracking/scene/ImageTargetComponent.h"
 
 namespace {
 
@@ -59,6 +60,10 @@ NameCatalogue NameCatalogue::FromApp() {
         entry->build(scene);
         for (engine::SceneObject* object : scene.AllObjects()) {
             catalogue.AddObject(name, object->Name(), object->Path());
+            // The cards a script can show are the targets of the AR scene.
+            if (const auto* target = object->GetComponent<tracking::ImageTargetComponent>()) {
+                catalogue.AddCard(target->_targetName);
+            }
         }
     }
     return catalogue;

@@ -13,7 +13,8 @@
 class NameCatalogue {
 public:
     // Builds every scene of the app once in a throwaway engine, without making it live (no
-    // creation or start calls run), and collects the scene and object names.
+    // creation or start calls run), and collects the scene and object names and the cards (the
+    // target names of the image targets).
     static NameCatalogue FromApp();
 
     void AddScene(std::string name);
@@ -23,7 +24,7 @@ public:
     bool HasScene(std::string_view name) const;
     // A plain name, or a path "Root/Child" (a path is checked against the objects' paths).
     bool HasObject(std::string_view nameOrPath) const;
-    // Cards are checked only when some are known (the tracking layer names them).
+    // Cards are checked only when some are known (the app's scenes name them).
     bool ChecksCards() const { return !_cards.empty(); }
     bool HasCard(std::string_view name) const;
 

@@ -98,6 +98,9 @@ struct ScenarioScript {
     std::vector<ScenarioCommand> commands;
     std::vector<ScriptOption> options;  // the header's "# options:" lines
     std::vector<std::string> errors;    // "file:line: ..." each
+    // The line at which reading stopped because there were too many errors; 0 when the whole
+    // script was read.
+    int stoppedAtLine = 0;
 
     bool Ok() const { return errors.empty(); }
 };

@@ -140,6 +140,10 @@ ScenarioScript ScenarioParser::Parse(std::string_view text, std::string fileName
         if (end == std::string_view::npos) {
             break;
         }
+        if (script.errors.size() >= MAX_ERRORS && end + 1 < text.size()) {
+            script.stoppedAtLine = lineNumber;
+            break;
+        }
         start = end + 1;
     }
     return script;

@@ -19,6 +19,10 @@ public:
     // Object and scene names are checked against `names` when it is given.
     explicit ScenarioParser(const NameCatalogue* names = nullptr) : _names(names) {}
 
+    // Reading stops after this many errors (a file that is no scenario at all would otherwise
+    // cost a search for the nearest names on every one of its lines).
+    static constexpr size_t MAX_ERRORS = 20;
+
     ScenarioScript Parse(std::string_view text, std::string fileName) const;
     // The largest script file read.
     static constexpr uintmax_t MAX_SCRIPT_BYTES = 4 * 1024 * 1024;

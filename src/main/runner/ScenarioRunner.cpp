@@ -95,7 +95,11 @@ int ScenarioRunner::Run(const ScenarioScript& script) {
             _messages << e << "\n";
         }
         _messages << script.fileName << ": " << script.errors.size() << " error"
-                  << (script.errors.size() == 1 ? "" : "s") << "; nothing was run\n";
+                  << (script.errors.size() == 1 ? "" : "s");
+        if (script.stoppedAtLine) {
+            _messages << ", reading stopped after line " << script.stoppedAtLine;
+        }
+        _messages << "; nothing was run\n";
         return EXIT_UNREADABLE;
     }
     _scriptName = script.fileName;
