@@ -186,7 +186,17 @@ const BadLine BAD_LINES[] = {
      "a card's turn (degrees) must be at most 3600"},
     {"ToleranceBeyondTheLimit", "expect property MenuARButton opacity 1 1e300",
      "TOLERANCE must be at most 1e+09"},
-    {"ValueNestedTooDeep", "expect property MenuARButton a [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[1]]]",
+    {"LengthNotANumber", "expect length MenuARButton a many", "N must be a number"},
+    {"NegativeLength", "expect length MenuARButton a -1", "N must be a whole number from 0"},
+    {"LengthKey", "expect length MenuARButton .a 1", "KEY is a dotted path"},
+    {"ContainsWithoutValue", "expect contains MenuARButton a",
+     "'expect contains' takes NAME KEY VALUE [TOLERANCE]; found 2 arguments"},
+    {"AnOpenList", "expect property MenuARButton a [\"x\", \"y\"",
+     "a list or an object is not closed"},
+    {"AQuoteAfterAList", "expect property MenuARButton a [1]\"x\"", "a quote inside a word"},
+    {"ValueNestedTooDeep",
+     "expect property MenuARButton a "
+     "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]",
      "VALUE nests lists and objects more than 32 deep"},
 };
 
@@ -378,6 +388,36 @@ TEST(ScenarioParser, TokenizeStopsAtACommentOnlyOutsideQuotes) {
     ASSERT_EQ(tokens.size(), 3u);
     EXPECT_EQ(tokens[1].text, "");
     EXPECT_EQ(tokens[2].text, "a\\b\n");
+}
+
+TEST(ScenarioParser, AWordThatOpensAListOrAnObjectRunsToItsClosingBracket) {
+    std::vector<ScenarioParser::Token> tokens;
+    std::string error;
+    ASSERT_TRUE(ScenarioParser::Tokenize(
+        "x [\"TRIGGER_WALK\", \"a ] # b\", \"q\\\"\"] {\"k\": [1, {\"n\": 2}]} [0-9]*.jpg # note",
+        tokens, error))
+        << error;
+    ASSERT_EQ(tokens.size(), 4u);
+    EXPECT_EQ(tokens[1].text, "[\"TRIGGER_WALK\", \"a ] # b\", \"q\\\"\"]");
+    EXPECT_FALSE(tokens[1].quoted);
+    EXPECT_EQ(tokens[2].text, "{\"k\": [1, {\"n\": 2}]}");
+    EXPECT_EQ(tokens[3].text, "[0-9]*.jpg") << "a pattern goes on after its brackets";
+
+    NameCatalogue names = SmallCatalogue();
+    ScenarioScript s = ScenarioParser(&names).Parse(
+        "expect property MenuARButton AnimationController.triggers [\"TRIGGER_WALK\", \"A B\"]\n"
+        "expect contains MenuARButton components {\"kind\": \"Button\"}\n"
+        "expect length MenuARButton components 3\n",
+        "t");
+    ASSERT_TRUE(s.Ok()) << s.errors.front();
+    EXPECT_EQ(s.commands[0].value, nlohmann::json::parse("[\"TRIGGER_WALK\", \"A B\"]"));
+    EXPECT_EQ(s.commands[0].source,
+              "expect property MenuARButton AnimationController.triggers [\"TRIGGER_WALK\", "
+              "\"A B\"]");
+    EXPECT_EQ(s.commands[1].kind, CommandKind::ExpectContains);
+    EXPECT_EQ(s.commands[1].value, nlohmann::json::parse("{\"kind\": \"Button\"}"));
+    EXPECT_EQ(s.commands[2].kind, CommandKind::ExpectLength);
+    EXPECT_EQ(s.commands[2].count, 3);
 }
 
 // The section of docs/scenarios.md that lists a group's commands, up to the next heading.

@@ -273,6 +273,78 @@ TEST(ScenarioRunner, PropertyFailuresShowTheValueOrWhereTheKeyEnds) {
     EXPECT_TRUE(Has(o.messages, "its components: RectTransform, TextLabel")) << o.messages;
 }
 
+struct ListCase {
+    const char* name;
+    const char* script;
+    int code;
+    const char* message;  // a part of the messages
+};
+
+void PrintTo(const ListCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.script;
+}
+
+// Walk in the 3D scene sets one trigger, which the animation controller takes in the next frame.
+const ListCase LIST_CASES[] = {
+    {"ATriggerListMatchesWhole",
+     "tap Mode3DWalkButton\n"
+     "expect property Spinosaurus AnimationController.triggers [\"TRIGGER_WALK\"]\n"
+     "frames 1\n"
+     "expect property Spinosaurus AnimationController.triggers []\n",
+     ScenarioRunner::EXIT_PASSED, "passed"},
+    {"AListOfOtherTexts",
+     "tap Mode3DWalkButton\n"
+     "expect property Spinosaurus AnimationController.triggers [\"TRIGGER_RUN\"]\n",
+     ScenarioRunner::EXIT_FAILED,
+     "expected: AnimationController.triggers = [\"TRIGGER_RUN\"] (tolerance 0.001)\n"
+     "  found:    AnimationController.triggers = [\"TRIGGER_WALK\"]"},
+    {"Length",
+     "tap Mode3DWalkButton\n"
+     "expect length Spinosaurus AnimationController.triggers 1\n"
+     "expect length Mode3DFactText RectTransform.screenRect 4\n"
+     "frames 1\n"
+     "expect length Spinosaurus AnimationController.triggers 0\n",
+     ScenarioRunner::EXIT_PASSED, "passed"},
+    {"AWrongLength", "expect length Mode3DFactText RectTransform.screenRect 3\n",
+     ScenarioRunner::EXIT_FAILED,
+     "expected: RectTransform.screenRect with 3 elements\n"
+     "  found:    RectTransform.screenRect = ["},
+    {"TheLengthOfANumber", "expect length Mode3DFactText RectTransform.rotationDegrees 1\n",
+     ScenarioRunner::EXIT_FAILED, "RectTransform.rotationDegrees = 0.0, which is no list"},
+    {"ContainsAndLacks",
+     "tap Mode3DWalkButton\n"
+     "expect contains Spinosaurus AnimationController.triggers TRIGGER_WALK\n"
+     "expect lacks Spinosaurus AnimationController.triggers TRIGGER_GROWL\n"
+     "expect contains Mode3DFactText components {\"kind\": \"TextLabel\"}\n"
+     "expect lacks Mode3DFactText components {\"kind\": \"Button\"}\n",
+     ScenarioRunner::EXIT_PASSED, "passed"},
+    {"AnElementThatIsThere",
+     "tap Mode3DWalkButton\nexpect lacks Spinosaurus AnimationController.triggers TRIGGER_WALK\n",
+     ScenarioRunner::EXIT_FAILED,
+     "expected: AnimationController.triggers without \"TRIGGER_WALK\"\n"
+     "  found:    AnimationController.triggers = [\"TRIGGER_WALK\"] (element 0 matches)"},
+    {"AnElementThatIsNot",
+     "expect contains Spinosaurus AnimationController.triggers TRIGGER_WALK\n",
+     ScenarioRunner::EXIT_FAILED,
+     "expected: AnimationController.triggers holding \"TRIGGER_WALK\"\n"
+     "  found:    AnimationController.triggers = []"},
+    {"NumbersWithinTheTolerance",
+     "expect contains Mode3DFactText RectTransform.anchorMax 0.9 0.2\n"
+     "expect lacks Mode3DFactText RectTransform.anchorMax 0.9 0.01\n",
+     ScenarioRunner::EXIT_PASSED, "passed"},
+};
+
+class ScenarioRunnerLists : public testing::TestWithParam<ListCase> {};
+
+TEST_P(ScenarioRunnerLists, MatchListsTheirLengthsAndTheirElements) {
+    Outcome o = RunScript(std::string("load Mode3D\n") + GetParam().script);
+    EXPECT_EQ(o.code, GetParam().code) << o.messages;
+    EXPECT_TRUE(Has(o.messages, GetParam().message)) << o.messages;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ScenarioRunnerLists, testing::ValuesIn(LIST_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ScenarioRunner, ScreenPropertiesAndOrientation) {
     ScenarioRunSettings settings;
     settings.harness.screenWidth = 720;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 
 #include "main/runner/ScenarioParser.h"
@@ -271,14 +272,8 @@ bool LineParser::ReadOrientation() {
 }
 
 bool LineParser::ReadProperty() {
-    if (!Count(3, 4) || !Object(0, true)) {
+    if (!Count(3, 4) || !Object(0, true) || !Key(1)) {
         return false;
-    }
-    _c.key = _args[1].text;
-    if (_c.key.empty() || _c.key.front() == '.' || _c.key.back() == '.' ||
-        _c.key.find("..") != std::string::npos) {
-        return Fail("KEY is a dotted path such as transform.localEulerAngles.z, not " +
-                    Named(_c.key));
     }
     if (!Value(2)) {
         return false;
@@ -294,6 +289,11 @@ bool LineParser::ReadProperty() {
         _c.tolerance = tolerance;
     }
     return true;
+}
+
+bool LineParser::ReadLength() {
+    return Count(3, 3) && Object(0, true) && Key(1) &&
+           Integer(2, "N", _c.count, 0, std::numeric_limits<int>::max());
 }
 
 bool LineParser::ReadClip() {
@@ -418,6 +418,16 @@ bool LineParser::RelativePath(size_t i, const char* what) {
                     Named(text) + " names a folder");
     }
     _c.name = text;
+    return true;
+}
+
+bool LineParser::Key(size_t i) {
+    _c.key = _args[i].text;
+    if (_c.key.empty() || _c.key.front() == '.' || _c.key.back() == '.' ||
+        _c.key.find("..") != std::string::npos) {
+        return Fail("KEY is a dotted path such as transform.localEulerAngles.z, not " +
+                    Named(_c.key));
+    }
     return true;
 }
 

@@ -51,6 +51,7 @@ private:
     bool ReadFilePattern();
     bool ReadOrientation();
     bool ReadProperty();
+    bool ReadLength();
     bool ReadClip();
 
     // [SECTION] argument checks
@@ -67,6 +68,7 @@ private:
     // A file name under one of the run's folders: relative, inside it.
     bool RelativePath(size_t i, const char* what);
     bool Value(size_t i);
+    bool Key(size_t i);
 
     const NameCatalogue* _names;
     ScenarioCommand& _c;

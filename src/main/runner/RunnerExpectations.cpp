@@ -246,8 +246,8 @@ bool ScenarioRunner::ExpectAnimation(const ScenarioCommand& c) {
                               ScriptQuoted(state));
 }
 
-bool ScenarioRunner::ExpectProperty(const ScenarioCommand& c) {
-    json subject;
+const json* ScenarioRunner::PropertyOrFail(const ScenarioCommand& c, json& subject,
+                                           const std::string& expected) {
     if (c.name == ScenarioParser::SCREEN_NAME) {
         subject = TreeDump::Screen(GetEngine());
     } else if (c.name == ScenarioParser::APP_NAME) {
@@ -255,15 +255,24 @@ bool ScenarioRunner::ExpectProperty(const ScenarioCommand& c) {
     } else {
         engine::SceneObject* o = FindOrFail(c.name);
         if (!o) {
-            return false;
+            return nullptr;
         }
         subject = TreeDump::Object(*o, false);
     }
     std::string error;
     const json* found = TreeDump::Lookup(subject, c.key, error);
-    std::string expected = c.key + " = " + c.value.dump();
     if (!found) {
-        return Fail(expected + " on " + c.name, error);
+        Fail(expected + " on " + c.name, error);
+    }
+    return found;
+}
+
+bool ScenarioRunner::ExpectProperty(const ScenarioCommand& c) {
+    json subject;
+    std::string expected = c.key + " = " + c.value.dump();
+    const json* found = PropertyOrFail(c, subject, expected);
+    if (!found) {
+        return false;
     }
     double tolerance = c.tolerance.value_or(ValueMatch::DEFAULT_TOLERANCE);
     if (ValueMatch::Matches(*found, c.value, c.valueText, tolerance,
@@ -277,6 +286,47 @@ bool ScenarioRunner::ExpectProperty(const ScenarioCommand& c) {
           << ")";
     }
     return Fail(e.str(), c.key + " = " + TreeDump::ForPeople(*found).dump());
+}
+
+bool ScenarioRunner::ExpectLength(const ScenarioCommand& c) {
+    json subject;
+    std::string expected =
+        c.key + " with " + std::to_string(c.count) + " element" + (c.count == 1 ? "" : "s");
+    const json* found = PropertyOrFail(c, subject, expected);
+    if (!found) {
+        return false;
+    }
+    std::string shown = c.key + " = " + TreeDump::ForPeople(*found).dump();
+    if (!found->is_array() && !found->is_object()) {
+        return Fail(expected, shown + ", which is no list or object");
+    }
+    if (found->size() == static_cast<size_t>(c.count)) {
+        return true;
+    }
+    return Fail(expected, shown + " (" + std::to_string(found->size()) + ")");
+}
+
+bool ScenarioRunner::ExpectElement(const ScenarioCommand& c) {
+    json subject;
+    bool contains = c.kind == CommandKind::ExpectContains;
+    std::string expected = c.key + (contains ? " holding " : " without ") + c.value.dump();
+    const json* found = PropertyOrFail(c, subject, expected);
+    if (!found) {
+        return false;
+    }
+    std::string shown = c.key + " = " + TreeDump::ForPeople(*found).dump();
+    if (!found->is_array()) {
+        return Fail(expected, shown + ", which is no list");
+    }
+    double tolerance = c.tolerance.value_or(ValueMatch::DEFAULT_TOLERANCE);
+    for (size_t i = 0; i < found->size(); ++i) {
+        if (ValueMatch::Matches((*found)[i], c.value, c.valueText, tolerance,
+                                ValueMatch::IsAngleKey(c.key))) {
+            return contains ||
+                   Fail(expected, shown + " (element " + std::to_string(i) + " matches)");
+        }
+    }
+    return !contains || Fail(expected, shown);
 }
 
 // [SECTION] sounds, the log and files

@@ -11,7 +11,9 @@
 #include "main/runner/ScenarioCommand.h"
 
 // Reads a scenario script: one command a line, blank lines and `#` comments ignored, words
-// separated by blanks, "double quotes" around a word with blanks (\" and \\ inside). The whole
+// separated by blanks, "double quotes" around a word with blanks (\" and \\ inside), and a
+// word that begins with [ or { read as JSON up to its closing bracket (its texts may hold
+// quotes and blanks). The whole
 // script is read and checked before anything runs; every error names its line. The comment
 // lines "# options: ..." before the first command are the script's own runner options.
 class ScenarioParser {

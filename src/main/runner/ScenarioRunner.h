@@ -100,6 +100,8 @@ private:
     bool ExpectOrientation(const ScenarioCommand& c);
     bool ExpectAnimation(const ScenarioCommand& c);  // trigger, state
     bool ExpectProperty(const ScenarioCommand& c);
+    bool ExpectLength(const ScenarioCommand& c);
+    bool ExpectElement(const ScenarioCommand& c);  // contains, lacks
     bool ExpectQuit(const ScenarioCommand& c);
     bool ExpectSound(const ScenarioCommand& c);  // sound, no-sound
 
@@ -109,6 +111,11 @@ private:
     bool WriteDump(const ScenarioCommand* c);
 
     // [SECTION] helpers (ScenarioRunner.cpp)
+    // The dump of the command's NAME (an object, @screen, @app, @tracking) into `subject`, and
+    // the value at its KEY in it; null, with the line failed (expecting `expected`), when the
+    // object or the key is not there.
+    const nlohmann::json* PropertyOrFail(const ScenarioCommand& c, nlohmann::json& subject,
+                                         const std::string& expected);
     bool Fail(std::string expected, std::string found);
     bool FailCommand(std::string message);
     engine::SceneObject* FindOrFail(const std::string& name);
