@@ -345,6 +345,31 @@ TEST_P(ScenarioRunnerLists, MatchListsTheirLengthsAndTheirElements) {
 INSTANTIATE_TEST_SUITE_P(Scripts, ScenarioRunnerLists, testing::ValuesIn(LIST_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(ScenarioRunner, TheTrackingSystemIsInTheDumpAndAtTracking) {
+    // The AR scene's driver starts the tracker in its first frame with its two options; the
+    // camera's zoom is the whole step the pinch zoom gave it.
+    Outcome o = RunScript(
+        "expect property @tracking tracker.running false\n"
+        "expect property @tracking tracker.mode normal\n"
+        "load ModeAR\n"
+        "tap ARTutorialStartButton\n"
+        "expect property @tracking tracker.mode multi-target\n"
+        "expect property @tracking tracker.jitterReduction true\n"
+        "pinch 540 960 100 150 0.5\n"
+        "expect property @tracking camera.zoom 2\n"
+        "dump\n");
+    EXPECT_EQ(o.code, ScenarioRunner::EXIT_PASSED) << o.messages;
+    nlohmann::json dump = nlohmann::json::parse(o.out);
+    EXPECT_EQ(dump["tracking"]["camera"]["zoom"], 2.0);
+    EXPECT_EQ(dump["tracking"]["camera"]["started"], true);
+    EXPECT_EQ(dump["tracking"]["targets"], nlohmann::json::parse(R"(["spinosaurus", "trex"])"));
+    o = RunScript("expect property @tracking camera.zoom 1\n");
+    EXPECT_TRUE(Has(o.messages,
+                    "expected: camera.zoom = 1 (tolerance 0.001)\n"
+                    "  found:    camera.zoom = 0.0"))
+        << o.messages;
+}
+
 TEST(ScenarioRunner, ScreenPropertiesAndOrientation) {
     ScenarioRunSettings settings;
     settings.harness.screenWidth = 720;

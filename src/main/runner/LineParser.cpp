@@ -376,7 +376,8 @@ bool LineParser::Seconds(size_t i) {
 bool LineParser::Object(size_t i, bool allowSpecial) {
     _c.name = _args[i].text;
     if (allowSpecial &&
-        (_c.name == ScenarioParser::SCREEN_NAME || _c.name == ScenarioParser::APP_NAME)) {
+        (_c.name == ScenarioParser::SCREEN_NAME || _c.name == ScenarioParser::APP_NAME ||
+         _c.name == ScenarioParser::TRACKING_NAME)) {
         return true;
     }
     if (_c.name.empty()) {

@@ -252,6 +252,8 @@ const json* ScenarioRunner::PropertyOrFail(const ScenarioCommand& c, json& subje
         subject = TreeDump::Screen(GetEngine());
     } else if (c.name == ScenarioParser::APP_NAME) {
         subject = TreeDump::App(GetEngine());
+    } else if (c.name == ScenarioParser::TRACKING_NAME) {
+        subject = TreeDump::Tracking(GetEngine());
     } else {
         engine::SceneObject* o = FindOrFail(c.name);
         if (!o) {

@@ -38,6 +38,7 @@ public:
     // Names that stand for something other than a scene object (`expect property @screen ...`).
     static constexpr const char* SCREEN_NAME = "@screen";
     static constexpr const char* APP_NAME = "@app";
+    static constexpr const char* TRACKING_NAME = "@tracking";
 
     // One word of a line.
     using Token = ScriptToken;

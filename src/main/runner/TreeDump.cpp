@@ -10,6 +10,7 @@
 #include "engine/Preferences.h"
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
+#include "tracking/scene/TrackingService.h"
 
 namespace {
 
@@ -126,12 +127,31 @@ json TreeDump::App(engine::Engine& engine) {
     };
 }
 
+json TreeDump::Tracking(engine::Engine& engine) {
+    auto* service = engine.GetSystem<tracking::TrackingService>();
+    if (!service) {
+        return nullptr;
+    }
+    tracking::TrackingSystem& system = service->System();
+    tracking::CameraDevice& camera = system.Camera();
+    return {
+        {"camera",
+         {{"started", camera.IsStarted()}, {"zoom", camera.Zoom()}, {"maxZoom", camera.MaxZoom()}}},
+        {"tracker",
+         {{"running", system.IsTrackerRunning()},
+          {"mode", tracking::TrackingOptionName(system.Mode())},
+          {"jitterReduction", system.JitterReduction()}}},
+        {"targets", system.TargetNames()},
+    };
+}
+
 json TreeDump::Dump(engine::Engine& engine) {
     json dump;
     dump["format"] = "morvanta-tree";
     dump["version"] = 1;
     dump["app"] = App(engine);
     dump["screen"] = Screen(engine);
+    dump["tracking"] = Tracking(engine);
     json scenes = json::array();
     for (engine::Scene* scene : engine.LoadedScenes()) {
         json objects = json::array();
@@ -230,15 +250,10 @@ nlohmann::ordered_json TreeDump::ForPeople(const json& value) {
     }
     if (value.is_object()) {
         static const char* const FIRST[] = {
-            "format",        "scene",
-            "version",       "line",
-            "app",           "screen",
-            "scenes",        "gui",
-            "name",          "path",
-            "kind",          "buildIndex",
-            "active",        "activeInHierarchy",
-            "survivesLoads", "transform",
-            "components",
+            "format",        "scene",     "version",    "line",   "app",
+            "screen",        "tracking",  "scenes",     "gui",    "name",
+            "path",          "kind",      "buildIndex", "active", "activeInHierarchy",
+            "survivesLoads", "transform", "components",
         };
         static const char* const LAST[] = {"objects", "children"};
         ordered out = ordered::object();
