@@ -7,6 +7,8 @@
 #include <string>
 
 #include "animation/TestKit.h"
+#include "backend/jpeg/TurboJpegEncoder.h"
+#include "engine/Files.h"
 #include "engine/Preferences.h"
 #include "engine/SceneObject.h"
 #include "engine/audio/AudioPlayer.h"
@@ -140,6 +142,42 @@ TEST(ScenarioRunner, TheSpinnerTurnsClockwiseWithFrameTime) {
         "expect property SplashSpinner transform.localEulerAngles.z 270 0.01\n"
         "frames 180\n"
         "expect property SplashCanvas/SplashSpinner transform.localEulerAngles.z 0 0.01\n");
+    EXPECT_EQ(o.code, ScenarioRunner::EXIT_PASSED) << o.messages;
+}
+
+TEST(ScenarioRunner, TheTimeScaleSlowsGameTimeAndLeavesRealTime) {
+    Outcome o = RunScript(
+        "time-scale 0.5\n"
+        "expect property @app timeScale 0.5\n"
+        "wait 1\n"
+        "expect property @app realTime 1.0167 0.001\n"
+        "expect property @app time 0.5167 0.001\n"  // the first frame ran at scale 1
+        "time-scale 0\n"
+        "wait 10\n"
+        "expect property @app time 0.5167 0.001\n"
+        "expect scene Splash\n"
+        "restart\n"
+        "expect property @app timeScale 1\n");
+    EXPECT_EQ(o.code, ScenarioRunner::EXIT_PASSED) << o.messages;
+}
+
+TEST(ScenarioRunner, TheClockRunsWithTheFramesAndSurvivesARestart) {
+    Outcome o = RunScript(
+        "clock 2023-12-31 23:59:58\n"
+        "am-pm vorm. nachm.\n"
+        "expect property @app localTime \"2023-12-31 23:59:58\"\n"
+        "expect property @app dayPeriods [\"vorm.\", \"nachm.\"]\n"
+        "wait 0.98\n"
+        "expect property @app localTime \"2023-12-31 23:59:58\"\n"
+        "frames 1\n"
+        "expect property @app localTime \"2023-12-31 23:59:59\"\n"
+        "back\n"
+        "expect quit\n"
+        "clock 2024-02-28 23:59:59\n"
+        "restart\n"
+        "wait 1\n"
+        "expect property @app localTime \"2024-02-29 00:00:00\"\n"
+        "expect property @app dayPeriods [\"vorm.\", \"nachm.\"]\n");
     EXPECT_EQ(o.code, ScenarioRunner::EXIT_PASSED) << o.messages;
 }
 
@@ -696,29 +734,155 @@ TEST(ScenarioRunner, AWriteThroughASymbolicLinkOutOfTheOutFolderIsRefused) {
     EXPECT_TRUE(shot);
 }
 
+// Run folders of their own, with a photo in the album and a settings file in the data folder.
+struct PreparedFolders {
+    testkit::TempDir temp;
+    ScenarioRunSettings settings;
+
+    PreparedFolders() {
+        const fs::path& root = temp.Path();
+        fs::create_directories(root / "pictures" / "Morvanta");
+        fs::create_directories(root / "data");
+        fs::create_directories(root / "config");
+        std::ofstream(root / "pictures" / "Morvanta" / "shot.jpg") << "x";
+        std::ofstream(root / "data" / "state.json") << "{}";
+        settings.harness.paths.dataDir = root / "data";
+        settings.harness.paths.configDir = root / "config";
+        settings.harness.paths.picturesDir = root / "pictures";
+    }
+    fs::path Pictures() const { return temp.Path() / "pictures"; }
+};
+
 TEST(ScenarioRunner, ExpectFileLooksInThePicturesAndDataFolders) {
-    const testkit::TempDir temp;
-    const fs::path& root = temp.Path();
-    fs::create_directories(root / "pictures" / "Morvanta");
-    fs::create_directories(root / "data");
-    fs::create_directories(root / "config");
-    std::ofstream(root / "pictures" / "Morvanta" / "shot.jpg") << "x";
+    PreparedFolders folders;
+    const fs::path& root = folders.temp.Path();
     // A symbolic link is no file the app wrote, wherever it points.
     const testkit::TempDir elsewhere;
     std::ofstream(elsewhere.Path() / "other.png") << "x";
     fs::create_symlink(elsewhere.Path() / "other.png", root / "pictures" / "link.png");
     fs::create_symlink(elsewhere.Path(), root / "data" / "linked");
-    ScenarioRunSettings settings;
-    settings.harness.paths.dataDir = root / "data";
-    settings.harness.paths.configDir = root / "config";
-    settings.harness.paths.picturesDir = root / "pictures";
+    const ScenarioRunSettings& settings = folders.settings;
     EXPECT_EQ(RunScript("expect file Morvanta/*.jpg\n", settings).code,
               ScenarioRunner::EXIT_PASSED);
     EXPECT_EQ(RunScript("expect file *.png\n", settings).code, ScenarioRunner::EXIT_FAILED);
     EXPECT_EQ(RunScript("expect file linked/*.png\n", settings).code, ScenarioRunner::EXIT_FAILED);
     Outcome o = RunScript("expect file *.jpg\n", settings);  // * does not cross folders
     EXPECT_EQ(o.code, ScenarioRunner::EXIT_FAILED);
-    EXPECT_TRUE(Has(o.messages, "found:    only: Morvanta/shot.jpg\n")) << o.messages;
+    EXPECT_TRUE(Has(o.messages, "found:    none; only: Morvanta/shot.jpg, state.json\n"))
+        << o.messages;
+}
+
+struct FileCase {
+    const char* name;
+    const char* script;
+    int code;
+    const char* message;  // a part of the messages
+};
+
+void PrintTo(const FileCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.script;
+}
+
+const FileCase FILE_CASES[] = {
+    {"Counted", "expect file Morvanta/*.jpg 1\nexpect file * 1\nexpect file */* 1\n",
+     ScenarioRunner::EXIT_PASSED, "passed"},
+    {"CountedWrong", "expect file Morvanta/*.jpg 2\n", ScenarioRunner::EXIT_FAILED,
+     "expected: 2 files matching Morvanta/*.jpg in the Pictures folder ("},
+    {"CountedWrongNamesThem", "expect file Morvanta/*.jpg 0\n", ScenarioRunner::EXIT_FAILED,
+     "found:    1 file: Morvanta/shot.jpg\n"},
+    {"NoFile", "expect no-file Morvanta/*.png\nexpect no-file Morvanta.jpg\n",
+     ScenarioRunner::EXIT_PASSED, "passed"},
+    {"NoFileButThereIs", "expect no-file */*.jpg\n", ScenarioRunner::EXIT_FAILED,
+     "expected: no file matching */*.jpg in the Pictures folder"},
+    // shot.jpg holds one byte; the encoder's own files are read in JpegInfoTest.
+    {"NotAJpeg", "expect jpeg Morvanta/shot.jpg 16 8 100\n", ScenarioRunner::EXIT_FAILED,
+     "found:    Morvanta/shot.jpg not a JPEG file"},
+    {"JpegOfNoFile", "expect jpeg Morvanta/*.png 16 8 100\n", ScenarioRunner::EXIT_FAILED,
+     "expected: one JPEG file matching Morvanta/*.png, 16x8 pixels at quality 100"},
+    {"AfterAQuit", "back\nexpect quit\nexpect file state.json 1\nexpect no-file x\n",
+     ScenarioRunner::EXIT_PASSED, "passed"},
+};
+
+class ScenarioRunnerFiles : public testing::TestWithParam<FileCase> {};
+
+TEST_P(ScenarioRunnerFiles, CountsAndNamesTheFilesOfThePicturesAndDataFolders) {
+    PreparedFolders folders;
+    Outcome o = RunScript(GetParam().script, folders.settings);
+    EXPECT_EQ(o.code, GetParam().code) << o.messages;
+    EXPECT_TRUE(Has(o.messages, GetParam().message)) << o.messages;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ScenarioRunnerFiles, testing::ValuesIn(FILE_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScenarioRunner, ExpectJpegReadsTheSizeAndQualityOfAPhoto) {
+    PreparedFolders folders;
+    std::vector<unsigned char> rgba(16 * 8 * 4, 200);
+    backend::TurboJpegEncoder encoder;
+    std::ofstream(folders.Pictures() / "Morvanta" / "photo.jpg", std::ios::binary)
+        << encoder.EncodeRgba(rgba.data(), 16, 8, 90);
+    EXPECT_EQ(RunScript("expect jpeg Morvanta/photo.jpg 16 8 90\n", folders.settings).code,
+              ScenarioRunner::EXIT_PASSED);
+    Outcome o = RunScript("expect jpeg Morvanta/p*.jpg 16 8 100\n", folders.settings);
+    EXPECT_TRUE(Has(o.messages,
+                    "expected: one JPEG file matching Morvanta/p*.jpg, 16x8 pixels at quality 100\n"
+                    "  found:    Morvanta/photo.jpg: 16x8 pixels at quality 90"))
+        << o.messages;
+    o = RunScript("expect jpeg Morvanta/*.jpg 16 8 90\n", folders.settings);
+    EXPECT_TRUE(Has(o.messages, "found:    2 files: Morvanta/")) << o.messages;
+}
+
+TEST(ScenarioRunner, ExpectReplacedTellsAFileWrittenAgainFromTheSameOne) {
+    // A card hook stands in for the app's writes: `card NAME show` writes the file state.json of
+    // the data folder anew (atomic: a new file put in its place), over itself (in place, other
+    // bytes), or not at all.
+    PreparedFolders folders;
+    const fs::path file = folders.temp.Path() / "data" / "state.json";
+    ScenarioRunSettings settings = folders.settings;
+    settings.devices.showCard = [file](HeadlessHarness&, const std::string& how, const CardPose&,
+                                       std::string& error) {
+        if (how == "atomic") {
+            return engine::WriteFileAtomic(file, "{}", error);  // the same bytes, a new file
+        }
+        if (how == "in-place") {
+            std::ofstream(file, std::ios::trunc) << "[]";
+        }
+        if (how == "fresh") {
+            std::ofstream(file.parent_path() / "fresh.json") << "{}";
+        }
+        return true;
+    };
+    struct Case {
+        const char* script;
+        int code;
+        const char* message;
+    } cases[] = {
+        {"expect file state.json\ncard atomic show\nexpect replaced state.json\n",
+         ScenarioRunner::EXIT_PASSED, "passed"},
+        {"expect file state.json\ncard in-place show\nexpect replaced *.json\n",
+         ScenarioRunner::EXIT_PASSED, "passed"},
+        {"expect file state.json\ncard none show\nexpect replaced state.json\n",
+         ScenarioRunner::EXIT_FAILED,
+         "expected: state.json replaced by another file since an earlier file expectation saw "
+         "it there\n  found:    state.json is the file line 1 saw (2 bytes), unchanged"},
+        // Each sighting counts from then on: replaced once is not replaced again.
+        {"expect file state.json\ncard atomic show\nexpect replaced state.json\nexpect replaced "
+         "state.json\n",
+         ScenarioRunner::EXIT_FAILED, "is the file line 3 saw"},
+        {"expect file *.json\ncard fresh show\nexpect replaced fresh.json\n",
+         ScenarioRunner::EXIT_FAILED,
+         "fresh.json is new: no earlier file expectation saw a file there, so it was added, not "
+         "replaced"},
+        {"expect replaced nothing.json\n", ScenarioRunner::EXIT_FAILED,
+         "found:    no file matching nothing.json in the Pictures folder"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(file, std::ios::trunc) << "{}";
+        fs::remove(file.parent_path() / "fresh.json");
+        Outcome o = RunScript(c.script, settings);
+        EXPECT_EQ(o.code, c.code) << c.script << o.messages;
+        EXPECT_TRUE(Has(o.messages, c.message)) << c.script << o.messages;
+    }
 }
 
 }  // namespace

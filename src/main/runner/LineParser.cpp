@@ -32,6 +32,16 @@ constexpr double MAX_POSE_METRES = 100.0;    // a card's position
 constexpr double MAX_POSE_DEGREES = 3600.0;  // a card's turns
 constexpr double MAX_TOLERANCE = 1e9;
 constexpr int MAX_VALUE_DEPTH = 32;  // lists and objects inside one another
+constexpr double MAX_TIME_SCALE = 100.0;
+
+// Digits only, exactly `width` of them.
+bool Digits(std::string_view text, size_t width, int& out) {
+    if (text.size() != width || text.find_first_not_of("0123456789") != std::string_view::npos) {
+        return false;
+    }
+    out = std::stoi(std::string(text));
+    return true;
+}
 
 // How deeply the lists and objects of a JSON text nest (strings skipped).
 int NestingDepth(std::string_view text) {
@@ -104,6 +114,68 @@ bool LineParser::ReadSeconds() {
 
 bool LineParser::ReadFrames() {
     return Count(1, 1) && Integer(0, "N", _c.count, 0, MAX_FRAMES);
+}
+
+bool LineParser::ReadTimeScale() {
+    double scale = 0;
+    if (!Count(1, 1) || !Number(0, "SCALE", scale, 0.0, MAX_TIME_SCALE)) {
+        return false;
+    }
+    _c.numbers.push_back(scale);
+    return true;
+}
+
+bool LineParser::ReadClock() {
+    if (!Count(2, 2)) {
+        return false;
+    }
+    const std::string& date = _args[0].text;
+    const std::string& time = _args[1].text;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    bool dateOk = date.size() == 10 && date[4] == '-' && date[7] == '-' &&
+                  Digits(std::string_view(date).substr(0, 4), 4, year) &&
+                  Digits(std::string_view(date).substr(5, 2), 2, month) &&
+                  Digits(std::string_view(date).substr(8, 2), 2, day);
+    const std::chrono::year_month_day ymd{std::chrono::year(year),
+                                          std::chrono::month(static_cast<unsigned>(month)),
+                                          std::chrono::day(static_cast<unsigned>(day))};
+    if (!dateOk || year < 1 || !ymd.ok()) {
+        return Fail(
+            "'clock' takes a date YYYY-MM-DD (a day of the calendar, from year 0001), "
+            "not " +
+            Named(date));
+    }
+    bool timeOk = time.size() == 8 && time[2] == ':' && time[5] == ':' &&
+                  Digits(std::string_view(time).substr(0, 2), 2, hour) &&
+                  Digits(std::string_view(time).substr(3, 2), 2, minute) &&
+                  Digits(std::string_view(time).substr(6, 2), 2, second) && hour < 24 &&
+                  minute < 60 && second < 60;
+    if (!timeOk) {
+        return Fail(
+            "'clock' takes a time HH:MM:SS on the 24-hour clock (00:00:00 to "
+            "23:59:59), not " +
+            Named(time));
+    }
+    _c.clock = std::chrono::sys_days(ymd) + std::chrono::hours(hour) +
+               std::chrono::minutes(minute) + std::chrono::seconds(second);
+    return true;
+}
+
+bool LineParser::ReadAmPm() {
+    if (!Count(2, 2)) {
+        return false;
+    }
+    for (const ScriptToken& t : _args) {
+        if (t.text.empty() || t.text.find_first_of("/\\") != std::string::npos) {
+            return Fail(
+                "a day-period designator is a word a file name can hold (AM, p.m.), "
+                "not " +
+                Named(t.text));
+        }
+    }
+    _c.name = _args[0].text;
+    _c.key = _args[1].text;
+    return true;
 }
 
 bool LineParser::ReadTap() {
@@ -256,7 +328,31 @@ bool LineParser::ReadLogText() {
 }
 
 bool LineParser::ReadFilePattern() {
-    return Count(1, 1) && RelativePath(0, "the file pattern");
+    _c.count = -1;  // no count: at least one
+    bool counted = _c.kind == CommandKind::ExpectFile;
+    if (!Count(1, counted ? 2 : 1) || !RelativePath(0, "the file pattern")) {
+        return false;
+    }
+    return _args.size() == 1 || Integer(1, "N", _c.count, 0, MAX_FRAMES);
+}
+
+bool LineParser::ReadJpeg() {
+    if (!Count(4, 4) || !RelativePath(0, "the file pattern")) {
+        return false;
+    }
+    // A JPEG's sides are 16-bit numbers.
+    const struct {
+        const char* what;
+        int max;
+    } numbers[] = {{"WIDTH", 65535}, {"HEIGHT", 65535}, {"QUALITY", 100}};
+    for (size_t i = 0; i < 3; ++i) {
+        int n = 0;
+        if (!Integer(i + 1, numbers[i].what, n, 1, numbers[i].max)) {
+            return false;
+        }
+        _c.numbers.push_back(n);
+    }
+    return true;
 }
 
 bool LineParser::ReadOrientation() {

@@ -33,6 +33,9 @@ private:
     // [SECTION] readers (one per shape of arguments; the command table names them)
     bool ReadSeconds();
     bool ReadFrames();
+    bool ReadTimeScale();
+    bool ReadClock();
+    bool ReadAmPm();
     bool ReadTap();
     bool ReadDrag();
     bool ReadPinch();
@@ -49,6 +52,7 @@ private:
     bool ReadListeners();
     bool ReadLogText();
     bool ReadFilePattern();
+    bool ReadJpeg();
     bool ReadOrientation();
     bool ReadProperty();
     bool ReadLength();

@@ -1,8 +1,7 @@
 // The runner's expectations: each asks the engine a typed question (the active scene, an
 // object's activity, its UI groups' combined state, its button, text and animation controller,
-// the sounds started, the log, the files written). Only `expect property` reads the tree dump.
-#include <fnmatch.h>
-
+// the sounds started, the log). The file expectations are in RunnerFiles.cpp; only the
+// property expectations read the tree dump.
 #include <ostream>
 #include <sstream>
 
@@ -331,7 +330,7 @@ bool ScenarioRunner::ExpectElement(const ScenarioCommand& c) {
     return !contains || Fail(expected, shown);
 }
 
-// [SECTION] sounds, the log and files
+// [SECTION] sounds and the log
 
 bool ScenarioRunner::ExpectSound(const ScenarioCommand& c) {
     const auto* mixer = GetEngine().GetSystem<engine::AudioMixer>();
@@ -407,36 +406,4 @@ bool ScenarioRunner::ExpectLog(const ScenarioCommand& c) {
         found += " (no log line " + since + ")";
     }
     return Fail("a log line containing " + ScriptQuoted(c.name) + " " + since, found);
-}
-
-bool ScenarioRunner::ExpectFile(const ScenarioCommand& c) {
-    const AppPaths& paths = _harness->GetOptions().paths;
-    std::vector<std::string> seen;
-    for (const fs::path& root : {paths.picturesDir, paths.dataDir}) {
-        std::error_code ec;
-        for (auto it = fs::recursive_directory_iterator(root, ec);
-             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-            // Plain files only: a symbolic link (to a file elsewhere, say) is not one the app
-            // wrote here, and links to folders are not followed.
-            if (it->symlink_status(ec).type() != fs::file_type::regular) {
-                continue;
-            }
-            std::string relative = it->path().lexically_relative(root).generic_string();
-            if (::fnmatch(c.name.c_str(), relative.c_str(), FNM_PATHNAME) == 0) {
-                return true;
-            }
-            seen.push_back(relative);
-        }
-    }
-    std::string found = seen.empty() ? "no files at all" : "only:";
-    for (size_t i = 0; i < seen.size() && i < 10; ++i) {
-        found += " " + seen[i];
-    }
-    if (seen.size() > 10) {
-        found += " and " + std::to_string(seen.size() - 10) + " more";
-    }
-    return Fail("a file matching " + c.name + " in the pictures folder (" +
-                    paths.picturesDir.string() + ") or the data folder (" + paths.dataDir.string() +
-                    ")",
-                found);
 }

@@ -36,6 +36,22 @@ bool ScenarioRunner::Frames(const ScenarioCommand& c) {
     return true;
 }
 
+bool ScenarioRunner::SetTimeScale(const ScenarioCommand& c) {
+    GetEngine().GetTime().SetTimeScale(static_cast<float>(c.numbers[0]));
+    return true;
+}
+
+bool ScenarioRunner::SetClock(const ScenarioCommand& c) {
+    if (c.kind == CommandKind::Clock) {
+        _clock = c.clock;
+        _clockSetAt = _appSeconds;
+    } else {
+        _dayPeriods = std::pair(c.name, c.key);
+    }
+    ApplyClock();
+    return true;
+}
+
 // [SECTION] touches
 
 bool ScenarioRunner::TapObject(const ScenarioCommand& c) {

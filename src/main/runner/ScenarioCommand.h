@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@ enum class CommandKind {
     // time
     Wait,
     Frames,
+    TimeScale,
+    Clock,
+    AmPm,
     // touch
     TapObject,
     TapPoint,
@@ -50,6 +54,9 @@ enum class CommandKind {
     ExpectLog,
     ExpectNoLog,
     ExpectFile,
+    ExpectNoFile,
+    ExpectJpeg,
+    ExpectReplaced,
     ExpectOrientation,
     ExpectTrigger,
     ExpectState,
@@ -83,6 +90,7 @@ struct ScenarioCommand {
     std::vector<double> numbers;  // seconds, coordinates, distances
     int count = 0;                // frames, listeners, finger index
     std::optional<CardPose> pose;
+    std::chrono::sys_seconds clock{};  // clock: the local date and time it is set to
     engine::DeviceOrientation device = engine::DeviceOrientation::Portrait;
     engine::ScreenOrientation orientation = engine::ScreenOrientation::Portrait;
 

@@ -6,8 +6,10 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -68,6 +70,8 @@ private:
 
     // [SECTION] frames (ScenarioRunner.cpp)
     void Launch();
+    // Gives the app the phone's clock and locale the script set (kept across launches).
+    void ApplyClock();
     bool StepFrame();
     void StepFrames(int frames);
     void StepSeconds(double seconds);
@@ -76,6 +80,8 @@ private:
     // [SECTION] input (RunnerInput.cpp): time, touches, keys, the device, scenes, cards
     bool Wait(const ScenarioCommand& c);
     bool Frames(const ScenarioCommand& c);
+    bool SetTimeScale(const ScenarioCommand& c);
+    bool SetClock(const ScenarioCommand& c);  // clock, am-pm
     bool TapObject(const ScenarioCommand& c);
     bool TapPoint(const ScenarioCommand& c);
     bool Gesture(const ScenarioCommand& c);  // drag, pinch
@@ -96,7 +102,10 @@ private:
     bool ExpectText(const ScenarioCommand& c);
     bool ExpectListeners(const ScenarioCommand& c);
     bool ExpectLog(const ScenarioCommand& c);  // log, no-log
-    bool ExpectFile(const ScenarioCommand& c);
+    // [SECTION] files (RunnerFiles.cpp)
+    bool ExpectFile(const ScenarioCommand& c);  // file, no-file
+    bool ExpectJpeg(const ScenarioCommand& c);
+    bool ExpectReplaced(const ScenarioCommand& c);
     bool ExpectOrientation(const ScenarioCommand& c);
     bool ExpectAnimation(const ScenarioCommand& c);  // trigger, state
     bool ExpectProperty(const ScenarioCommand& c);
@@ -104,6 +113,28 @@ private:
     bool ExpectElement(const ScenarioCommand& c);  // contains, lacks
     bool ExpectQuit(const ScenarioCommand& c);
     bool ExpectSound(const ScenarioCommand& c);  // sound, no-sound
+
+    // A file found in the Pictures or the data folder: its path and its path relative to that
+    // folder (what a pattern matches).
+    struct FoundFile {
+        std::filesystem::path path;
+        std::string relative;
+    };
+    // Which file was at a path when a file expectation looked: device and inode (an atomic save
+    // puts a new file in place), size, modification time and a hash of the contents.
+    struct FileSighting {
+        uint64_t device = 0, inode = 0;
+        uintmax_t size = 0;
+        int64_t modified = 0;
+        uint64_t hash = 0;
+        int line = 0;  // of the expectation that saw it
+    };
+    // The plain files matching `pattern`; `others` gets the relative paths of the rest.
+    std::vector<FoundFile> MatchingFiles(const std::string& pattern,
+                                         std::vector<std::string>& others);
+    std::string FoldersLookedIn() const;
+    FileSighting Sight(const std::filesystem::path& file) const;
+    void Remember(const std::vector<FoundFile>& files);
 
     // [SECTION] output (RunnerOutput.cpp)
     bool Screenshot(const ScenarioCommand& c);
@@ -144,5 +175,13 @@ private:
     uint64_t _frames = 0;
     double _appSeconds = 0.0;
     std::map<int, engine::Vector2> _fingers;  // fingers down, by index
+    // The files the file expectations saw, by path, for `expect replaced`; kept across restarts
+    // (the files are).
+    std::map<std::string, FileSighting> _seenFiles;
     std::chrono::steady_clock::time_point _lastFrame;
+    // The phone's clock the script set: the local time it showed at `_clockSetAt` seconds of
+    // app time; it runs on with the frames. Unset: the machine's own clock.
+    std::optional<std::chrono::sys_seconds> _clock;
+    double _clockSetAt = 0.0;
+    std::optional<std::pair<std::string, std::string>> _dayPeriods;  // AM, PM
 };

@@ -49,6 +49,14 @@ std::string KeysOf(const json& value) {
     return out;
 }
 
+// "2024-03-05 19:41:09"
+std::string LocalTime(const engine::LocalDateTime& t) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day,
+                  t.hour, t.minute, t.second);
+    return text;
+}
+
 }  // namespace
 
 json TreeDump::Object(const engine::SceneObject& object, bool withChildren) {
@@ -124,6 +132,10 @@ json TreeDump::App(engine::Engine& engine) {
         {"currentScene", SceneName(SceneData::currentScene)},
         {"menuItem", MenuName(MenuData::currentItem)},
         {"preferences", engine.GetPreferences().Size()},
+        // The phone's clock and locale, as the app reads them.
+        {"localTime", LocalTime(engine.GetApplication().Now())},
+        {"dayPeriods",
+         {engine.GetApplication().AmDesignator(), engine.GetApplication().PmDesignator()}},
     };
 }
 
