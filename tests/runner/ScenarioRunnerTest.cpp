@@ -615,6 +615,15 @@ const SoundCase SOUND_CASES[] = {
      ScenarioRunner::EXIT_PASSED, "passed"},
     {"AfterAQuit", "card growl show\nback\nexpect quit\nexpect sound growl\n",
      ScenarioRunner::EXIT_PASSED, "passed"},
+    // Voices: what sounds now. A clip of 100 samples has played out within a frame of sound.
+    {"VoicesNow",
+     "expect voices 0\ncard growl show\ncard growl show\ncard bite show\nexpect voices 3\n"
+     "expect property @app voices 3\nframes 1\nexpect voices 0\n",
+     ScenarioRunner::EXIT_PASSED, "passed"},
+    {"VoicesNamed", "card growl show\ncard bite show\nexpect voices 1\n",
+     ScenarioRunner::EXIT_FAILED,
+     "expected: 1 voice sounding now\n"
+     "  found:    2 voices: growl (on Speaker-growl), bite (on Speaker-bite)"},
 };
 
 void PrintTo(const SoundCase& c, std::ostream* os) {

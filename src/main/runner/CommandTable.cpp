@@ -98,6 +98,8 @@ std::span<const CommandForm> Commands() {
          &R::ExpectSound},
         {"expect no-sound", K::ExpectNoSound, "", G::Expectations, AFTER_QUIT, &P::ReadNothing,
          &R::ExpectSound},
+        {"expect voices", K::ExpectVoices, "N", G::Expectations, RUNNING, &P::ReadCount,
+         &R::ExpectVoices},
         {"expect quit", K::ExpectQuit, "", G::Expectations, AFTER_QUIT, &P::ReadNothing,
          &R::ExpectQuit},
     };

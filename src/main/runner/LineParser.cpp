@@ -116,6 +116,10 @@ bool LineParser::ReadFrames() {
     return Count(1, 1) && Integer(0, "N", _c.count, 0, MAX_FRAMES);
 }
 
+bool LineParser::ReadCount() {
+    return Count(1, 1) && Integer(0, "N", _c.count, 0, MAX_FRAMES);
+}
+
 bool LineParser::ReadTimeScale() {
     double scale = 0;
     if (!Count(1, 1) || !Number(0, "SCALE", scale, 0.0, MAX_TIME_SCALE)) {

@@ -33,6 +33,7 @@ private:
     // [SECTION] readers (one per shape of arguments; the command table names them)
     bool ReadSeconds();
     bool ReadFrames();
+    bool ReadCount();
     bool ReadTimeScale();
     bool ReadClock();
     bool ReadAmPm();

@@ -9,6 +9,7 @@
 #include "engine/SceneObject.h"
 #include "engine/animation/AnimationController.h"
 #include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioPlayer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextLabel.h"
@@ -371,6 +372,25 @@ bool ScenarioRunner::ExpectSound(const ScenarioCommand& c) {
         found += (i ? ", " : "") + describe(*started[i]);
     }
     return Fail("a sound of " + c.name + " started " + since, found);
+}
+
+bool ScenarioRunner::ExpectVoices(const ScenarioCommand& c) {
+    // The players of active objects: one on an inactive object is silent, its sounds waiting.
+    std::vector<std::string> voices;
+    for (const engine::AudioPlayer* player : GetEngine().FindComponents<engine::AudioPlayer>()) {
+        for (const std::string& clip : player->Voices()) {
+            voices.push_back(clip + " (on " + player->Object().Name() + ")");
+        }
+    }
+    if (voices.size() == static_cast<size_t>(c.count)) {
+        return true;
+    }
+    auto count = [](size_t n) { return std::to_string(n) + (n == 1 ? " voice" : " voices"); };
+    std::string found = count(voices.size());
+    for (size_t i = 0; i < voices.size(); ++i) {
+        found += (i ? ", " : ": ") + voices[i];
+    }
+    return Fail(count(static_cast<size_t>(c.count)) + " sounding now", found);
 }
 
 bool ScenarioRunner::ExpectLog(const ScenarioCommand& c) {

@@ -67,6 +67,7 @@ enum class CommandKind {
     ExpectQuit,
     ExpectSound,
     ExpectNoSound,
+    ExpectVoices,
 };
 
 // A card's pose as a script gives it: position in metres in camera space (-z in front of the

@@ -113,6 +113,7 @@ private:
     bool ExpectElement(const ScenarioCommand& c);  // contains, lacks
     bool ExpectQuit(const ScenarioCommand& c);
     bool ExpectSound(const ScenarioCommand& c);  // sound, no-sound
+    bool ExpectVoices(const ScenarioCommand& c);
 
     // A file found in the Pictures or the data folder: its path and its path relative to that
     // folder (what a pattern matches).

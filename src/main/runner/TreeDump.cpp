@@ -10,6 +10,7 @@
 #include "engine/Preferences.h"
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
+#include "engine/audio/AudioPlayer.h"
 #include "tracking/scene/TrackingService.h"
 
 namespace {
@@ -47,6 +48,15 @@ std::string KeysOf(const json& value) {
         out = "indexes 0 to " + std::to_string(value.size() == 0 ? 0 : value.size() - 1);
     }
     return out;
+}
+
+// The sounds playing now on the players of active objects.
+size_t Voices(engine::Engine& engine) {
+    size_t n = 0;
+    for (const engine::AudioPlayer* player : engine.FindComponents<engine::AudioPlayer>()) {
+        n += player->Voices().size();
+    }
+    return n;
 }
 
 // "2024-03-05 19:41:09"
@@ -132,6 +142,7 @@ json TreeDump::App(engine::Engine& engine) {
         {"currentScene", SceneName(SceneData::currentScene)},
         {"menuItem", MenuName(MenuData::currentItem)},
         {"preferences", engine.GetPreferences().Size()},
+        {"voices", Voices(engine)},
         // The phone's clock and locale, as the app reads them.
         {"localTime", LocalTime(engine.GetApplication().Now())},
         {"dayPeriods",
