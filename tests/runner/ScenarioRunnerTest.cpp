@@ -556,6 +556,27 @@ const ScreenCase SCREEN_CASES[] = {
      "finger 3's point (5000, 5) is off the screen"},
     {"TheCornersAreOnIt", "tap 0 0\ntap 1079 1919\ndrag 0 0 1079 1919 0.1\n",
      ScenarioRunner::EXIT_PASSED, "passed"},
+    // Any number of fingers: down in one frame, a step a frame, up in one frame.
+    {"AGestureOfThreeFingers",
+     "gesture 0.1 0 10 10 100 10 1 20 20 20 20 2 30 30 300 300\nexpect property @app frame 9\n",
+     ScenarioRunner::EXIT_PASSED, "passed"},
+    {"ATapOfThreeFingers",
+     "gesture 0 0 10 10 10 10 1 20 20 20 20 2 30 30 30 30\nexpect property @app frame 3\n",
+     ScenarioRunner::EXIT_PASSED, "passed"},
+    {"AGestureOffTheScreen", "gesture 0.1 3 10 10 10 2000\n", ScenarioRunner::EXIT_FAILED,
+     "finger 3's end (10, 2000) is off the screen"},
+    {"AGestureWithAFingerDown", "touch-down 1 5 5\ngesture 0 1 10 10 10 10\n",
+     ScenarioRunner::EXIT_FAILED,
+     "t.scenario:2: failed: gesture 0 1 10 10 10 10\n"
+     "  finger 1 is down already (touch-down); touch-up lifts it first"},
+    {"ATapWithTheFingerDown", "touch-down 0 5 5\ntap 10 10\n", ScenarioRunner::EXIT_FAILED,
+     "finger 0 is down already"},
+    {"TapTogetherPressesBoth",
+     "load Menu\ntap-together MenuARButton MenuTRexButton\nexpect property @app frame 4\n"
+     "expect property @app sceneRequests 4\nexpect property @app menuItem ModelOne\n",
+     ScenarioRunner::EXIT_PASSED, "passed"},
+    {"TapTogetherOffTheScreen", "load Menu\ntap-together MenuARButton MenuInstructionsSheet\n",
+     ScenarioRunner::EXIT_FAILED, "the centre of MenuInstructionsSheet ("},
 };
 
 class ScenarioRunnerScreen : public testing::TestWithParam<ScreenCase> {};

@@ -194,6 +194,52 @@ bool LineParser::ReadTap() {
     return Numbers(0, 2, "a screen coordinate");
 }
 
+bool LineParser::ReadTapTogether() {
+    constexpr size_t FINGERS = 10;
+    if (_args.size() < 2 || _args.size() > FINGERS) {
+        return Fail(
+            "'tap-together' takes 2 to 10 objects, one finger each (NAME NAME ...); "
+            "found " +
+            std::to_string(_args.size()));
+    }
+    for (size_t i = 0; i < _args.size(); ++i) {
+        if (!Object(i)) {
+            return false;
+        }
+        _c.names.push_back(_c.name);
+    }
+    _c.name.clear();
+    return true;
+}
+
+bool LineParser::ReadGesture() {
+    // SECONDS, then FINGER X0 Y0 X1 Y1 for each finger.
+    if (_args.size() < 6 || (_args.size() - 1) % 5 != 0) {
+        return Fail("'gesture' takes SECONDS, then FINGER X0 Y0 X1 Y1 for each finger; found " +
+                    std::to_string(_args.size()) + " arguments");
+    }
+    if (!Seconds(0)) {
+        return false;
+    }
+    bool used[10] = {};
+    for (size_t i = 1; i < _args.size(); i += 5) {
+        int finger = 0;
+        if (!Integer(i, "FINGER", finger, 0, 9)) {
+            return false;
+        }
+        if (used[finger]) {
+            return Fail("finger " + std::to_string(finger) +
+                        " is given twice; each finger has one path");
+        }
+        used[finger] = true;
+        _c.numbers.push_back(finger);
+        if (!Numbers(i + 1, i + 5, "a screen coordinate")) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool LineParser::ReadDrag() {
     return Count(5, 5) && Numbers(0, 4, "a screen coordinate") && Seconds(4);
 }

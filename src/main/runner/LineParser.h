@@ -38,6 +38,8 @@ private:
     bool ReadClock();
     bool ReadAmPm();
     bool ReadTap();
+    bool ReadTapTogether();
+    bool ReadGesture();
     bool ReadDrag();
     bool ReadPinch();
     bool ReadTouch();

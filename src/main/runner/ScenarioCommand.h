@@ -21,8 +21,10 @@ enum class CommandKind {
     // touch
     TapObject,
     TapPoint,
+    TapTogether,
     Drag,
     Pinch,
+    Gesture,
     TouchDown,
     TouchMove,
     TouchUp,
@@ -83,10 +85,11 @@ struct ScenarioCommand {
     int line = 0;        // 1-based line number in the script
     std::string source;  // the line as written, without its comment and outer blanks
 
-    std::string name;       // object, scene, card, file name or glob; log text
-    std::string key;        // expected text, trigger, state or property key
-    nlohmann::json value;   // expect property: the expected value
-    std::string valueText;  // ... and that value as written
+    std::string name;                // object, scene, card, file name or glob; log text
+    std::vector<std::string> names;  // tap-together: the objects, one finger each
+    std::string key;                 // expected text, trigger, state or property key
+    nlohmann::json value;            // expect property: the expected value
+    std::string valueText;           // ... and that value as written
     std::optional<double> tolerance;
     std::vector<double> numbers;  // seconds, coordinates, distances
     int count = 0;                // frames, listeners, finger index

@@ -83,9 +83,14 @@ private:
     bool SetTimeScale(const ScenarioCommand& c);
     bool SetClock(const ScenarioCommand& c);  // clock, am-pm
     bool TapObject(const ScenarioCommand& c);
+    bool TapTogether(const ScenarioCommand& c);
+    // Fingers 0, 1, ... down at the centres of the objects in one frame, up in the next.
+    bool TapObjects(const std::vector<std::string>& names);
     bool TapPoint(const ScenarioCommand& c);
-    bool Gesture(const ScenarioCommand& c);  // drag, pinch
-    bool Touch(const ScenarioCommand& c);    // touch-down, touch-move, touch-up
+    bool Gesture(const ScenarioCommand& c);  // drag, pinch, gesture
+    // False, with the line failed, when one of the fingers is down already (touch-down).
+    bool FingersFree(const std::vector<int>& fingers);
+    bool Touch(const ScenarioCommand& c);  // touch-down, touch-move, touch-up
     bool Back(const ScenarioCommand& c);
     bool BackKey(const ScenarioCommand& c);  // back-down, back-up
     bool Device(const ScenarioCommand& c);
