@@ -233,6 +233,33 @@ TEST(ScenarioRunner, RestartKeepsWhatWasStoredAndResetsTheRest) {
     EXPECT_EQ(o.code, ScenarioRunner::EXIT_PASSED) << o.messages;
 }
 
+TEST(ScenarioRunner, AKillLosesWhatTheAppHadNotWritten) {
+    // A card hook stands in for a preference set in memory only; a clean quit writes it, a kill
+    // does not.
+    ScenarioRunSettings settings;
+    settings.devices.showCard = [](HeadlessHarness& h, const std::string&, const CardPose&,
+                                   std::string&) {
+        h.GetEngine().GetPreferences().SetInt("UNSAVED", 1);
+        return true;
+    };
+    Outcome o = RunScript(
+        "wait 1\n"
+        "card trex show\n"
+        "kill\n"
+        "expect scene Splash\n"
+        "expect property @app frame 1\n"
+        "expect property @app preferences 0\n"
+        "card trex show\n"
+        "restart\n"
+        "expect property @app preferences 1\n"
+        "back\n"
+        "expect quit\n"
+        "kill\n"
+        "expect property @app quitRequested false\n",
+        settings);
+    EXPECT_EQ(o.code, ScenarioRunner::EXIT_PASSED) << o.messages;
+}
+
 TEST(ScenarioRunner, ExpectQuitFailsWhileTheAppRuns) {
     Outcome o = RunScript("back-down\nexpect quit\n");
     EXPECT_EQ(o.code, ScenarioRunner::EXIT_FAILED);

@@ -47,6 +47,7 @@ std::span<const CommandForm> Commands() {
         {"pause", K::Pause, "", G::KeysAndDevice, RUNNING, &P::ReadNothing, &R::Pause},
         {"resume", K::Resume, "", G::KeysAndDevice, RUNNING, &P::ReadNothing, &R::Pause},
         {"restart", K::Restart, "", G::KeysAndDevice, AFTER_QUIT, &P::ReadNothing, &R::Restart},
+        {"kill", K::Kill, "", G::KeysAndDevice, AFTER_QUIT, &P::ReadNothing, &R::Restart},
         {"load", K::Load, "SCENE", G::KeysAndDevice, RUNNING, &P::ReadScene, &R::Load},
         {"card", K::CardShow, "NAME show [X Y Z [YAW PITCH ROLL]]", G::Cards, RUNNING, &P::ReadCard,
          &R::Card},

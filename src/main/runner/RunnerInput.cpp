@@ -276,8 +276,8 @@ bool ScenarioRunner::Pause(const ScenarioCommand& c) {
     return true;
 }
 
-bool ScenarioRunner::Restart(const ScenarioCommand&) {
-    Launch();
+bool ScenarioRunner::Restart(const ScenarioCommand& c) {
+    Launch(c.kind == CommandKind::Kill ? Relaunch::Killed : Relaunch::Clean);
     return true;
 }
 

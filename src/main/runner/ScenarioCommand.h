@@ -36,6 +36,7 @@ enum class CommandKind {
     Pause,
     Resume,
     Restart,
+    Kill,
     Load,
     // cards
     CardShow,

@@ -26,8 +26,10 @@ ScenarioRunner::~ScenarioRunner() {
 
 // [SECTION] frames
 
-void ScenarioRunner::Launch() {
-    if (_harness) {
+void ScenarioRunner::Launch(Relaunch how) {
+    if (_harness && how == Relaunch::Killed) {
+        _harness->KillAndLaunch();
+    } else if (_harness) {
         _harness->Restart();
     } else {
         _harness = std::make_unique<HeadlessHarness>(_settings.harness);

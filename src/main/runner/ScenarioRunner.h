@@ -69,7 +69,9 @@ private:
     };
 
     // [SECTION] frames (ScenarioRunner.cpp)
-    void Launch();
+    // The first launch, or a new one: after a clean quit, or after the app was killed.
+    enum class Relaunch { Clean, Killed };
+    void Launch(Relaunch how = Relaunch::Clean);
     // Gives the app the phone's clock and locale the script set (kept across launches).
     void ApplyClock();
     bool StepFrame();
@@ -94,8 +96,8 @@ private:
     bool Back(const ScenarioCommand& c);
     bool BackKey(const ScenarioCommand& c);  // back-down, back-up
     bool Device(const ScenarioCommand& c);
-    bool Pause(const ScenarioCommand& c);  // pause, resume
-    bool Restart(const ScenarioCommand& c);
+    bool Pause(const ScenarioCommand& c);    // pause, resume
+    bool Restart(const ScenarioCommand& c);  // restart, kill
     bool Load(const ScenarioCommand& c);
     bool Card(const ScenarioCommand& c);  // card show, card hide
 
