@@ -19,6 +19,10 @@ namespace {
 
 NameCatalogue SmallCatalogue() {
     NameCatalogue names;
+    names.AddOperation("MenuARButton", "Button", "Click", false);
+    names.AddOperation("MenuCanvas/MenuARButton", "Button", "Click", false);
+    names.AddOperation("SplashCanvas", "FactsViewController", "Initialize", true);
+    names.AddOperation("SplashCanvas", "FactsViewController", "OnLeft", false);
     names.AddScene("Splash");
     names.AddScene("Menu");
     names.AddObject("Splash", "SplashCanvas", "SplashCanvas");
@@ -186,6 +190,18 @@ const BadLine BAD_LINES[] = {
      "a card's turn (degrees) must be at most 3600"},
     {"ToleranceBeyondTheLimit", "expect property MenuARButton opacity 1 1e300",
      "TOLERANCE must be at most 1e+09"},
+    {"CallWithoutOperation", "call MenuARButton", "'call' takes NAME OPERATION [VALUE]"},
+    {"CallUnknownObject", "call MenuArButon Button.Click", "unknown object name 'MenuArButon'"},
+    {"CallUnknownOperation", "call MenuARButton Button.Clik",
+     "'MenuARButton' answers no operation 'Button.Clik'; nearest: 'Button.Click'"},
+    {"CallOperationOfAnotherKind", "call MenuARButton Label.Click", "answers no operation"},
+    {"CallNoOperations", "call SplashVersionLabel Click",
+     "'SplashVersionLabel' answers no operation by name"},
+    {"CallNeedsItsValue", "call SplashCanvas Initialize",
+     "FactsViewController.Initialize takes a VALUE: call SplashCanvas Initialize VALUE"},
+    {"CallTakesNoValue", "call SplashCanvas OnLeft 1", "FactsViewController.OnLeft takes no value"},
+    {"CallBadOperation", "call MenuARButton .Click", "OPERATION is Kind.Operation"},
+    {"CallTwoDots", "call MenuARButton a.b.c", "OPERATION is Kind.Operation"},
     {"GestureShort", "gesture 0.5 0 1 2 3",
      "'gesture' takes SECONDS, then FINGER X0 Y0 X1 Y1 for each finger; found 5 arguments"},
     {"GestureHalfAFinger", "gesture 0.5 0 1 2 3 4 1 5", "found 8 arguments"},
@@ -463,6 +479,9 @@ std::string DocSection(const std::string& doc, CommandGroup group) {
             break;
         case CommandGroup::KeysAndDevice:
             heading = "### Keys and device";
+            break;
+        case CommandGroup::Calls:
+            heading = "### Calls";
             break;
         case CommandGroup::Cards:
             heading = "### Cards";

@@ -435,6 +435,28 @@ TEST(ScenarioRunner, TheTrackingSystemIsInTheDumpAndAtTracking) {
         << o.messages;
 }
 
+TEST(ScenarioRunner, CallsReachOperationsByNameAndSayWhyTheyCannot) {
+    Outcome o = RunScript(
+        "load Mode3D\n"
+        "call Mode3DFacts FactsViewController.Initialize [\"a\", \"b\", \"c\"]\n"
+        "expect text Mode3DFactText a\n"
+        "call Mode3DFactsRightButton Button.Click\n"  // two listener pairs now
+        "expect text Mode3DFactText c\n"
+        "call Mode3DFacts OnLeft\n"
+        "expect text Mode3DFactText b\n"
+        "expect property @app frame 2\n");  // the launch and the load: a call runs no frame
+    EXPECT_EQ(o.code, ScenarioRunner::EXIT_PASSED) << o.messages;
+    o = RunScript("load Mode3D\ncall Mode3DFacts FactsViewController.Initialize [1, 2]\n");
+    EXPECT_TRUE(Has(o.messages,
+                    "t.scenario:2: failed: call Mode3DFacts "
+                    "FactsViewController.Initialize [1, 2]\n"
+                    "  FactsViewController.Initialize refused the call: Initialize "
+                    "takes a list of texts"))
+        << o.messages;
+    o = RunScript("call Mode3DFacts OnLeft\n");
+    EXPECT_TRUE(Has(o.messages, "expected: an object Mode3DFacts\n")) << o.messages;
+}
+
 TEST(ScenarioRunner, ScreenPropertiesAndOrientation) {
     ScenarioRunSettings settings;
     settings.harness.screenWidth = 720;

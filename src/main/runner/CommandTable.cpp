@@ -49,6 +49,7 @@ std::span<const CommandForm> Commands() {
         {"restart", K::Restart, "", G::KeysAndDevice, AFTER_QUIT, &P::ReadNothing, &R::Restart},
         {"kill", K::Kill, "", G::KeysAndDevice, AFTER_QUIT, &P::ReadNothing, &R::Restart},
         {"load", K::Load, "SCENE", G::KeysAndDevice, RUNNING, &P::ReadScene, &R::Load},
+        {"call", K::Call, "NAME OPERATION [VALUE]", G::Calls, RUNNING, &P::ReadCall, &R::Call},
         {"card", K::CardShow, "NAME show [X Y Z [YAW PITCH ROLL]]", G::Cards, RUNNING, &P::ReadCard,
          &R::Card},
         {"card", K::CardHide, "NAME hide", G::Cards, RUNNING, &P::ReadCard, &R::Card},

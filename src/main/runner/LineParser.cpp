@@ -287,6 +287,52 @@ bool LineParser::ReadDevice() {
     return true;
 }
 
+bool LineParser::ReadCall() {
+    if (!Count(2, 3) || !Object(0)) {
+        return false;
+    }
+    _c.key = _args[1].text;
+    const size_t dot = _c.key.find('.');
+    const std::string kind = dot == std::string::npos ? "" : _c.key.substr(0, dot);
+    const std::string name = dot == std::string::npos ? _c.key : _c.key.substr(dot + 1);
+    if (name.empty() || (dot != std::string::npos && kind.empty()) ||
+        name.find('.') != std::string::npos) {
+        return Fail("OPERATION is Kind.Operation (FactsViewController.OnLeft) or Operation, not " +
+                    Named(_c.key));
+    }
+    const bool withValue = _args.size() == 3;
+    _c.count = withValue ? 1 : 0;
+    if (withValue && !Value(2)) {
+        return false;
+    }
+    if (!_names) {
+        return true;
+    }
+    std::vector<NameCatalogue::Operation> ops = _names->OperationsOf(_c.name);
+    for (const NameCatalogue::Operation& op : ops) {
+        if (op.name == name && (kind.empty() || op.kind == kind)) {
+            if (op.takesValue != withValue) {
+                return Fail(op.Written() + (op.takesValue ? " takes a VALUE: call " + _c.name +
+                                                                " " + _c.key + " VALUE"
+                                                          : std::string(" takes no value")));
+            }
+            return true;
+        }
+    }
+    if (ops.empty()) {
+        return Fail(Named(_c.name) +
+                    " answers no operation by name: none of its components "
+                    "declares one");
+    }
+    std::vector<std::string> written;
+    for (const NameCatalogue::Operation& op : ops) {
+        written.push_back(kind.empty() ? op.name : op.Written());
+    }
+    written.erase(std::unique(written.begin(), written.end()), written.end());
+    return Fail(Named(_c.name) + " answers no operation " + Named(_c.key) +
+                "; nearest: " + JoinNamed(NameCatalogue::Nearest(_c.key, written)));
+}
+
 bool LineParser::ReadCard() {
     if (_args.size() < 2) {
         return Count(2, 8);

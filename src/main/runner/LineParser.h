@@ -46,6 +46,7 @@ private:
     bool ReadTouchUp();
     bool ReadNothing();
     bool ReadDevice();
+    bool ReadCall();
     bool ReadCard();
     bool ReadScreenshot();
     bool ReadDump();

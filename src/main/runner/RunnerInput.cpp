@@ -288,6 +288,37 @@ bool ScenarioRunner::Load(const ScenarioCommand& c) {
     return true;
 }
 
+// [SECTION] calls
+
+bool ScenarioRunner::Call(const ScenarioCommand& c) {
+    engine::SceneObject* o = FindOrFail(c.name);
+    if (!o) {
+        return false;
+    }
+    const size_t dot = c.key.find('.');
+    const std::string kind = dot == std::string::npos ? "" : c.key.substr(0, dot);
+    const std::string name = dot == std::string::npos ? c.key : c.key.substr(dot + 1);
+    const bool withValue = c.count == 1;
+    for (const auto& component : o->Components()) {
+        if (component->IsDestroyed() || (!kind.empty() && component->KindName() != kind) ||
+            !component->AnswersOperation(name)) {
+            continue;
+        }
+        const std::string written = component->KindName() + "." + name;
+        try {
+            if (!(withValue ? component->CallOperation(name, c.value)
+                            : component->CallOperation(name))) {
+                return FailCommand(written + (withValue ? " takes no value" : " takes a VALUE"));
+            }
+        } catch (const std::exception& e) {
+            return FailCommand(written + " refused the call: " + e.what());
+        }
+        return true;
+    }
+    return FailCommand(c.name + " has no component answering " + c.key +
+                       " (its components: " + KindsOf(*o) + ")");
+}
+
 // [SECTION] cards
 
 bool ScenarioRunner::Card(const ScenarioCommand& c) {

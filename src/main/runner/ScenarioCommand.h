@@ -38,6 +38,8 @@ enum class CommandKind {
     Restart,
     Kill,
     Load,
+    // calls
+    Call,
     // cards
     CardShow,
     CardHide,

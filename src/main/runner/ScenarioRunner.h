@@ -100,6 +100,7 @@ private:
     bool Restart(const ScenarioCommand& c);  // restart, kill
     bool Load(const ScenarioCommand& c);
     bool Card(const ScenarioCommand& c);  // card show, card hide
+    bool Call(const ScenarioCommand& c);
 
     // [SECTION] expectations (RunnerExpectations.cpp)
     bool ExpectScene(const ScenarioCommand& c);
