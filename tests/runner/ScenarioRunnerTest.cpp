@@ -63,6 +63,18 @@ bool Has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+// A script of a table of cases: how it must end, and a part of its messages.
+struct ScriptCase {
+    const char* name;
+    const char* script;
+    int code;
+    const char* message;
+};
+
+void PrintTo(const ScriptCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.script;
+}
+
 // [SECTION] results
 
 TEST(ScenarioRunner, APassingScriptExitsZeroAndSaysSo) {
@@ -338,19 +350,8 @@ TEST(ScenarioRunner, PropertyFailuresShowTheValueOrWhereTheKeyEnds) {
     EXPECT_TRUE(Has(o.messages, "its components: RectTransform, TextLabel")) << o.messages;
 }
 
-struct ListCase {
-    const char* name;
-    const char* script;
-    int code;
-    const char* message;  // a part of the messages
-};
-
-void PrintTo(const ListCase& c, std::ostream* os) {
-    *os << c.name << ": " << c.script;
-}
-
 // Walk in the 3D scene sets one trigger, which the animation controller takes in the next frame.
-const ListCase LIST_CASES[] = {
+const ScriptCase LIST_CASES[] = {
     {"ATriggerListMatchesWhole",
      "tap Mode3DWalkButton\n"
      "expect property Spinosaurus AnimationController.triggers [\"TRIGGER_WALK\"]\n"
@@ -399,7 +400,7 @@ const ListCase LIST_CASES[] = {
      ScenarioRunner::EXIT_PASSED, "passed"},
 };
 
-class ScenarioRunnerLists : public testing::TestWithParam<ListCase> {};
+class ScenarioRunnerLists : public testing::TestWithParam<ScriptCase> {};
 
 TEST_P(ScenarioRunnerLists, MatchListsTheirLengthsAndTheirElements) {
     Outcome o = RunScript(std::string("load Mode3D\n") + GetParam().script);
@@ -553,18 +554,7 @@ ScenarioRunSettings FadeSettings() {
     return settings;
 }
 
-struct ScreenCase {
-    const char* name;
-    const char* script;
-    int code;
-    const char* message;  // a part of the messages
-};
-
-void PrintTo(const ScreenCase& c, std::ostream* os) {
-    *os << c.name << ": " << c.script;
-}
-
-const ScreenCase SCREEN_CASES[] = {
+const ScriptCase SCREEN_CASES[] = {
     // Opacity: the groups on the object and above it multiply.
     {"HalfOpaqueIsVisible", "card SplashCanvas@0.5 show\nexpect visible SplashVersionLabel\n",
      ScenarioRunner::EXIT_PASSED, "passed"},
@@ -628,7 +618,7 @@ const ScreenCase SCREEN_CASES[] = {
      ScenarioRunner::EXIT_FAILED, "the centre of MenuInstructionsSheet ("},
 };
 
-class ScenarioRunnerScreen : public testing::TestWithParam<ScreenCase> {};
+class ScenarioRunnerScreen : public testing::TestWithParam<ScriptCase> {};
 
 TEST_P(ScenarioRunnerScreen, ShowsAndTouchesOnlyWhatIsOnTheScreen) {
     Outcome o = RunScript(GetParam().script, FadeSettings());
@@ -655,14 +645,7 @@ ScenarioRunSettings SoundSettings() {
     return settings;
 }
 
-struct SoundCase {
-    const char* name;
-    const char* script;
-    int code;
-    const char* message;  // a part of the messages
-};
-
-const SoundCase SOUND_CASES[] = {
+const ScriptCase SOUND_CASES[] = {
     {"NoneAtLaunch", "expect no-sound\n", ScenarioRunner::EXIT_PASSED, "passed"},
     {"StartedOne", "card growl show\nexpect sound growl\nexpect no-sound\n",
      ScenarioRunner::EXIT_PASSED, "passed"},
@@ -696,11 +679,7 @@ const SoundCase SOUND_CASES[] = {
      "  found:    2 voices: growl (on Speaker-growl), bite (on Speaker-bite)"},
 };
 
-void PrintTo(const SoundCase& c, std::ostream* os) {
-    *os << c.name << ": " << c.script;
-}
-
-class ScenarioRunnerSound : public testing::TestWithParam<SoundCase> {};
+class ScenarioRunnerSound : public testing::TestWithParam<ScriptCase> {};
 
 TEST_P(ScenarioRunnerSound, ExpectsTheSoundsStartedSinceTheLastMatch) {
     Outcome o = RunScript(GetParam().script, SoundSettings());
@@ -851,18 +830,7 @@ TEST(ScenarioRunner, ExpectFileLooksInThePicturesAndDataFolders) {
         << o.messages;
 }
 
-struct FileCase {
-    const char* name;
-    const char* script;
-    int code;
-    const char* message;  // a part of the messages
-};
-
-void PrintTo(const FileCase& c, std::ostream* os) {
-    *os << c.name << ": " << c.script;
-}
-
-const FileCase FILE_CASES[] = {
+const ScriptCase FILE_CASES[] = {
     {"Counted", "expect file Morvanta/*.jpg 1\nexpect file * 1\nexpect file */* 1\n",
      ScenarioRunner::EXIT_PASSED, "passed"},
     {"CountedWrong", "expect file Morvanta/*.jpg 2\n", ScenarioRunner::EXIT_FAILED,
@@ -882,7 +850,7 @@ const FileCase FILE_CASES[] = {
      ScenarioRunner::EXIT_PASSED, "passed"},
 };
 
-class ScenarioRunnerFiles : public testing::TestWithParam<FileCase> {};
+class ScenarioRunnerFiles : public testing::TestWithParam<ScriptCase> {};
 
 TEST_P(ScenarioRunnerFiles, CountsAndNamesTheFilesOfThePicturesAndDataFolders) {
     PreparedFolders folders;
