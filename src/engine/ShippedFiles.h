@@ -61,13 +61,21 @@ public:
         if (const char* env = std::getenv("MORVANTA_SHARE_DIR"); env != nullptr && *env != '\0') {
             return env;
         }
-        for (const std::filesystem::path& candidate : ShareCandidates(RunningProgram())) {
+        for (const std::filesystem::path& candidate : ShareCandidates()) {
             std::error_code ec;
             if (std::filesystem::is_directory(candidate / "assets", ec)) {
                 return candidate;
             }
         }
         return {};
+    }
+    // The share folders tried for the running program: $MORVANTA_SHARE_DIR alone when set, else
+    // those of ShareCandidates(RunningProgram()).
+    static std::vector<std::filesystem::path> ShareCandidates() {
+        if (const char* env = std::getenv("MORVANTA_SHARE_DIR"); env != nullptr && *env != '\0') {
+            return {env};
+        }
+        return ShareCandidates(RunningProgram());
     }
     // The share folders tried for `program`, nearest first: "share/morvanta" in its folder and in
     // each folder above (at most eight levels up).

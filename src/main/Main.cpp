@@ -11,8 +11,10 @@
 
 #include "engine/BuildInfo.h"
 #include "main/CameraChoice.h"
+#ifdef MORVANTA_WITH_DESKTOP
 #include "main/desktop/DesktopRunner.h"
 #include "main/desktop/OffscreenRendering.h"
+#endif
 #include "main/harness/HeadlessHarness.h"
 #include "main/runner/NameCatalogue.h"
 #include "main/runner/RunnerOptions.h"
@@ -99,7 +101,9 @@ int RunScript(RunnerOptions options, const std::vector<std::string>& args) {
 
     int result = ScenarioRunner::EXIT_FAILED;
     try {
+#ifdef MORVANTA_WITH_DESKTOP
         auto rendering = OffscreenRendering::ForScenario(settings);
+#endif
         ScenarioRunner runner(settings, std::cout, std::cerr);
         result = runner.Run(script);
     } catch (const std::exception& e) {
@@ -192,12 +196,20 @@ int main(int argc, char** argv) {
         return RunScript(*options, args);
     }
     if (!options->headless) {
+#ifndef MORVANTA_WITH_DESKTOP
+        std::fprintf(stderr,
+                     "morvanta: this build has no window (WebAssembly for node; the app's window "
+                     "in a browser is the web site): use --headless\n");
+        return 2;
+#endif
         CameraChoice camera;
         if (!ChooseCamera(options->camera, false, RawFolder(options->paths), camera, error)) {
             std::fprintf(stderr, "morvanta: %s\n", error.c_str());
             return 2;
         }
+#ifdef MORVANTA_WITH_DESKTOP
         return RunDesktop(*options, camera);
+#endif
     }
     return RunHeadless(*options);
 }

@@ -92,7 +92,12 @@ void FolderGallery::SaveImage(const engine::ImageTexture& texture, const std::st
 
     trace.push_back("create_directories(" + albumDir.string() + ")");
     std::error_code ec;
-    fs::create_directories(albumDir, ec);
+    // A file in the album's place is said the same way by every standard library.
+    if (fs::exists(albumDir, ec) && !fs::is_directory(albumDir, ec)) {
+        ec = std::make_error_code(std::errc::not_a_directory);
+    } else {
+        fs::create_directories(albumDir, ec);
+    }
     if (ec || !fs::is_directory(albumDir, ec)) {
         throw GalleryError(path.string(),
                            "cannot make the album folder " + albumDir.string() + ": " +

@@ -86,12 +86,6 @@ engine::SceneObject& ShowServiceSheet(engine::Engine& engine, const SheetContent
         .OnClick()
         .AddListener(engine::Action::Callable(cancel, "cancel the sheet"));
     bottom += ROW + GAP * 2.0f;
-    if (!content.message.empty()) {
-        Label(Rect(panel, prefix + "Message", {0.0f, 0.0f}, {1.0f, 0.0f},
-                   {MARGIN, bottom, MARGIN, -(bottom + ROW)}),
-              content.message, 18.0f, false);
-        bottom += ROW + GAP;
-    }
     // The first choice at the top, under the title.
     for (size_t i = content.choices.size(); i-- > 0;) {
         const SheetChoice& choice = content.choices[i];
@@ -99,6 +93,11 @@ engine::SceneObject& ShowServiceSheet(engine::Engine& engine, const SheetContent
             .OnClick()
             .AddListener(engine::Action::Callable(choice.chosen, choice.objectName));
         bottom += ROW + GAP;
+    }
+    if (!content.message.empty()) {
+        Label(Rect(panel, prefix + "Message", {0.0f, 0.0f}, {1.0f, 0.0f},
+                   {MARGIN, bottom, MARGIN, -(bottom + ROW)}),
+              content.message, 18.0f, false);
     }
     return canvas;
 }

@@ -24,16 +24,16 @@ struct SheetChoice {
 struct SheetContent {
     std::string prefix;
     std::string title;
-    std::string message;  // a line under the choices; empty: none
+    std::string message;  // a line under the title; empty: none
     std::string cancelText = "Cancel";
     std::vector<SheetChoice> choices;
 };
 
 // A sheet that a platform service shows over the app, as a phone's own sheets are: a dimmed
-// backdrop, where a tap cancels, and a panel along the bottom of the screen with the title, one
-// button per choice (the first at the top), the message and the cancel button last. Built as a
-// new root object of the active scene, in the app's palette; `cancel` runs for the backdrop and
-// the cancel button (it usually destroys the sheet). Returns the sheet's root.
+// backdrop, where a tap cancels, and a panel along the bottom of the screen with the title, the
+// message under it, one button per choice (the first at the top) and the cancel button last. Built
+// as a new root object of the active scene, in the app's palette; `cancel` runs for the backdrop
+// and the cancel button (it usually destroys the sheet). Returns the sheet's root.
 engine::SceneObject& ShowServiceSheet(engine::Engine& engine, const SheetContent& content,
                                       std::function<void()> cancel);
 

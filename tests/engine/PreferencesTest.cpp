@@ -241,6 +241,9 @@ TEST_F(PrefsFolder, ASymbolicLinkIsWrittenThrough) {
 }
 
 TEST_F(PrefsFolder, TemporaryFilesOfADeadSaveAreRemovedAtStart) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "WebAssembly has one process and no other to fork";
+#endif
     pid_t child = ::fork();
     if (child == 0) {
         ::_exit(0);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "ScreenshotTestScene.h"
 #include "backend/jpeg/JpegImage.h"
@@ -183,7 +184,11 @@ TEST_P(SaveFailure, KeepsTheOlderFileAndLogsTheFullError) {
     }
     if (c.kind == FailureCase::ReadOnlyFolder) {
         ASSERT_EQ(::chmod(album.c_str(), 0555), 0);
-        if (::access(album.c_str(), W_OK) == 0) {
+        // Whether this user writes into read-only folders (root does): tried, not asked.
+        bool writable = static_cast<bool>(std::ofstream(album / "probe"));
+        std::error_code ec;
+        fs::remove(album / "probe", ec);
+        if (writable) {
             ::chmod(album.c_str(), 0755);
             GTEST_SKIP() << "this user can write into read-only folders (root)";
         }

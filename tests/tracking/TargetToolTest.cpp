@@ -108,8 +108,7 @@ TEST_F(TargetTool, BuildsAndRatesACardImage) {
         ::cv::imwrite(flat.string(), ::cv::Mat(300, 400, CV_8UC3, ::cv::Scalar(200, 200, 200))));
     const ToolRun poor = Tool("rate " + Quoted(flat));
     EXPECT_NE(poor.out.find("rating 0/5"), std::string::npos) << poor.out;
-    EXPECT_NE(poor.out.find("too few features"), std::string::npos);
-    EXPECT_NE(poor.out.find("low contrast"), std::string::npos);
+    EXPECT_NE(poor.out.find("the image is flat (grey spread 0.0)"), std::string::npos) << poor.out;
 
     const ToolRun folder = Tool("rate " + Quoted(Scratch("")));
     EXPECT_EQ(folder.code, 1);
@@ -148,9 +147,8 @@ const ImageCase kImages[] = {
      "the image @ is 9000x10 pixels, larger than the 8192 pixels a side and 50 million pixels "
      "in all that are read; scale it down first"},
     {"BuildFlatGrey", "build", "flat-grey.png",
-     "@ cannot be tracked, so no tracker data is written (rating 0/5: low contrast (grey spread "
-     "0.0, want 40 or more); too few features (0, want 300 or more): add detail, text or "
-     "shapes)"},
+     "@ cannot be tracked, so no tracker data is written (rating 0/5: the image is flat (grey "
+     "spread 0.0): there is nothing to find it by)"},
     {"BuildNotAnImage", "build", "not-an-image.png",
      "the image @ is not a PNG, JPEG or BMP file; save it as PNG or JPEG"},
     {"RateNotAnImage", "rate", "not-an-image.png",

@@ -14,6 +14,7 @@ namespace {
 constexpr int CALLBACK_FRAMES = 2048;
 
 // Sets up the context to start with the first user gesture; returns 0 without Web Audio.
+// clang-format off
 EM_JS(int, morvanta_audio_open, (void* output, int frames, int rate), {
     var Context = window.AudioContext || window.webkitAudioContext;
     if (!Context)
@@ -56,7 +57,7 @@ EM_JS(int, morvanta_audio_open, (void* output, int frames, int rate), {
             node.connect(state.context.destination);
             state.node = node;
         }
-        if (state.context.state != = 'running')
+        if (state.context.state != 'running')
             state.context.resume();
         state.started = true;
     };
@@ -67,7 +68,9 @@ EM_JS(int, morvanta_audio_open, (void* output, int frames, int rate), {
                  '(browsers play sound only after one).');
     return 1;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, morvanta_audio_close, (), {
     var state = Module.morvantaAudio;
     if (!state)
@@ -80,11 +83,14 @@ EM_JS(void, morvanta_audio_close, (), {
     _free(state.buffer);
     Module.morvantaAudio = null;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(int, morvanta_audio_running, (), {
     var state = Module.morvantaAudio;
-    return state && state.context && state.context.state == = 'running' ? 1 : 0;
+    return state && state.context && state.context.state == 'running' ? 1 : 0;
 });
+// clang-format on
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 namespace {
 
 // Returns null on success, else the reason (to be freed).
+// clang-format off
 EM_JS(char*, morvanta_download, (const char* name, const void* data, int size, const char* mime), {
     try {
         var bytes = HEAPU8.slice(data, data + size);
@@ -31,6 +32,7 @@ EM_JS(char*, morvanta_download, (const char* name, const void* data, int size, c
         return stringToNewUTF8(String(e));
     }
 });
+// clang-format on
 
 }  // namespace
 

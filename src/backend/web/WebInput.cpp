@@ -15,23 +15,26 @@ namespace {
 
 // The page's orientation: 0 portrait, 1 portrait upside down, 2 landscape (primary), 3 landscape
 // (secondary). From the Screen Orientation API, else the old window.orientation, else the shape.
+// clang-format off
 EM_JS(int, morvanta_page_orientation, (), {
     var type = (screen.orientation && screen.orientation.type) || "";
-    if (type.indexOf('portrait-secondary') == = 0)
+    if (type.indexOf('portrait-secondary') == 0)
         return 1;
-    if (type.indexOf('portrait') == = 0)
+    if (type.indexOf('portrait') == 0)
         return 0;
-    if (type.indexOf('landscape-secondary') == = 0)
+    if (type.indexOf('landscape-secondary') == 0)
         return 3;
-    if (type.indexOf('landscape') == = 0)
+    if (type.indexOf('landscape') == 0)
         return 2;
-    if (typeof window.orientation == = 'number') {
+    if (typeof window.orientation == 'number') {
         var o = window.orientation;
-        return o == = 180 ? 1 : o == = 90 ? 2 : o == = -90 ? 3 : 0;
+        return o == 180 ? 1 : o == 90 ? 2 : o == -90 ? 3 : 0;
     }
     return window.innerWidth > window.innerHeight ? 2 : 0;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, morvanta_lock_orientation, (int kind), {
     var names = [
         'portrait-primary', 'portrait-secondary', 'landscape-primary', 'landscape-secondary', 'any'
@@ -41,9 +44,11 @@ EM_JS(void, morvanta_lock_orientation, (int kind), {
     // Refused outside full screen and installed apps: the layout then follows the page.
     screen.orientation.lock(names[kind]).catch(function(){});
 });
+// clang-format on
 
 // The browser's back button is the app's back key: the app keeps one entry of its own on top of
 // the history, and a step back from it is a press of the key (the entry is then put back).
+// clang-format off
 EM_JS(void, morvanta_watch_history, (void* input), {
     if (Module.morvantaHistory)
         return;
@@ -55,7 +60,9 @@ EM_JS(void, morvanta_watch_history, (void* input), {
     history.pushState({morvanta : 'app'}, "");
     window.addEventListener('popstate', onPop);
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, morvanta_leave_history, (), {
     if (!Module.morvantaHistory)
         return;
@@ -63,6 +70,7 @@ EM_JS(void, morvanta_leave_history, (), {
     Module.morvantaHistory = null;
     history.go(-2);  // past the app's own entry to the page before it
 });
+// clang-format on
 
 WebInput* Self(void* user) {
     return static_cast<WebInput*>(user);

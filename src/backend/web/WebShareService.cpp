@@ -22,6 +22,7 @@ std::set<WebShareService*>& Live() {
 }
 
 // 1: the share sheet opened (its answer comes later); 0: this browser cannot share the file.
+// clang-format off
 EM_JS(int, morvanta_share,
       (void* service, const char* name, const void* data, int size, const char* mime,
        const char* title, const char* text),
@@ -51,7 +52,7 @@ EM_JS(int, morvanta_share,
           try {
               navigator.share(payload).then(
                   function() { answer(0, ""); },
-                  function(e) { answer(e&& e.name == = 'AbortError' ? 1 : 2, String(e)); });
+                  function(e) { answer(e && e.name == 'AbortError' ? 1 : 2, String(e)); });
           } catch (e) {
               return 0;
           }
@@ -116,8 +117,8 @@ void WebShareService::ShowCannotShareSheet(const services::ShareRequest& request
     CloseCannotShareSheet();
     services::SheetContent content;
     content.prefix = "CannotShareSheet";
-    content.title = "This browser cannot share photos";
-    content.message = "Save the photo instead, then share it from your pictures.";
+    content.title = "Sharing is not possible here";
+    content.message = "This browser cannot share photos. Save it, then share it from your pictures.";
     content.cancelText = "Close";
     std::string path = request.filePath;
     content.choices.push_back({"CannotShareSheetSaveButton", "Save photo", [this, path] {

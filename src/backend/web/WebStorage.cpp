@@ -6,6 +6,7 @@
 
 namespace {
 
+// clang-format off
 EM_JS(int, morvanta_storage_available, (),
       { return Module.morvantaStorage && Module.morvantaStorage.ok ? 1 : 0; });
 
@@ -13,7 +14,9 @@ EM_JS(char*, morvanta_storage_problem, (), {
     var text = (Module.morvantaStorage && Module.morvantaStorage.problem) || "";
     return stringToNewUTF8(text);
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, morvanta_storage_store, (), {
     var storage = Module.morvantaStorage;
     if (!storage || !storage.ok)
@@ -34,6 +37,7 @@ EM_JS(void, morvanta_storage_store, (), {
             }
         });
 });
+// clang-format on
 
 }  // namespace
 

@@ -35,6 +35,7 @@ int RunShippedTour(const TourSettings& tour, std::vector<fs::path>& pictures) {
     settings.devices.hideCard = scriptedcards::Hide;
     settings.outDir = tour.outDir;
     settings.echoLevel = tour.verbose ? engine::LogLevel::Info : engine::LogLevel::Warning;
+    settings.harness.echoLog = tour.verbose;
     std::error_code ec;
     fs::create_directories(settings.outDir, ec);
     int result = ScenarioRunner::EXIT_FAILED;
