@@ -88,7 +88,9 @@ const RefusedCase REFUSED_CASES[] = {
      "deep/again is a symbolic link"},
     {"APipe",
      [](const fs::path& data, const fs::path&) {
-         return ::mkfifo((data / "deep" / "pipe").c_str(), 0600) == 0;
+         // A file system in memory (WebAssembly) may make a plain file instead.
+         const fs::path pipe = data / "deep" / "pipe";
+         return ::mkfifo(pipe.c_str(), 0600) == 0 && fs::is_fifo(fs::symlink_status(pipe));
      },
      "deep/pipe is neither a plain file nor a folder"},
 };
