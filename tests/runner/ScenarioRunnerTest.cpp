@@ -218,15 +218,21 @@ TEST(ScenarioRunner, BackInTheSplashQuitsAndOnlyARestartRunsTheAppAgain) {
     EXPECT_EQ(o.code, ScenarioRunner::EXIT_PASSED) << o.messages;
 }
 
-TEST(ScenarioRunner, RestartKeepsWhatWasStoredAndResetsTheRest) {
-    // A card hook stands in for the AR overlay here: it stores the tutorial-seen flag in memory
-    // only; the clean quit of the restart writes it out.
+// A card hook that stands in for the app setting a preference: `card ... show` sets `key` to 1 in
+// memory only, as a change waits for a pause or a quit to be written.
+ScenarioRunSettings SetPreferenceOnCard(std::string key) {
     ScenarioRunSettings settings;
-    settings.devices.showCard = [](HeadlessHarness& h, const std::string&, const CardPose&,
-                                   std::string&) {
-        h.GetEngine().GetPreferences().SetInt("TUTORIAL", 1);
+    settings.devices.showCard = [key](HeadlessHarness& h, const std::string&, const CardPose&,
+                                      std::string&) {
+        h.GetEngine().GetPreferences().SetInt(key, 1);
         return true;
     };
+    return settings;
+}
+
+TEST(ScenarioRunner, RestartKeepsWhatWasStoredAndResetsTheRest) {
+    // The tutorial-seen flag set in memory: the clean quit of the restart writes it out.
+    ScenarioRunSettings settings = SetPreferenceOnCard("TUTORIAL");
     Outcome o = RunScript(
         "wait 5.1\n"
         "tap PrivacyPolicyContinueButton\n"
@@ -246,14 +252,8 @@ TEST(ScenarioRunner, RestartKeepsWhatWasStoredAndResetsTheRest) {
 }
 
 TEST(ScenarioRunner, AKillLosesWhatTheAppHadNotWritten) {
-    // A card hook stands in for a preference set in memory only; a clean quit writes it, a kill
-    // does not.
-    ScenarioRunSettings settings;
-    settings.devices.showCard = [](HeadlessHarness& h, const std::string&, const CardPose&,
-                                   std::string&) {
-        h.GetEngine().GetPreferences().SetInt("UNSAVED", 1);
-        return true;
-    };
+    // A preference set in memory: a clean quit writes it, a kill does not.
+    ScenarioRunSettings settings = SetPreferenceOnCard("UNSAVED");
     Outcome o = RunScript(
         "wait 1\n"
         "card trex show\n"
