@@ -107,3 +107,39 @@ test('with a camera that sees no card, no dinosaur ever shows and the hint does'
     await browser.close();
   }
 });
+
+// The camera refused (the user said no, or the browser's settings do): the AR screen says so in
+// the app's words, and the menu and the 3D scene go on working.
+test('a refused camera is said on the AR screen and the rest of the app works', {timeout: 300000}, async () => {
+  const browser = await launchBrowser(['--use-fake-device-for-media-stream']);
+  try {
+    const context = await browser.createBrowserContext();
+    await context.overridePermissions(server.url, []);  // the camera is not allowed
+    const log = [];
+    const page = await openApp(browser, server.url, {viewport: PHONE_LANDSCAPE, log, context});
+    await waitFor(page, 'app', sceneIs('FamiliesPrivacyPolicy'), {timeout: 30000});
+    await tapObject(page, 'PrivacyPolicyContinueButton');
+    await waitFor(page, 'app', sceneIs('Tutorial'));
+    await tapObject(page, 'TutorialSkipButton');
+    await waitFor(page, 'app', sceneIs('ModeAR'));
+    await waitFor(page, 'shown:ARTutorialStartButton', (s) => s === true);
+    await tapObject(page, 'ARTutorialStartButton');
+    const hint = await waitFor(page, 'ARNoCardHint', (o) => {
+      const c = o.components.find((k) => k.kind === 'NoCardHint');
+      return c && c.problem !== '';
+    }, {message: 'the camera\'s problem on the AR screen'});
+    const said = hint.components.find((k) => k.kind === 'NoCardHint').problem;
+    assert.match(said, /^The camera is not allowed\./);
+    assert.equal(await shown(page, 'ARNoCardHint'), true);
+    await page.screenshot({path: outFile('ar', 'camera-refused.png')});
+
+    await page.goBack();
+    await waitFor(page, 'app', sceneIs('Menu'), {message: 'the menu after the browser\'s back'});
+    await tapObject(page, 'MenuTRexButton');
+    await waitFor(page, 'app', sceneIs('Mode3D'), {message: 'the 3D scene'});
+    await waitFor(page, 'shown:Mode3DGrowlButton', (s) => s === true);
+    assert.deepEqual(log.filter((l) => l.startsWith('pageerror')), []);
+  } finally {
+    await browser.close();
+  }
+});
