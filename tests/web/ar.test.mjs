@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import {after, before, describe, test} from 'node:test';
 import {blankCardAssets, recordVideo, stampNumber} from './support/videos.mjs';
-import {firstVisitToMenu, inspect, launchBrowser, line, openApp, outFile, PHONE_LANDSCAPE,
+import {inspect, launchBrowser, line, openApp, outFile, PHONE, PHONE_LANDSCAPE,
         sceneIs, serveSite, shown, tapObject, touchGesture, waitFor} from './support/site.mjs';
 
 const fakeCamera = (video) => ['--use-fake-device-for-media-stream',
@@ -19,16 +19,26 @@ before(async () => {
 });
 after(() => server?.close());
 
-// Opens the AR scene as a first-time user (policy, tutorial skipped, the AR help closed).
-async function openAR(browser, log = []) {
-  const page = await openApp(browser, server.url, {viewport: PHONE_LANDSCAPE, log});
+// Opens the AR scene as a first-time user (policy, tutorial skipped, the AR help closed), then
+// turns the phone to landscape, where the camera's 4:3 picture fills the screen: the AR screen
+// takes its landscape layout with the turn.
+async function openAR(browser, log = [], context = null) {
+  const page = await openApp(browser, server.url, {viewport: PHONE, log, context});
   await waitFor(page, 'app', sceneIs('FamiliesPrivacyPolicy'), {timeout: 30000});
   await tapObject(page, 'PrivacyPolicyContinueButton');
   await waitFor(page, 'app', sceneIs('Tutorial'));
   await tapObject(page, 'TutorialSkipButton');
   await waitFor(page, 'app', sceneIs('ModeAR'));
   await waitFor(page, 'shown:ARTutorialStartButton', (s) => s === true);
-  await tapObject(page, 'ARTutorialStartButton');
+  // The sheet fades in: a tap before its button takes taps is lost, so tap until it closes.
+  for (let i = 0; i < 10 && await shown(page, 'ARTutorialPanel'); ++i) {
+    await tapObject(page, 'ARTutorialStartButton');
+    await new Promise((r) => setTimeout(r, 300));
+  }
+  assert.equal(await shown(page, 'ARTutorialPanel'), false, 'the AR help closes');
+  await page.setViewport(PHONE_LANDSCAPE);
+  await waitFor(page, 'shown:ARLandscapeGrowlButton', (s) => s === true,
+                {message: 'the landscape layout after the turn'});
   return page;
 }
 
@@ -63,7 +73,7 @@ async function cornerErrors(page, truth, count) {
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 
 describe('with a camera that sees both cards', {timeout: 600000}, () => {
-  for (const [name, camera] of [['still', 'virtual?motion=static'],
+  for (const [name, camera] of [['still', 'virtual?motion=held,speed=0'],
                                 ['moving', 'virtual?motion=held,speed=2']]) {
     test(`${name}: both dinosaurs stand on their cards in the frame shown`, async () => {
       const recorded = recordVideo(name, camera, 150);
@@ -116,14 +126,7 @@ test('a refused camera is said on the AR screen and the rest of the app works', 
     const context = await browser.createBrowserContext();
     await context.overridePermissions(server.url, []);  // the camera is not allowed
     const log = [];
-    const page = await openApp(browser, server.url, {viewport: PHONE_LANDSCAPE, log, context});
-    await waitFor(page, 'app', sceneIs('FamiliesPrivacyPolicy'), {timeout: 30000});
-    await tapObject(page, 'PrivacyPolicyContinueButton');
-    await waitFor(page, 'app', sceneIs('Tutorial'));
-    await tapObject(page, 'TutorialSkipButton');
-    await waitFor(page, 'app', sceneIs('ModeAR'));
-    await waitFor(page, 'shown:ARTutorialStartButton', (s) => s === true);
-    await tapObject(page, 'ARTutorialStartButton');
+    const page = await openAR(browser, log, context);
     const hint = await waitFor(page, 'ARNoCardHint', (o) => {
       const c = o.components.find((k) => k.kind === 'NoCardHint');
       return c && c.problem !== '';
@@ -139,6 +142,45 @@ test('a refused camera is said on the AR screen and the rest of the app works', 
     await waitFor(page, 'app', sceneIs('Mode3D'), {message: 'the 3D scene'});
     await waitFor(page, 'shown:Mode3DGrowlButton', (s) => s === true);
     assert.deepEqual(log.filter((l) => l.startsWith('pageerror')), []);
+  } finally {
+    await browser.close();
+  }
+});
+
+// Growl, Run and Walk by touch, one finger turning the dinosaurs and two spreading to resize them,
+// all through the page's own touch events on the camera's picture.
+test('the buttons and gestures work by touch on the cards', {timeout: 300000}, async () => {
+  const recorded = recordVideo('still', 'virtual?motion=held,speed=0', 150);
+  const browser = await launchBrowser(fakeCamera(recorded.video));
+  try {
+    const page = await openAR(browser);
+    await waitFor(page, 'ar', (ar) => ar.cards.length === 2 && ar.cards.every((c) => c.shown),
+                  {timeout: 30000, message: 'both dinosaurs shown'});
+    const state = async (name) =>
+      (await inspect(page, name)).components.find((c) => c.kind === 'AnimationController').state;
+    for (const [button, wanted] of [['ARLandscapeGrowlButton', 'Growl'],
+                                    ['ARLandscapeRunButton', 'Run'],
+                                    ['ARLandscapeWalkButton', 'Walk']]) {
+      await tapObject(page, button);
+      await waitFor(page, 'TRex', (o) => o.components.find((c) => c.kind === 'AnimationController')
+                        .state === wanted, {timeout: 5000, message: `${button}: ${wanted}`});
+      assert.equal(await state('Spinosaurus'), wanted, 'both dinosaurs on their cards obey');
+    }
+    const turn = async () => (await inspect(page, 'trexSavedRotate')).transform.localEulerAngles.y;
+    const size = async () => (await inspect(page, 'trexSavedRotate')).transform.localScale.x;
+    const before = await turn();
+    const viewport = page.viewport();
+    const y = viewport.height * 0.45;
+    await touchGesture(page, [line({x: viewport.width * 0.3, y}, {x: viewport.width * 0.6, y}, 15)]);
+    await new Promise((r) => setTimeout(r, 300));
+    assert.ok(Math.abs((await turn()) - before) > 5, 'a finger dragged sideways turns it');
+    const scale = await size();
+    const c = {x: viewport.width * 0.5, y};
+    await touchGesture(page, [line({x: c.x - 40, y}, {x: c.x - 110, y}, 20),
+                              line({x: c.x + 40, y}, {x: c.x + 110, y}, 20)]);
+    await new Promise((r) => setTimeout(r, 300));
+    assert.ok((await size()) > scale * 1.02, `two fingers spreading make it bigger: ${scale} -> ${await size()}`);
+    await page.screenshot({path: outFile('ar', 'after-gestures.png')});
   } finally {
     await browser.close();
   }
