@@ -5,72 +5,17 @@
 // the buttons and gestures work by touch; a refused camera says so and the rest of the app works.
 import assert from 'node:assert/strict';
 import {after, before, describe, test} from 'node:test';
-import {blankCardAssets, recordVideo, stampNumber} from './support/videos.mjs';
-import {inspect, launchBrowser, line, openApp, outFile, PHONE, PHONE_LANDSCAPE,
-        sceneIs, serveSite, shown, tapObject, touchGesture, waitFor} from './support/site.mjs';
+import {cornerErrors, fakeCamera, median, openAR} from './support/ar.mjs';
+import {blankCardAssets, recordVideo} from './support/videos.mjs';
+import {inspect, launchBrowser, line, outFile, sceneIs, serveSite, shown, tapObject, touchGesture,
+        waitFor} from './support/site.mjs';
 
-const fakeCamera = (video) => ['--use-fake-device-for-media-stream',
-                               `--use-file-for-fake-video-capture=${video}`,
-                               '--use-fake-ui-for-media-stream'];
 
 let server;
 before(async () => {
   server = await serveSite();
 });
 after(() => server?.close());
-
-// Opens the AR scene as a first-time user (policy, tutorial skipped, the AR help closed), then
-// turns the phone to landscape, where the camera's 4:3 picture fills the screen: the AR screen
-// takes its landscape layout with the turn.
-async function openAR(browser, log = [], context = null) {
-  const page = await openApp(browser, server.url, {viewport: PHONE, log, context});
-  await waitFor(page, 'app', sceneIs('FamiliesPrivacyPolicy'), {timeout: 30000});
-  await tapObject(page, 'PrivacyPolicyContinueButton');
-  await waitFor(page, 'app', sceneIs('Tutorial'));
-  await tapObject(page, 'TutorialSkipButton');
-  await waitFor(page, 'app', sceneIs('ModeAR'));
-  await waitFor(page, 'shown:ARTutorialStartButton', (s) => s === true);
-  // The sheet fades in: a tap before its button takes taps is lost, so tap until it closes.
-  for (let i = 0; i < 10 && await shown(page, 'ARTutorialPanel'); ++i) {
-    await tapObject(page, 'ARTutorialStartButton');
-    await new Promise((r) => setTimeout(r, 300));
-  }
-  assert.equal(await shown(page, 'ARTutorialPanel'), false, 'the AR help closes');
-  await page.setViewport(PHONE_LANDSCAPE);
-  await waitFor(page, 'shown:ARLandscapeGrowlButton', (s) => s === true,
-                {message: 'the landscape layout after the turn'});
-  return page;
-}
-
-// Samples the drawn AR frame `count` times; for each, every shown card's worst corner distance
-// (camera-picture pixels) from the truth of the frame the stamp names.
-async function cornerErrors(page, truth, count) {
-  const errors = [];
-  for (let i = 0; i < count; ++i) {
-    const ar = await inspect(page, 'ar');
-    const frame = stampNumber(ar.picture?.stamp);
-    const known = truth.get(frame);
-    if (known) {
-      const [sw, sh] = ar.screen;
-      const [u0, v0, u1, v1] = ar.picture.crop;
-      // Screen pixels to camera-picture pixels through the picture's crop on the screen.
-      const toPicture = ([x, y]) => [(u0 + x / sw * (u1 - u0)) * ar.picture.width,
-                                     (v0 + y / sh * (v1 - v0)) * ar.picture.height];
-      for (const card of ar.cards) {
-        if (!card.shown || !known[card.name]) continue;
-        const worst = Math.max(...card.drawn.map((p, c) => {
-          const [x, y] = toPicture(p);
-          return Math.hypot(x - known[card.name][c][0], y - known[card.name][c][1]);
-        }));
-        errors.push({frame, card: card.name, worst});
-      }
-    }
-    await new Promise((r) => setTimeout(r, 70));
-  }
-  return errors;
-}
-
-const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 
 describe('with a camera that sees both cards', {timeout: 600000}, () => {
   for (const [name, camera] of [['still', 'virtual?motion=held,speed=0'],
@@ -80,7 +25,7 @@ describe('with a camera that sees both cards', {timeout: 600000}, () => {
       const browser = await launchBrowser(fakeCamera(recorded.video));
       try {
         const log = [];
-        const page = await openAR(browser, log);
+        const page = await openAR(browser, server.url, log);
         await waitFor(page, 'ar', (ar) => ar.cards.length === 2 && ar.cards.every((c) => c.shown),
                       {timeout: 30000, message: 'both dinosaurs shown'});
         await page.screenshot({path: outFile('ar', `${name}.png`)});
@@ -103,7 +48,7 @@ test('with a camera that sees no card, no dinosaur ever shows and the hint does'
   const recorded = recordVideo('no-card', `virtual?motion=held,assets=${blankCardAssets()},cards=trex`, 90);
   const browser = await launchBrowser(fakeCamera(recorded.video));
   try {
-    const page = await openAR(browser);
+    const page = await openAR(browser, server.url);
     await waitFor(page, 'ar', (ar) => ar.picture && ar.picture.frame >= 0,
                   {message: 'the camera\'s picture drawn'});
     for (let i = 0; i < 30; ++i) {
@@ -126,7 +71,7 @@ test('a refused camera is said on the AR screen and the rest of the app works', 
     const context = await browser.createBrowserContext();
     await context.overridePermissions(server.url, []);  // the camera is not allowed
     const log = [];
-    const page = await openAR(browser, log, context);
+    const page = await openAR(browser, server.url, log, context);
     const hint = await waitFor(page, 'ARNoCardHint', (o) => {
       const c = o.components.find((k) => k.kind === 'NoCardHint');
       return c && c.problem !== '';
@@ -153,7 +98,7 @@ test('the buttons and gestures work by touch on the cards', {timeout: 300000}, a
   const recorded = recordVideo('still', 'virtual?motion=held,speed=0', 150);
   const browser = await launchBrowser(fakeCamera(recorded.video));
   try {
-    const page = await openAR(browser);
+    const page = await openAR(browser, server.url);
     await waitFor(page, 'ar', (ar) => ar.cards.length === 2 && ar.cards.every((c) => c.shown),
                   {timeout: 30000, message: 'both dinosaurs shown'});
     const state = async (name) =>

@@ -19,6 +19,12 @@ EM_JS(void, morvanta_page_announce, (const char* state, const char* sentence), {
 // clang-format on
 
 // clang-format off
+EM_JS(void, morvanta_page_frame_work, (double ms), {
+    var frames = Module.morvantaFrameWork || (Module.morvantaFrameWork = []);
+    frames.push(ms);
+    if (frames.length > 600) frames.shift();
+});
+
 EM_JS(void, morvanta_page_publish, (const char* name, const char* json), {
     Module.morvantaResults = Module.morvantaResults || {};
     Module.morvantaResults[UTF8ToString(name)] = JSON.parse(UTF8ToString(json));
@@ -130,6 +136,10 @@ double Now() {
 
 void Announce(const std::string& state, const std::string& sentence) {
     morvanta_page_announce(state.c_str(), sentence.c_str());
+}
+
+void NoteFrameWork(double milliseconds) {
+    morvanta_page_frame_work(milliseconds);
 }
 
 void Publish(const std::string& name, const std::string& json) {

@@ -26,7 +26,7 @@
     index: 0, pending: new Map(), answered: null, taken: -1,
     zoom: 1, deviceZoom: null, spare: [], targets: [], options: null,
     // How the last frames went, for the site's benchmark and tests.
-    stats: {sent: 0, answered: 0, latencies: []},
+    stats: {sent: 0, answered: 0, latencies: [], trackMs: []},
   };
 
   function fail(kind, detail) {
@@ -66,7 +66,9 @@
                           rgba: kept.rgba, answer: m.answer};
           cam.stats.answered++;
           cam.stats.latencies.push(performance.now() - kept.taken);
+          cam.stats.trackMs.push(m.ms || 0);
           if (cam.stats.latencies.length > 600) cam.stats.latencies.shift();
+          if (cam.stats.trackMs.length > 600) cam.stats.trackMs.shift();
         }
       }
     };
@@ -228,7 +230,13 @@
     cam.targets.push({label: label, bytes: bytes});
     if (cam.worker) cam.worker.postMessage({type: 'target', label: label, bytes: bytes});
   };
+  // The site's benchmark compares the page with the tracker idle (?tracker=off: frames go to the
+  // worker and come back untracked) and the smoothing's lag (?smoothing=off).
+  var query = new URLSearchParams(location.search);
   cam.sendOptions = function(options) {
+    options = Object.assign({}, options);
+    if (query.get('tracker') === 'off') options.running = false;
+    if (query.get('smoothing') === 'off') options.jitter = false;
     cam.options = options;
     if (cam.worker) cam.worker.postMessage({type: 'options', options: options});
   };

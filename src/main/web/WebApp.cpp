@@ -134,6 +134,7 @@ bool WebApp::Frame(double seconds) {
     if (_finished) {
         return false;
     }
+    const double started = webpage::Now();
     engine::Engine& engine = _harness->GetEngine();
     WebInput::Outcome outcome;
     _input->Poll(engine, outcome);
@@ -157,6 +158,7 @@ bool WebApp::Frame(double seconds) {
             webpage::Announce("drawing");
         }
     }
+    webpage::NoteFrameWork((webpage::Now() - started) * 1000.0);
     if (engine.GetPreferences().SavedCount() != _storedSaves) {
         _storedSaves = engine.GetPreferences().SavedCount();
         WebStorage::Store();

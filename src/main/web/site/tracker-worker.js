@@ -46,9 +46,11 @@ function handle(m) {
       bufferSize = grey.length;
     }
     HEAPU8.set(grey, buffer);
+    var started = performance.now();
     var answer = text(_morvanta_worker_track(buffer, m.width, m.height, m.index, m.seconds,
                                              m.zoom || 1));
-    postMessage({type: 'answer', index: m.index, answer: answer, grey: m.grey}, [m.grey]);
+    postMessage({type: 'answer', index: m.index, answer: answer, grey: m.grey,
+                 ms: performance.now() - started}, [m.grey]);
   }
 }
 
