@@ -47,7 +47,7 @@ void NoCardHint::OnFrame() {
             break;
         }
     }
-    _shown = !anyShown;
+    _shown = !anyShown || !_problem.empty();
     if (engine::UiGroup* group = _group.Get()) {
         group->SetOpacity(_shown ? 1.0f : 0.0f);
     }

@@ -130,3 +130,66 @@ test('the buttons and gestures work by touch on the cards', {timeout: 300000}, a
     await browser.close();
   }
 });
+
+// The page hidden (another tab, the home screen) stops the camera and shown again starts it; a
+// camera that ends mid-session is said on the screen and started again when the page comes back.
+test('the camera stops with the page, starts again with it, and a camera that ended is said', {timeout: 300000}, async () => {
+  const recorded = recordVideo('still', 'virtual?motion=held,speed=0', 150);
+  const browser = await launchBrowser(fakeCamera(recorded.video));
+  try {
+    const page = await openAR(browser, server.url);
+    await waitFor(page, 'ar', (ar) => ar.cards.every((c) => c.shown), {timeout: 30000});
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, 'hidden', {value: h, configurable: true});
+      Object.defineProperty(document, 'visibilityState', {value: h ? 'hidden' : 'visible',
+                                                         configurable: true});
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    const cameraOn = () => page.evaluate(() => Module.morvantaCamera.running);
+    await setHidden(true);
+    await waitFor(page, 'app', (a) => a.paused === true, {message: 'paused with the page hidden'});
+    assert.equal(await cameraOn(), false, 'the camera is stopped while the page is hidden');
+    await setHidden(false);
+    await waitFor(page, 'app', (a) => a.paused === false);
+    await page.waitForFunction(() => Module.morvantaCamera.running, {timeout: 20000});
+    await waitFor(page, 'ar', (ar) => ar.cards.every((c) => c.shown), {timeout: 30000,
+                  message: 'the dinosaurs back after the page came back'});
+
+    // The camera ends by itself (unplugged, taken by the system): said, then started again.
+    await page.evaluate(() => Module.morvantaCamera.track.dispatchEvent(new Event('ended')));
+    const problem = () => inspect(page, 'ARNoCardHint').then(
+        (o) => o.components.find((c) => c.kind === 'NoCardHint').problem);
+    await waitFor(page, 'ARNoCardHint', (o) => o.components.find(
+        (c) => c.kind === 'NoCardHint').problem.startsWith('The camera stopped'),
+                  {timeout: 10000, message: 'the ended camera said on the AR screen'});
+    assert.equal(await shown(page, 'ARNoCardHint'), true);
+    await page.screenshot({path: outFile('ar', 'camera-ended.png')});
+    await setHidden(true);
+    await waitFor(page, 'app', (a) => a.paused === true);
+    await setHidden(false);
+    await waitFor(page, 'ARNoCardHint', (o) => o.components.find(
+        (c) => c.kind === 'NoCardHint').problem === '', {timeout: 10000,
+                  message: 'the problem gone once the camera started again'});
+    await page.evaluate(() => { window.framesSeen = Module.morvantaCamera.stats.answered; });
+    await page.waitForFunction(() => Module.morvantaCamera.stats.answered > window.framesSeen + 10,
+                               {timeout: 20000});
+    await waitFor(page, 'ar', (ar) => ar.cards.every((c) => c.shown), {timeout: 30000,
+                  message: 'the dinosaurs on the new pictures'});
+    assert.equal(await problem(), '');
+  } finally {
+    await browser.close();
+  }
+});
+
+test('a device without a camera says so on the AR screen', {timeout: 300000}, async () => {
+  const browser = await launchBrowser(['--use-fake-ui-for-media-stream']);  // no camera at all
+  try {
+    const page = await openAR(browser, server.url);
+    const hint = await waitFor(page, 'ARNoCardHint', (o) => o.components.find(
+        (c) => c.kind === 'NoCardHint').problem !== '', {timeout: 20000});
+    assert.equal(hint.components.find((c) => c.kind === 'NoCardHint').problem,
+                 'This device has no camera the app can use.');
+  } finally {
+    await browser.close();
+  }
+});
