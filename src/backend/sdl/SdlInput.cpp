@@ -96,7 +96,9 @@ void SdlInput::Handle(const SDL_Event& event, engine::Engine& engine, Outcome& o
                     int shape = event.window.data1 > event.window.data2   ? 1
                                 : event.window.data1 < event.window.data2 ? -1
                                                                           : 0;
-                    if (shape != 0 && shape != _lastShape && _lastShape != 0) {
+                    const bool ownTurn =
+                        _window.TakeOwnResize(event.window.data1, event.window.data2);
+                    if (!ownTurn && shape != 0 && shape != _lastShape && _lastShape != 0) {
                         bool landscape = IsLandscape(screen.Device());
                         if (shape > 0 && !landscape) {
                             screen.SetDeviceOrientation(engine::DeviceOrientation::LandscapeLeft);
