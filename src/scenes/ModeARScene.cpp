@@ -5,6 +5,7 @@
 
 #include "app/PlayerPrefsController.h"
 #include "ar/DeviceOrientationManager.h"
+#include "ar/FaceTheViewer.h"
 #include "ar/ImageTrackerController.h"
 #include "ar/ModeARSceneController.h"
 #include "ar/NoCardHint.h"
@@ -52,7 +53,7 @@ constexpr float CARD_HEIGHT = 0.070f;
 // Share of the card the dinosaur's footprint may cover at scale 1.
 constexpr float CARD_FILL = 0.92f;
 // The dinosaur stands turned a little towards the viewer, so its head and body both show.
-constexpr float STANDING_YAW_DEGREES = 35.0f;
+constexpr float STANDING_YAW_DEGREES = 40.0f;
 
 // Measures in dp. Every button is a compact one with an icon, so that the top row (Menu, Photo,
 // Help) and the portrait row of Growl / Run / Walk fit the narrowest portrait phone (360 dp).
@@ -289,6 +290,19 @@ void BuildModeARScene(engine::Scene& scene) {
     // The tracking driver runs after the scene controller has been created and before the hint
     // reads what it showed.
     scene.CreateObject("ImageTrackerController").AddComponent<ImageTrackerController>();
+    // Each dinosaur turns to face the viewer when its card is first seen (after the driver).
+    for (const DinoOnCard* dino : {&TREX, &SPINOSAURUS}) {
+        engine::SceneObject* target = scene.Find(dino->targetName);
+        if (target == nullptr) {
+            continue;
+        }
+        auto& face = scene.CreateObject(std::string(dino->targetName) + "FaceViewer")
+                         .AddComponent<FaceTheViewer>();
+        face._target = target->GetComponent<tracking::ImageTargetComponent>();
+        face._model = scene.Find(std::string(dino->targetName) + "Model");
+        face._savedRotate = scene.Find(std::string(dino->targetName) + "SavedRotate");
+        face._viewer = &camera.Object();
+    }
     scene.CreateObject("PinchZoom").AddComponent<PinchZoom>();
 
     engine::SceneObject& canvas = Canvas(scene, "ARCanvas");

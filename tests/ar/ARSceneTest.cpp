@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <string>
 #include <vector>
 
 #include "app/AppTestSupport.h"
+#include "ar/FaceTheViewer.h"
 #include "ar/ImageTrackerController.h"
 #include "ar/ModeARSceneController.h"
 #include "ar/NoCardHint.h"
@@ -165,7 +168,9 @@ TEST_F(ARScene, TheDinosaurStandsOnTheCardAndFitsItAtScaleOne) {
     Tracking().Show("spinosaurus", tracking::ScriptedTracking::FacingCamera({0.2f, 0.0f, -0.3f}));
     h.Step();
     for (const char* target : {"trex", "spinosaurus"}) {
-        engine::SceneObject* card = h.Find(target);
+        // Measured in card space turned as the dinosaur stands turned towards the viewer: at
+        // scale 1 it fits a card-sized rectangle there.
+        engine::SceneObject* card = h.Find(std::string(target) + "Model");
         const engine::Matrix4 toCard = glm::inverse(card->GetTransform().LocalToWorld());
         Vector3 lo(1e9f), hi(-1e9f);
         for (auto* m : card->GetComponentsInChildren<engine::MeshComponent>(true)) {
@@ -187,6 +192,53 @@ TEST_F(ARScene, TheDinosaurStandsOnTheCardAndFitsItAtScaleOne) {
         // ... and uses it: most of the width or of the height.
         EXPECT_GT(std::max((hi.x - lo.x) / 0.1f, (hi.z - lo.z) / 0.07f), 0.85f) << target;
     }
+}
+
+// A card seen from the side at a slant: its dinosaur turns from the card's edge towards the
+// viewer, within the most it may, and keeps facing it until a finger turns it; from then on the
+// turn is the user's.
+TEST_F(ARScene, ADinosaurFacesTheViewerUntilAFingerTurnsIt) {
+    Open();
+    auto onTable = [](float x, float z) {
+        return tracking::ScriptedTracking::FacingCamera({x, -0.05f, z}) *
+               glm::rotate(glm::mat4(1.0f), glm::radians(-50.0f), glm::vec3(1, 0, 0));
+    };
+    Tracking().Show("trex", onTable(-0.15f, -0.3f));
+    h.Step();
+    auto* face = h.FindComponent<FaceTheViewer>("trexFaceViewer");
+    ASSERT_NE(face, nullptr);
+    engine::SceneObject* card = h.Find("trex");
+    const Vector3 eye =
+        Vector3(glm::inverse(card->GetTransform().LocalToWorld()) * engine::Vector4(0, 0, 0, 1));
+    EXPECT_GT(std::abs(face->Degrees()), 5.0f);
+    EXPECT_LE(std::abs(face->Degrees()), FaceTheViewer::MAX_TURN_DEGREES);
+    EXPECT_EQ(face->Degrees() > 0.0f, eye.x > 0.0f) << "turned towards the viewer";
+    const engine::Quaternion turned = h.Find("trexModel")->GetTransform().LocalRotation();
+    EXPECT_GT(std::abs(glm::dot(turned, h.Find("trexSavedRotate")->GetTransform().LocalRotation())),
+              0.99999f)
+        << "a finger's turn carries on from the same turn";
+
+    // Seen straight from in front, no turn is needed: it follows smoothly.
+    Tracking().Show("trex", onTable(0.0f, -0.3f));
+    h.StepSeconds(2.0);
+    EXPECT_NEAR(face->Degrees(), 0.0f, 1.0f);
+
+    // A finger drag turns it; the viewer moving aside no longer does.
+    h.TouchDown(0, {540, 900});
+    h.Step();
+    for (int i = 1; i <= 10; ++i) {
+        h.TouchMove(0, {540.0f + 20.0f * i, 900});
+        h.Step();
+    }
+    h.TouchUp(0, {740, 900});
+    h.Step();
+    ASSERT_TRUE(face->LeftToTheUser());
+    const engine::Quaternion userTurn = h.Find("trexSavedRotate")->GetTransform().LocalRotation();
+    Tracking().Show("trex", onTable(-0.15f, -0.3f));
+    h.StepSeconds(1.0);
+    EXPECT_GT(
+        std::abs(glm::dot(userTurn, h.Find("trexSavedRotate")->GetTransform().LocalRotation())),
+        0.99999f);
 }
 
 // [SECTION] the help overlay and the layouts

@@ -14,8 +14,8 @@ constexpr double HELD_TILT_DEGREES = 50.0;
 // frame that the held path shares out between the cards (each card low in its share, so that its
 // dinosaur stands up into the room above it), as shares of the frame.
 constexpr double PORTRAIT_WIDTH_FRACTION = 0.58;
-constexpr double HELD_PORTRAIT_TOP = 0.08;
-constexpr double HELD_PORTRAIT_ROOM = 0.84;
+constexpr double HELD_PORTRAIT_TOP = 0.05;
+constexpr double HELD_PORTRAIT_ROOM = 0.8;
 // The virtual camera's field of view along the long side of its picture, unless told otherwise.
 constexpr double DEFAULT_FOV_DEGREES = 60.0;
 
