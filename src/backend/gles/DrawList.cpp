@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
+#include <type_traits>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -31,6 +33,90 @@ void DrawList::Clear() {
     shadows.clear();
     ui.clear();
     background = {};
+}
+
+// [SECTION] signature
+
+namespace {
+
+// 64-bit FNV-1a over the bytes of each value, field by field (never a struct's padding).
+class Fingerprint {
+public:
+    template <class T>
+    void Add(const T& value) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+        for (size_t i = 0; i < sizeof(T); ++i) {
+            _hash = (_hash ^ bytes[i]) * 0x100000001b3ull;
+        }
+    }
+    void Add(std::string_view text) {
+        Add(text.size());
+        for (char c : text) {
+            Add(c);
+        }
+    }
+    void Add(const Color& c) { Add(glm::vec4(c.r, c.g, c.b, c.a)); }
+    void Add(const Rect& r) { Add(glm::vec4(r.x, r.y, r.width, r.height)); }
+    uint64_t Value() const { return _hash; }
+
+private:
+    uint64_t _hash = 0xcbf29ce484222325ull;
+};
+
+}  // namespace
+
+uint64_t DrawList::Signature() const {
+    Fingerprint f;
+    f.Add(width);
+    f.Add(height);
+    f.Add(clearColor);
+    f.Add(camera.present);
+    f.Add(camera.view);
+    f.Add(camera.projection);
+    f.Add(camera.position);
+    f.Add(background.owner.get());
+    f.Add(background.rgb);
+    f.Add(background.frame);
+    f.Add(glm::ivec2(background.width, background.height));
+    f.Add(glm::vec4(background.u0, background.v0, background.u1, background.v1));
+    f.Add(meshes.size());
+    for (const MeshItem& m : meshes) {
+        f.Add(m.mesh.get());
+        f.Add(m.model);
+        f.Add(m.jointFirst);
+        f.Add(m.jointCount);
+    }
+    f.Add(joints.size());
+    for (const Matrix4& j : joints) {
+        f.Add(j);
+    }
+    f.Add(shadows.size());
+    for (const Shadow& s : shadows) {
+        f.Add(s.center);
+        f.Add(s.axisX);
+        f.Add(s.axisZ);
+        f.Add(s.strength);
+    }
+    f.Add(ui.size());
+    for (const UiItem& u : ui) {
+        f.Add(u.kind);
+        f.Add(u.rect);
+        f.Add(u.pivot);
+        f.Add(u.rotationDegrees);
+        f.Add(u.color);
+        f.Add(u.cornerRadius);
+        f.Add(u.sprite);
+        f.Add(u.texture.get());
+        f.Add(u.text);
+        f.Add(u.fontPixels);
+        f.Add(u.display);
+        f.Add(u.bold);
+        f.Add(u.align);
+        f.Add(u.verticalAlign);
+        f.Add(u.lineWidth);
+    }
+    return f.Value();
 }
 
 void DrawList::Build(Engine& engine) {

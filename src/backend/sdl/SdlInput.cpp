@@ -91,8 +91,15 @@ void SdlInput::Handle(const SDL_Event& event, engine::Engine& engine, Outcome& o
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                     outcome.pause = false;
+                    outcome.showAgain = true;
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    outcome.showAgain = true;
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                    outcome.showAgain = true;
                     int shape = event.window.data1 > event.window.data2   ? 1
                                 : event.window.data1 < event.window.data2 ? -1
                                                                           : 0;

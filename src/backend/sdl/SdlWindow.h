@@ -43,6 +43,7 @@ public:
     // The next Present also reads the window's whole picture (drawable pixels, RGBA, rows from
     // the top) into CapturedPixels(): a screenshot of the window as shown.
     void RequestCapture() { _captureRequested = true; }
+    bool CaptureRequested() const { return _captureRequested; }
     const std::vector<uint8_t>& CapturedPixels() const { return _captured; }
     int CapturedWidth() const { return _capturedWidth; }
     int CapturedHeight() const { return _capturedHeight; }

@@ -159,14 +159,27 @@ bool DesktopApp::RunFrame() {
         _harness->SetFrameTime(dt);
         _harness->Step();
     }
-    _window->Present(_renderer->ScreenFramebuffer(), _renderer->ScreenWidth(),
-                     _renderer->ScreenHeight());
+    // A frame that drew the picture already shown is not shown again: the window keeps it, and a
+    // screen where nothing moves costs no drawing and no swap (only the engine's step).
+    const bool show = !_shownOnce || outcome.showAgain || _window->CaptureRequested() ||
+                      (!_paused && !engine.FrameChangedNothingDrawn());
+    if (show) {
+        _window->Present(_renderer->ScreenFramebuffer(), _renderer->ScreenWidth(),
+                         _renderer->ScreenHeight());
+        _shownOnce = true;
+        ++_framesShown;
+    }
     if (_paused) {
         SDL_WaitEventTimeout(nullptr, 100);
-    } else if (_window->SwapInterval() == 0) {
-        // Without vertical sync, frames are paced to the frame rate asked for.
+    } else if (_window->SwapInterval() == 0 || !show) {
+        // Without vertical sync (or without a swap to wait for), frames are paced to the frame
+        // rate asked for; an event (a touch, a key) ends the wait at once.
         auto next = now + std::chrono::duration<double>(1.0 / _options.fps);
-        std::this_thread::sleep_until(next);
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            next - std::chrono::steady_clock::now());
+        if (left.count() > 0) {
+            SDL_WaitEventTimeout(nullptr, static_cast<int>(left.count()));
+        }
     }
     return !_harness->QuitRequested();
 }

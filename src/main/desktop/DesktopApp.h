@@ -38,6 +38,8 @@ public:
     SdlWindow& Window() { return *_window; }
     GlesRenderer& Renderer() { return *_renderer; }
     bool Paused() const { return _paused; }
+    // Frames shown in the window so far (a frame that drew nothing new is not shown).
+    int64_t FramesShown() const { return _framesShown; }
 
 private:
     DesktopApp() = default;
@@ -52,6 +54,8 @@ private:
     std::chrono::steady_clock::time_point _last;
     bool _paused = false;
     bool _finished = false;
+    bool _shownOnce = false;
+    int64_t _framesShown = 0;
 };
 
 // The app's log file for this run: $XDG_STATE_HOME/morvanta/morvanta.log (~/.local/state when
