@@ -34,6 +34,7 @@
 #include "tracking/scene/CameraBackgroundComponent.h"
 #include "tracking/scene/ImageTargetComponent.h"
 #include "tracking/scene/TrackingDriver.h"
+#include "ui/PrintCardsButton.h"
 
 // The AR scene: the camera picture with the two dinosaurs standing on their cards, the Growl /
 // Run / Walk buttons in a portrait and a landscape layout, back, photo and help buttons, a hint
@@ -71,8 +72,8 @@ constexpr float LANDSCAPE_ACTION_BOTTOM = BAR_GAP;
 
 constexpr const char* TUTORIAL_HEADING = "How to play in AR";
 constexpr const char* TUTORIAL_GROWN_UPS =
-    "For grown-ups: print the two dinosaur cards (cards.pdf, shipped with the app) at actual "
-    "size, 100 %, not \"fit to page\", and cut them out. Lay them flat in good light.";
+    "For grown-ups: print both cards at 100 % (not \"fit to page\"), cut them out and lay "
+    "them flat in good light.";
 constexpr const char* TUTORIAL_CHILDREN =
     "1. Point the camera at a card: your dinosaur jumps onto it.\n"
     "2. Tap Growl, Run or Walk to make it move.\n"
@@ -251,13 +252,20 @@ TutorialControll& HelpOverlay(engine::SceneObject& canvas) {
          TUTORIAL_HEADING, theme::TEXT_HEADING, theme::JUNGLE_GREEN_DARK)
         .SetBold(true);
     Text(Stretched(sheet, "ARTutorialChildText", {0.0f, 0.0f}, {1.0f, 1.0f},
-                   {20.0f, 166.0f, 20.0f, 64.0f}),
+                   {20.0f, 172.0f, 20.0f, 62.0f}),
          TUTORIAL_CHILDREN, theme::TEXT_BODY, theme::NEAR_BLACK, engine::TextAlign::Left)
         .SetVerticalAlign(engine::TextVerticalAlign::Top);
     Text(Stretched(sheet, "ARTutorialParentText", {0.0f, 0.0f}, {1.0f, 0.0f},
-                   {20.0f, 16.0f, 20.0f, -152.0f}),
+                   {20.0f, 66.0f, 20.0f, -170.0f}),
          TUTORIAL_GROWN_UPS, theme::TEXT_SMALL, theme::JUNGLE_GREEN_DARK, engine::TextAlign::Left)
         .SetVerticalAlign(engine::TextVerticalAlign::Top);
+    // The note's button opens the printable cards that ship with the app.
+    auto& print = sheet.CreateChild("ARTutorialPrintCards").AddComponent<PrintCardsButton>();
+    print._button = &MakeButton(
+        Box(sheet, "ARTutorialPrintCardsButton", {0.0f, 0.0f},
+            {20.0f + 110.0f, 12.0f + 0.5f * theme::TOUCH_TARGET}, {220.0f, theme::TOUCH_TARGET}),
+        PrintCardsButton::LABEL, ButtonStyle::OnPanel, theme::ICON_CARD, ButtonSize::Compact);
+    print._document = SceneAsset("cards/cards.pdf").string();
     auto& start = MakeButton(Box(panel, "ARTutorialStartButton", {0.5f, 0.0f}, {0.0f, 48.0f},
                                  {220.0f, theme::TOUCH_TARGET}),
                              "Let's play!", ButtonStyle::Primary, theme::ICON_CHECK);

@@ -2,6 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "engine/Preferences.h"
 #include "engine/animation/AnimationController.h"
 #include "engine/model/MeshComponent.h"
+#include "engine/ui/TextLabel.h"
+#include "services/RecordingDocumentService.h"
 #include "tracking/ScriptedTracking.h"
 #include "tracking/scene/CameraBackgroundComponent.h"
 #include "tracking/scene/ImageTargetComponent.h"
@@ -264,6 +267,27 @@ TEST_F(ARScene, FirstVisitOpensTheOverlayInPortraitAndStoresTheFlagOnce) {
     EXPECT_TRUE(h.FindComponent<TutorialControll>("ARTutorialPanel")->IsActive());
     ASSERT_TRUE(h.TapObject("ARTutorialStartButton"));  // one press is enough
     EXPECT_FALSE(h.FindComponent<TutorialControll>("ARTutorialPanel")->IsActive());
+}
+
+// The grown-ups' note of the help overlay has a button that hands the shipped printable cards to
+// the platform's document service (headless: recorded).
+TEST_F(ARScene, PrintTheCardsOpensTheShippedCards) {
+    Open(false);
+    h.StepSeconds(1.0);
+    auto* documents = dynamic_cast<services::RecordingDocumentService*>(
+        h.GetEngine().GetSystem<services::DocumentService>());
+    ASSERT_NE(documents, nullptr);
+    EXPECT_EQ(h.FindComponent<engine::TextLabel>("ARTutorialPrintCardsButtonLabel")->Text(),
+              "Print the cards");
+    ASSERT_TRUE(h.TapObject("ARTutorialPrintCardsButton"));
+    h.Step();
+    ASSERT_EQ(documents->Requests().size(), 1u);
+    const std::filesystem::path pdf = documents->Requests()[0].filePath;
+    EXPECT_EQ(pdf.filename(), "cards.pdf");
+    EXPECT_TRUE(std::filesystem::is_regular_file(pdf)) << pdf;
+    EXPECT_EQ(documents->Requests()[0].mimeType, "application/pdf");
+    EXPECT_TRUE(h.GetLog().Contains("Open document: " + pdf.string()));
+    EXPECT_TRUE(h.Find("ARTutorialPanel") != nullptr);  // the overlay stays open
 }
 
 TEST_F(ARScene, TurningWhileTheOverlayIsOpenKeepsPortraitButSwitchesTheLayouts) {

@@ -14,6 +14,7 @@
 #include "backend/sdl/SdlWindow.h"
 #include "engine/ShippedFiles.h"
 #include "engine/audio/AudioMixer.h"
+#include "services/desktop/DesktopDocumentService.h"
 #include "services/desktop/DesktopShareService.h"
 
 namespace fs = std::filesystem;
@@ -60,6 +61,10 @@ fs::path OpenLogFile(engine::Log& log, std::string& error) {
 }
 
 void UseDesktopServices(HeadlessHarness::Options& options) {
+    options.makeDocuments =
+        [](engine::Engine& engine) -> std::unique_ptr<services::DocumentService> {
+        return std::make_unique<services::DesktopDocumentService>(engine.GetLog());
+    };
     options.makeShare = [](engine::Engine& engine) -> std::unique_ptr<services::ShareService> {
         return std::make_unique<services::DesktopShareService>(engine);
     };

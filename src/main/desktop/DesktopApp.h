@@ -65,8 +65,9 @@ private:
 std::filesystem::path OpenLogFile(engine::Log& log, std::string& error);
 
 // The window runner's platform services for every launch of the harness: shares go to the
-// desktop (its portal's app chooser, or the in-app list of applications). The gallery stays the
-// Pictures folder. Headless runs (scenarios, the tour) leave the options alone and record shares.
+// desktop (its portal's app chooser, or the in-app list of applications), documents open in the
+// desktop's viewer. The gallery stays the Pictures folder. Headless runs (scenarios, the tour)
+// leave the options alone and record shares and documents.
 void UseDesktopServices(HeadlessHarness::Options& options);
 
 // Whether a display server is reachable (DISPLAY or WAYLAND_DISPLAY is set).

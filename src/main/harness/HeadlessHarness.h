@@ -10,6 +10,7 @@
 #include "engine/Engine.h"
 #include "engine/SceneObject.h"
 #include "main/harness/AppPaths.h"
+#include "services/DocumentService.h"
 #include "services/ShareService.h"
 #include "tracking/TrackingSystem.h"
 
@@ -40,6 +41,9 @@ public:
         // Makes the share service of each launch (the window runner's desktop one); unset: the
         // recording one, which logs each request.
         std::function<std::unique_ptr<services::ShareService>(engine::Engine&)> makeShare;
+        // Makes the document service of each launch (the window runner's opens the desktop's
+        // viewer); unset: the recording one, which logs each request.
+        std::function<std::unique_ptr<services::DocumentService>(engine::Engine&)> makeDocuments;
     };
 
     HeadlessHarness();
