@@ -16,11 +16,14 @@
 #include "engine/Preferences.h"
 #include "engine/animation/AnimationController.h"
 #include "engine/model/MeshComponent.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/TextLabel.h"
+#include "engine/ui/UiGroup.h"
 #include "services/RecordingDocumentService.h"
 #include "tracking/ScriptedTracking.h"
 #include "tracking/scene/CameraBackgroundComponent.h"
 #include "tracking/scene/ImageTargetComponent.h"
+#include "ui/SoundCaption.h"
 
 namespace {
 
@@ -242,6 +245,87 @@ TEST_F(ARScene, ADinosaurFacesTheViewerUntilAFingerTurnsIt) {
     EXPECT_GT(
         std::abs(glm::dot(userTurn, h.Find("trexSavedRotate")->GetTransform().LocalRotation())),
         0.99999f);
+}
+
+// [SECTION] sound captions
+
+// A growl shows "ROAR!" by the growling dinosaur's head for about a second, clear of every button
+// and on the screen, in both layouts; a walk's steps show "stomp" below its feet; a word hides
+// while its card is out of view, and it is not part of the controls a photo hides.
+TEST_F(ARScene, SoundsShowTheirWordsByTheDinosaurClearOfTheButtons) {
+    Open();
+    Tracking().Show("trex", CardAt(-0.05f, -0.3f));
+    h.Step();
+    auto captions = h.Find("trexModel")->GetComponentsInChildren<SoundCaption>(true);
+    ASSERT_EQ(captions.size(), 1u);
+    SoundCaption* caption = captions[0];
+    EXPECT_FALSE(caption->IsShowing());
+    auto* group = h.FindComponent<engine::UiGroup>("trexCaption");
+    auto* rect = h.FindComponent<engine::RectTransform>("trexCaption");
+    ASSERT_TRUE(group != nullptr && rect != nullptr);
+    EXPECT_EQ(group->Opacity(), 0.0f);
+
+    const char* buttons[] = {"ARBackButton", "ARScreenshotButton", "ARTutorialButton",
+                             "ARPortraitAnimationButtons", "ARLandscapeAnimationButtons"};
+    auto checkPlacement = [&](const char* when) {
+        const engine::Rect r = rect->ScreenRect();
+        const engine::Screen& screen = h.GetEngine().GetScreen();
+        EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= screen.Width() &&
+                    r.y + r.height <= screen.Height())
+            << when;
+        for (const char* name : buttons) {
+            const engine::Rect b = h.FindComponent<engine::RectTransform>(name)->ScreenRect();
+            const bool overlaps = r.x < b.x + b.width && b.x < r.x + r.width &&
+                                  r.y < b.y + b.height && b.y < r.y + r.height;
+            EXPECT_FALSE(overlaps) << when << ": the word covers " << name;
+        }
+    };
+    for (bool landscape : {false, true}) {
+        if (landscape) {
+            h.TurnDevice(engine::DeviceOrientation::LandscapeLeft);
+            h.StepSeconds(1.5);
+        }
+        ASSERT_TRUE(h.TapObject(landscape ? "ARLandscapeGrowlButton" : "ARPortraitGrowlButton"));
+        for (int i = 0; i < 120 && !caption->IsShowing(); ++i) {
+            h.Step();
+        }
+        ASSERT_TRUE(caption->IsShowing()) << "the growl's sound event shows the word";
+        EXPECT_EQ(caption->Word(), "ROAR!");
+        h.StepSeconds(0.2);
+        EXPECT_GT(group->Opacity(), 0.9f);
+        checkPlacement(landscape ? "landscape" : "portrait");
+        h.StepSeconds(1.0);
+        EXPECT_FALSE(caption->IsShowing()) << "gone after about a second";
+        EXPECT_EQ(group->Opacity(), 0.0f);
+    }
+
+    // A word shows only with its dinosaur.
+    caption->Show({"", "CHOMP!", true});
+    h.Step();
+    EXPECT_GT(group->Opacity(), 0.0f);
+    Tracking().Hide("trex");
+    h.Step(2);
+    EXPECT_EQ(group->Opacity(), 0.0f);
+
+    // Walking: "stomp", below the feet (lower on the screen than a word by the head).
+    Tracking().Show("trex", CardAt(-0.05f, -0.3f));
+    h.StepSeconds(0.5);
+    caption->Show({"", "ROAR!", true});
+    h.Step();
+    const float byHead = rect->ScreenRect().y;
+    h.StepSeconds(1.2);
+    ASSERT_TRUE(h.TapObject("ARLandscapeWalkButton"));
+    for (int i = 0; i < 180 && !(caption->IsShowing() && caption->Word() == "stomp"); ++i) {
+        h.Step();
+    }
+    ASSERT_EQ(caption->Word(), "stomp");
+    h.Step();
+    EXPECT_GT(rect->ScreenRect().y, byHead);
+
+    // Photos keep the words: they are outside the controls' group.
+    for (engine::SceneObject* o = h.Find("ARCaptions"); o != nullptr; o = o->Parent()) {
+        EXPECT_NE(o->Name(), "ARControls");
+    }
 }
 
 // [SECTION] the help overlay and the layouts

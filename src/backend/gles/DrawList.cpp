@@ -159,21 +159,12 @@ void DrawList::Add3D(Engine& engine) {
     }
     clearColor = main->ClearColor();
     clearColor.a = 1.0f;
-    Transform& t = main->GetTransform();
-    Matrix4 world = glm::translate(Matrix4(1.0f), t.Position()) * glm::mat4_cast(t.Rotation());
     camera.present = true;
-    camera.position = t.Position();
-    camera.view = glm::inverse(world);
-    float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
-    camera.projection = glm::perspective(glm::radians(main->FieldOfView()), aspect,
-                                         main->NearClip(), main->FarClip());
+    camera.position = main->GetTransform().Position();
+    camera.view = main->View();
     float crop[4] = {0, 0, 1, 1};
+    camera.projection = main->Projection(width, height, crop);
     const engine::Camera::Intrinsics& k = main->GetIntrinsics();
-    if (k.Valid()) {
-        camera.projection =
-            PinholeProjection(k.fx, k.fy, k.cx, k.cy, k.imageWidth, k.imageHeight, width, height,
-                              main->NearClip(), main->FarClip(), crop);
-    }
     for (auto* bg : engine.FindComponents<tracking::CameraBackgroundComponent>()) {
         const auto& state = bg->State();
         if (!state || state->Image().Empty()) {
@@ -275,24 +266,8 @@ void DrawList::Add3D(Engine& engine) {
 Matrix4 DrawList::PinholeProjection(float fx, float fy, float cx, float cy, int width, int height,
                                     int screenWidth, int screenHeight, float nearClip,
                                     float farClip, float crop[4]) {
-    const float W = static_cast<float>(width), H = static_cast<float>(height);
-    const float SW = static_cast<float>(screenWidth), SH = static_cast<float>(screenHeight);
-    const float s = std::max(SW / W, SH / H);  // picture pixels to screen pixels, covering
-    // The screen's edges in picture pixels, then as fractions of the picture.
-    crop[0] = (W - SW / s) * 0.5f / W;
-    crop[1] = (H - SH / s) * 0.5f / H;
-    crop[2] = 1.0f - crop[0];
-    crop[3] = 1.0f - crop[1];
-    // The camera looks down -z with y up; the pinhole picture has y down and depth along +z.
-    Matrix4 m(0.0f);
-    m[0][0] = 2.0f * s * fx / SW;
-    m[2][0] = -2.0f * s * (cx - W * 0.5f) / SW;
-    m[1][1] = 2.0f * s * fy / SH;
-    m[2][1] = 2.0f * s * (cy - H * 0.5f) / SH;
-    m[2][2] = -(farClip + nearClip) / (farClip - nearClip);
-    m[3][2] = -2.0f * farClip * nearClip / (farClip - nearClip);
-    m[2][3] = -1.0f;
-    return m;
+    return engine::Camera::PinholeProjection(fx, fy, cx, cy, width, height, screenWidth,
+                                             screenHeight, nearClip, farClip, crop);
 }
 
 // [SECTION] UI
