@@ -26,6 +26,7 @@
 #include "models/SoundOnAnimationHandler.h"
 #include "models/SpinosaurusComponent.h"
 #include "models/TRexComponent.h"
+#include "scenes/CaptionUi.h"
 #include "scenes/SceneAssets.h"
 #include "scenes/SceneCatalogue.h"
 #include "scenes/ScreenshotUi.h"
@@ -70,13 +71,6 @@ constexpr float LANDSCAPE_ACTION_WIDTH = 108.0f;
 // the edge as the top row is to the top, to cover as little of the picture as it can.
 constexpr float PORTRAIT_ACTION_BOTTOM = 24.0f;
 constexpr float LANDSCAPE_ACTION_BOTTOM = BAR_GAP;
-
-// The words for the dinosaurs' sounds, and their bubble's size in dp.
-constexpr const char* CAPTION_GROWL = "ROAR!";
-constexpr const char* CAPTION_BITE = "CHOMP!";
-constexpr const char* CAPTION_STEP = "stomp";
-constexpr float CAPTION_WIDTH = 132.0f;
-constexpr float CAPTION_HEIGHT = 48.0f;
 
 constexpr const char* TUTORIAL_HEADING = "How to play in AR";
 constexpr const char* TUTORIAL_GROWN_UPS =
@@ -159,35 +153,6 @@ std::shared_ptr<const engine::SoundClip> Sound(engine::Scene& scene, const char*
 // A target object: the card's stand-in, with its image target, model component and
 // RotateWithOneFinger; child 0 is the dinosaur (scale 1 = standing on the card and fitting it),
 // and the turn and size the user gives it are kept in "<name>SavedRotate".
-engine::SceneObject* FindDescendant(engine::SceneObject& object, const std::string& name) {
-    for (const auto& child : object.Children()) {
-        if (child->Name() == name) {
-            return child.get();
-        }
-        if (engine::SceneObject* found = FindDescendant(*child, name)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
-// The words by the dinosaur for its sounds (the same animation events as its sound component).
-SoundCaption& Captions(engine::SceneObject& root, const DinoOnCard& dino) {
-    auto& caption = root.AddComponent<SoundCaption>();
-    if (dino.trex) {
-        caption._cues = {{"SoundOnGrowlTrex", CAPTION_GROWL, true},
-                         {"SoundOnBiteTrex", CAPTION_BITE, true},
-                         {"SoundOnWalkTrex", CAPTION_STEP, false}};
-    } else {
-        caption._cues = {{"SoundOnGrowl", CAPTION_GROWL, true},
-                         {"SoundOnBite", CAPTION_BITE, true},
-                         {"SoundOnStep", CAPTION_STEP, false}};
-    }
-    caption._head = FindDescendant(root, "Head");
-    caption._feet = &root;
-    return caption;
-}
-
 SoundCaption* Dinosaur(engine::Scene& scene, const DinoOnCard& dino) {
     const std::string name = dino.targetName;
     engine::SceneObject& target = scene.CreateObject(name);
@@ -249,31 +214,11 @@ SoundCaption* Dinosaur(engine::Scene& scene, const DinoOnCard& dino) {
         sounds._growlSound = Sound(scene, dino.growlSound);
         sounds._biteSound = Sound(scene, dino.biteSound);
     }
-    SoundCaption& caption = Captions(root, dino);
+    SoundCaption& caption = AddSoundCaption(root, dino.trex);
     caption._shownWith = &image;
     // Hidden until its card is seen.
     image.Hide();
     return &caption;
-}
-
-// [SECTION] sound captions
-
-// One dinosaur's word: a sand bubble with the word in the display face, hidden until a sound.
-engine::SceneObject& CaptionBubble(engine::SceneObject& parent, SoundCaption& caption,
-                                   engine::Camera& camera) {
-    const std::string name = caption.Object().Parent() && caption.Object().Parent()->Parent()
-                                 ? caption.Object().Parent()->Parent()->Name() + "Caption"
-                                 : caption.Object().Name() + "Caption";
-    engine::SceneObject& bubble =
-        Box(parent, name, {0.0f, 0.0f}, {0.0f, 0.0f}, {CAPTION_WIDTH, CAPTION_HEIGHT});
-    caption._group = &Group(bubble, 0.0f, false, false);
-    Panel(bubble, theme::SAND_LIGHT);
-    caption._label = &Text(Stretched(bubble, name + "Text", {0, 0}, {1, 1}), "",
-                           theme::TEXT_HEADING, theme::CAPTION_INK);
-    caption._label->SetBold(true);
-    caption._caption = bubble.GetComponent<engine::RectTransform>();
-    caption._camera = &camera;
-    return bubble;
 }
 
 // [SECTION] controls
@@ -381,10 +326,9 @@ void BuildModeARScene(engine::Scene& scene) {
     // so photos show them; they never take taps.
     engine::SceneObject& words = Stretched(canvas, "ARCaptions", {0, 0}, {1, 1});
     Group(words, 1.0f, false, false);
-    std::vector<engine::SceneObject*> wordBoxes;
     for (SoundCaption* caption : captions) {
         if (caption != nullptr) {
-            wordBoxes.push_back(&CaptionBubble(words, *caption, camera));
+            CaptionBubble(words, *caption, camera);
         }
     }
 
@@ -441,14 +385,9 @@ void BuildModeARScene(engine::Scene& scene) {
         if (caption == nullptr) {
             continue;
         }
-        for (const char* row : {"ARBackButton", "ARScreenshotButton", "ARTutorialButton",
-                                "ARPortraitAnimationButtons", "ARLandscapeAnimationButtons"}) {
-            if (engine::SceneObject* o = controls.Find(row)) {
-                caption->_keepClear.push_back(o->GetComponent<engine::RectTransform>());
-            } else if (engine::SceneObject* nested = FindDescendant(controls, row)) {
-                caption->_keepClear.push_back(nested->GetComponent<engine::RectTransform>());
-            }
-        }
+        KeepCaptionClear(*caption, controls,
+                         {"ARBackButton", "ARScreenshotButton", "ARTutorialButton",
+                          "ARPortraitAnimationButtons", "ARLandscapeAnimationButtons"});
     }
 
     // Last, so the open overlay lies in front of everything.

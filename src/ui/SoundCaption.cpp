@@ -94,26 +94,23 @@ void SoundCaption::Place() {
         r.y = std::clamp(r.y, gap, std::max(gap, screen.Height() - size.y - gap));
     };
     clampToScreen();
-    // Out of every rectangle it must keep clear of: to the nearer side, above or below it.
-    for (int pass = 0; pass < 2; ++pass) {
-        for (const auto& ref : _keepClear) {
-            const engine::RectTransform* keep = ref.Get();
-            if (keep == nullptr || !keep->Object().ActiveInHierarchy()) {
-                continue;
-            }
-            const engine::Rect k = keep->ScreenRect();
-            const bool overlaps = r.x < k.x + k.width && k.x < r.x + r.width &&
-                                  r.y < k.y + k.height && k.y < r.y + r.height;
-            if (!overlaps) {
-                continue;
-            }
-            const float up = k.y - gap - size.y, down = k.y + k.height + gap;
-            const bool roomAbove = up >= gap, roomBelow = down + size.y <= screen.Height() - gap;
-            const bool goUp =
-                roomAbove && (!roomBelow || std::abs(up - r.y) <= std::abs(down - r.y));
-            r.y = goUp ? up : down;
+    // Out of every rectangle it must keep clear of: to the nearer side, above or below it. A word
+    // for the head that has no room above it (under the top row) goes beside the head instead.
+    const engine::Rect wanted = r;
+    auto keepClear = [&] {
+        for (int pass = 0; pass < 2; ++pass) {
+            KeepClearOnce(r, size, gap, screen);
         }
+    };
+    keepClear();
+    if (_atHead && r.y > wanted.y + 0.5f) {
+        const bool right = at.x + 4.0f * gap + size.x <= screen.Width() - gap;
+        r = {right ? at.x + 4.0f * gap : at.x - 4.0f * gap - size.x, at.y - 0.5f * size.y, size.x,
+             size.y};
+        clampToScreen();
+        keepClear();
     }
+
     // Into the caption's parent: anchored at its bottom-left corner, offsets in editor pixels.
     const engine::RectTransform* parent = caption->ParentRect();
     const engine::Rect p = parent ? parent->ScreenRect()
@@ -124,6 +121,26 @@ void SoundCaption::Place() {
     caption->SetPivot({0.5f, 0.5f});
     caption->SetAnchoredPosition(
         {(r.x + 0.5f * r.width - p.x) / scale, (p.y + p.height - (r.y + 0.5f * r.height)) / scale});
+}
+
+void SoundCaption::KeepClearOnce(engine::Rect& r, engine::Vector2 size, float gap,
+                                 const engine::Screen& screen) const {
+    for (const auto& ref : _keepClear) {
+        const engine::RectTransform* keep = ref.Get();
+        if (keep == nullptr || !keep->Object().ActiveInHierarchy()) {
+            continue;
+        }
+        const engine::Rect k = keep->ScreenRect();
+        const bool overlaps = r.x < k.x + k.width && k.x < r.x + r.width && r.y < k.y + k.height &&
+                              k.y < r.y + r.height;
+        if (!overlaps) {
+            continue;
+        }
+        const float up = k.y - gap - size.y, down = k.y + k.height + gap;
+        const bool roomAbove = up >= gap, roomBelow = down + size.y <= screen.Height() - gap;
+        const bool goUp = roomAbove && (!roomBelow || std::abs(up - r.y) <= std::abs(down - r.y));
+        r.y = goUp ? up : down;
+    }
 }
 
 void SoundCaption::Inspect(nlohmann::json& p) const {

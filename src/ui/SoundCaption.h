@@ -6,6 +6,7 @@
 #include "engine/Component.h"
 #include "engine/Ref.h"
 #include "engine/SceneObject.h"
+#include "engine/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextLabel.h"
@@ -63,6 +64,9 @@ public:
 private:
     void Place();
     void Hide();
+    // Moves `r` (of `size`) out of each rectangle to keep clear of, up or down.
+    void KeepClearOnce(engine::Rect& r, engine::Vector2 size, float gap,
+                       const engine::Screen& screen) const;
 
     bool _showing = false;
     bool _atHead = true;

@@ -16,6 +16,7 @@
 #include "engine/model/Mesh.h"
 #include "engine/model/MeshComponent.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GroundPlane.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageWidget.h"
 #include "engine/ui/RectTransform.h"
@@ -31,6 +32,8 @@ void DrawList::Clear() {
     meshes.clear();
     joints.clear();
     shadows.clear();
+    grounds.clear();
+    sky = {};
     ui.clear();
     background = {};
 }
@@ -71,6 +74,15 @@ uint64_t DrawList::Signature() const {
     f.Add(width);
     f.Add(height);
     f.Add(clearColor);
+    f.Add(sky.present);
+    f.Add(sky.horizon);
+    f.Add(grounds.size());
+    for (const Ground& g : grounds) {
+        f.Add(g.center);
+        f.Add(g.axisX);
+        f.Add(g.axisZ);
+        f.Add(g.color);
+    }
     f.Add(camera.present);
     f.Add(camera.view);
     f.Add(camera.projection);
@@ -159,6 +171,20 @@ void DrawList::Add3D(Engine& engine) {
     }
     clearColor = main->ClearColor();
     clearColor.a = 1.0f;
+    if (main->HasSkyGradient()) {
+        sky.present = true;
+        sky.horizon = main->HorizonColor();
+        sky.horizon.a = 1.0f;
+    }
+    for (const GroundPlane* g : engine.FindComponents<GroundPlane>()) {
+        const Matrix4 world = g->GetTransform().LocalToWorld();
+        Ground ground;
+        ground.center = Vector3(world * Vector4(0, 0, 0, 1));
+        ground.axisX = Vector3(world * Vector4(0.5f * g->Size().x, 0, 0, 0));
+        ground.axisZ = Vector3(world * Vector4(0, 0, 0.5f * g->Size().y, 0));
+        ground.color = g->GetColor();
+        grounds.push_back(ground);
+    }
     camera.present = true;
     camera.position = main->GetTransform().Position();
     camera.view = main->View();

@@ -43,8 +43,8 @@ bool Camera::WorldToScreen(Vector3 world, int screenWidth, int screenHeight,
 }
 
 Matrix4 Camera::PinholeProjection(float fx, float fy, float cx, float cy, int width, int height,
-                                  int screenWidth, int screenHeight, float nearClip,
-                                  float farClip, float crop[4]) {
+                                  int screenWidth, int screenHeight, float nearClip, float farClip,
+                                  float crop[4]) {
     const float W = static_cast<float>(width), H = static_cast<float>(height);
     const float SW = static_cast<float>(screenWidth), SH = static_cast<float>(screenHeight);
     const float s = std::max(SW / W, SH / H);  // picture pixels to screen pixels, covering

@@ -53,6 +53,14 @@ public:
     // [SECTION] what is behind everything
     Color ClearColor() const { return _clearColor; }
     void SetClearColor(Color c) { _clearColor = c; }
+    // A sky behind everything instead of one colour: the clear colour at the top of the screen,
+    // `horizon` at the bottom, blended from one to the other down the screen.
+    void SetSkyGradient(Color horizon) {
+        _horizonColor = horizon;
+        _skyGradient = true;
+    }
+    bool HasSkyGradient() const { return _skyGradient; }
+    Color HorizonColor() const { return _horizonColor; }
     bool IsMain() const { return _isMain; }
     void SetMain(bool main) { _isMain = main; }
 
@@ -62,6 +70,8 @@ private:
     float _farClip = 100.0f;
     Intrinsics _intrinsics;
     Color _clearColor{0.93f, 0.89f, 0.80f, 1.0f};
+    Color _horizonColor{0.93f, 0.89f, 0.80f, 1.0f};
+    bool _skyGradient = false;
     bool _isMain = true;
 };
 
