@@ -55,5 +55,12 @@ inline constexpr const char* ICON_TOUCH = "icon_touch";
 inline constexpr const char* ICON_WALK = "icon_walk";
 inline constexpr const char* SILHOUETTE_TREX = "silhouette_trex";
 inline constexpr const char* SILHOUETTE_SPINOSAURUS = "silhouette_spinosaurus";
+// Full-colour pictures of the app's own models (drawn by the asset tools), three-quarters facing
+// right, on a transparent background.
+// Trimmed to the animal: their shapes, width over height.
+inline constexpr const char* ART_TREX = "art_trex";
+inline constexpr float ART_TREX_ASPECT = 478.0f / 321.0f;
+inline constexpr const char* ART_SPINOSAURUS = "art_spinosaurus";
+inline constexpr float ART_SPINOSAURUS_ASPECT = 478.0f / 260.0f;
 
 }  // namespace theme
