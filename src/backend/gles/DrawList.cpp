@@ -61,6 +61,10 @@ public:
     }
     void Add(const Color& c) { Add(glm::vec4(c.r, c.g, c.b, c.a)); }
     void Add(const Rect& r) { Add(glm::vec4(r.x, r.y, r.width, r.height)); }
+    template <class... T>
+    void All(const T&... values) {
+        (Add(values), ...);
+    }
     uint64_t Value() const { return _hash; }
 
 private:
@@ -71,33 +75,18 @@ private:
 
 uint64_t DrawList::Signature() const {
     Fingerprint f;
-    f.Add(width);
-    f.Add(height);
-    f.Add(clearColor);
-    f.Add(sky.present);
-    f.Add(sky.horizon);
+    f.All(width, height, clearColor, sky.present, sky.horizon);
     f.Add(grounds.size());
     for (const Ground& g : grounds) {
-        f.Add(g.center);
-        f.Add(g.axisX);
-        f.Add(g.axisZ);
-        f.Add(g.color);
+        f.All(g.center, g.axisX, g.axisZ, g.color);
     }
-    f.Add(camera.present);
-    f.Add(camera.view);
-    f.Add(camera.projection);
-    f.Add(camera.position);
-    f.Add(background.owner.get());
-    f.Add(background.rgb);
-    f.Add(background.frame);
-    f.Add(glm::ivec2(background.width, background.height));
-    f.Add(glm::vec4(background.u0, background.v0, background.u1, background.v1));
+    f.All(camera.present, camera.view, camera.projection, camera.position);
+    f.All(background.owner.get(), background.rgb, background.frame,
+          glm::ivec2(background.width, background.height),
+          glm::vec4(background.u0, background.v0, background.u1, background.v1));
     f.Add(meshes.size());
     for (const MeshItem& m : meshes) {
-        f.Add(m.mesh.get());
-        f.Add(m.model);
-        f.Add(m.jointFirst);
-        f.Add(m.jointCount);
+        f.All(m.mesh.get(), m.model, m.jointFirst, m.jointCount);
     }
     f.Add(joints.size());
     for (const Matrix4& j : joints) {
@@ -105,28 +94,13 @@ uint64_t DrawList::Signature() const {
     }
     f.Add(shadows.size());
     for (const Shadow& s : shadows) {
-        f.Add(s.center);
-        f.Add(s.axisX);
-        f.Add(s.axisZ);
-        f.Add(s.strength);
+        f.All(s.center, s.axisX, s.axisZ, s.strength);
     }
     f.Add(ui.size());
     for (const UiItem& u : ui) {
-        f.Add(u.kind);
-        f.Add(u.rect);
-        f.Add(u.pivot);
-        f.Add(u.rotationDegrees);
-        f.Add(u.color);
-        f.Add(u.cornerRadius);
-        f.Add(u.sprite);
-        f.Add(u.texture.get());
-        f.Add(u.text);
-        f.Add(u.fontPixels);
-        f.Add(u.display);
-        f.Add(u.bold);
-        f.Add(u.align);
-        f.Add(u.verticalAlign);
-        f.Add(u.lineWidth);
+        f.All(u.kind, u.rect, u.pivot, u.rotationDegrees, u.color, u.cornerRadius, u.sprite,
+              u.texture.get(), u.text, u.fontPixels, u.display, u.bold, u.align, u.verticalAlign,
+              u.lineWidth);
     }
     return f.Value();
 }
