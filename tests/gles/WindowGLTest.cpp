@@ -185,6 +185,16 @@ TEST(Window, ClickOnTheTyrannosaurusOpensThe3DSceneAndEscapeGoesBack) {
         // Probes on a glyph's or an edge's scaled pixels may differ; most of the screen is flat.
         EXPECT_GE(matched, probes * 9 / 10) << matched << " of " << probes << " probes match";
 
+        // The menu at rest is not shown again frame after frame: the window keeps its picture.
+        for (int i = 0; i < 30; ++i) {
+            app->RunFrame();
+        }
+        const int64_t shown = app->FramesShown();
+        for (int i = 0; i < 20; ++i) {
+            app->RunFrame();
+        }
+        EXPECT_EQ(app->FramesShown(), shown) << "a screen where nothing moves is not drawn again";
+
         auto* button = app->Harness().FindComponent<engine::RectTransform>("MenuTRexButton");
         ASSERT_NE(button, nullptr);
         Click(*app, button->ScreenRect().Center());
