@@ -1,13 +1,16 @@
 // morvanta-tracking-bench: accuracy and speed of the image target tracker.
 //
 // Synthetic sequences with ground truth (scale, rotation, tilt, blur, noise, partial cover, fast
-// motion), the virtual camera, and the real photographs of OpenCV's sample data; timings on one
-// core at 640x480 against a baseline measured in the same run (detection on every frame).
-// Prints one table; exit code 1 when a goal is missed.
+// motion), sequences that behave like a real handheld camera (motion blur, rolling shutter,
+// defocus, exposure steps, JPEG, a dim print, glare, a long one for drift), the virtual camera,
+// the real photographs of OpenCV's sample data and, when given, a real video with a reference made
+// by a slow method (RealVideo.h); timings on one core at 640x480 against a baseline measured in
+// the same run (detection on every frame). Prints one table; exit code 1 when a goal is missed.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -20,6 +23,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "CameraLikeSequences.h"
+#include "RealVideo.h"
 #include "engine/BuildInfo.h"
 #include "engine/ShippedFiles.h"
 #include "support/SyntheticScene.h"
@@ -261,6 +266,241 @@ double StaticJitter(const Sequence& sequence, const Cards& cards, bool smooth) {
     return sum / 4.0;
 }
 
+// [SECTION] camera-like sequences and the real video
+
+// Accuracy of one run over frames with one card: errors of the frames where it was found, the
+// frames it was not found in (lost), and the time per frame.
+struct Run {
+    std::vector<double> errors;  // per frame in view and found, in frame order
+    std::vector<int> frames;     // the frame of each error
+    size_t inView = 0;
+    size_t lost = 0;
+    std::vector<double> ms;
+};
+
+double Drift(const Run& run, size_t count) {
+    std::vector<double> first, last;
+    for (size_t i = 0; i < run.errors.size(); ++i) {
+        const size_t f = static_cast<size_t>(run.frames[i]);
+        if (f < count / 4) {
+            first.push_back(run.errors[i]);
+        } else if (f >= count - count / 4) {
+            last.push_back(run.errors[i]);
+        }
+    }
+    return Percentile(last, 0.5) / Percentile(first, 0.5);
+}
+
+// The tracker as configured for one column of the tables.
+struct Column {
+    std::string name;
+    ImageTargetTracker::Settings settings;
+};
+
+Run TrackOne(const std::vector<::cv::Mat>& images, const std::vector<Quad>& truth,
+             const std::shared_ptr<const TargetModel>& model, const Column& column, bool smooth,
+             double frameSeconds = 1.0 / 30.0) {
+    ImageTargetTracker tracker(column.settings);
+    tracker.SetTargets({model});
+    tracker.SetOption(TrackingOption::Normal);
+    tracker.SetJitterReduction(smooth);
+    Run run;
+    for (size_t f = 0; f < images.size(); ++f) {
+        const auto report = tracker.Process(images[f], f * frameSeconds);
+        run.ms.push_back(report.totalMs);
+        ++run.inView;
+        if (report.targets.empty() || report.targets[0].held) {
+            ++run.lost;
+            continue;
+        }
+        run.errors.push_back(tracking_test::CornerError(report.targets[0].corners, truth[f]));
+        run.frames.push_back(static_cast<int>(f));
+    }
+    return run;
+}
+
+struct Table {
+    std::vector<std::string> lines;
+    void Header(const std::string& title, const std::vector<Column>& columns) {
+        std::string line = title;
+        line.resize(40, ' ');
+        for (const Column& c : columns) {
+            char text[96];
+            std::snprintf(text, sizeof text, " | %-43s", c.name.c_str());
+            line += text;
+        }
+        lines.push_back(line);
+        line = "";
+        line.resize(40, ' ');
+        for (size_t i = 0; i < columns.size(); ++i) {
+            line += " |  found  in 3px in1.5   median    p95 lost   drift";
+        }
+        lines.push_back(line);
+    }
+    void Add(const std::string& name, const std::vector<Run>& runs, size_t count) {
+        std::string line = name;
+        line.resize(40, ' ');
+        for (const Run& run : runs) {
+            char text[128];
+            const double found = 100.0 * run.errors.size() / std::max<size_t>(1, run.inView);
+            std::snprintf(text, sizeof text, " | %5.1f%% %5.1f%% %5.1f%% %7.3f %7.3f %4zu %6.2fx",
+                          found, 100.0 * Share(run.errors, 3.0, run.inView),
+                          100.0 * Share(run.errors, 1.5, run.inView), Percentile(run.errors, 0.5),
+                          Percentile(run.errors, 0.95), run.lost, Drift(run, count));
+            line += text;
+        }
+        lines.push_back(line);
+    }
+    void Print() const {
+        for (const std::string& line : lines) {
+            std::printf("%s\n", line.c_str());
+        }
+        std::printf("\n");
+    }
+};
+
+std::vector<camera_like::Sequence> CameraLikeSet(const ::cv::Mat& card) {
+    struct Case {
+        const char* name;
+        camera_like::Effects effects;
+    };
+    const Case cases[] = {
+        {"calm hand, exposure 1/60 s", {}},
+        {"shaky hand, motion blur", {.exposure = 0.8, .shake = 3.0}},
+        {"shaky hand, rolling shutter", {.readout = 0.9, .shake = 3.0}},
+        {"defocus (disc radius 2.5 px)", {.defocus = 2.5}},
+        {"auto-exposure steps", {.exposureSteps = true}},
+        {"JPEG quality 40", {.jpegQuality = 40, .shake = 2.0}},
+        {"dim low-contrast print", {.printContrast = 0.3, .printLight = 0.5}},
+        {"glare on the card", {.glare = true}},
+        {"all of these at once",
+         {.exposure = 0.7,
+          .readout = 0.6,
+          .defocus = 1.2,
+          .exposureSteps = true,
+          .jpegQuality = 50,
+          .printContrast = 0.6,
+          .printLight = 0.7,
+          .shake = 2.0}},
+    };
+    std::vector<camera_like::Sequence> set;
+    uint64_t seed = 31;
+    for (const Case& c : cases) {
+        set.push_back(camera_like::Make(c.name, card, 90, c.effects, seed++));
+    }
+    return set;
+}
+
+// Runs every column on the camera-like set and a long calm sequence, and adds the rows of the
+// summary for the last column.
+void CameraLike(const Cards& cards, const std::vector<Column>& columns,
+                std::vector<std::vector<Run>>& smoothOff, std::vector<std::vector<Run>>& smoothOn) {
+    Table table;
+    table.Header("camera-like sequences (90 frames)", columns);
+    std::vector<camera_like::Sequence> set = CameraLikeSet(cards.images[0]);
+    camera_like::Effects calm;
+    set.push_back(camera_like::Make("long and calm (20 s): drift", cards.images[0], 600, calm, 40));
+    smoothOff.assign(columns.size(), {});
+    smoothOn.assign(columns.size(), {});
+    for (const camera_like::Sequence& sequence : set) {
+        std::vector<::cv::Mat> images;
+        std::vector<Quad> truth;
+        for (const camera_like::Frame& frame : sequence.frames) {
+            images.push_back(frame.image);
+            truth.push_back(frame.truth);
+        }
+        std::vector<Run> runs;
+        for (size_t c = 0; c < columns.size(); ++c) {
+            runs.push_back(TrackOne(images, truth, cards.models[0], columns[c], false));
+            smoothOff[c].push_back(runs.back());
+            smoothOn[c].push_back(TrackOne(images, truth, cards.models[0], columns[c], true));
+        }
+        table.Add(sequence.name, runs, images.size());
+    }
+    table.Print();
+}
+
+// The real video: the card picture made from its reference, tracked as it is and made hard.
+struct RealVideo {
+    bool ok = false;
+    std::vector<::cv::Mat> frames;
+    real_video::Reference reference;
+    std::shared_ptr<const TargetModel> model;
+};
+
+RealVideo LoadRealVideo(const std::string& video, const std::string& referencePath) {
+    RealVideo real;
+    std::string error;
+    if (!real_video::ReadFrames(video, real.frames, error) ||
+        !real_video::Read(referencePath, real.reference, error)) {
+        std::fprintf(stderr, "real video: %s\n", error.c_str());
+        return real;
+    }
+    if (real.reference.corners.size() != real.frames.size()) {
+        std::fprintf(stderr, "real video: %s has %zu frames, its reference %s %zu\n", video.c_str(),
+                     real.frames.size(), referencePath.c_str(), real.reference.corners.size());
+        return real;
+    }
+    const ::cv::Mat card = real_video::CardPicture(real.frames, real.reference);
+    real.model = std::make_shared<const TargetModel>(
+        tracking_test::BuildTarget(card, "postcard", 105.0f), "postcard");
+    real.ok = true;
+    return real;
+}
+
+// Every third frame at 320x240, dark, noisy and JPEG-compressed at quality 35.
+void MadeHard(const RealVideo& real, std::vector<::cv::Mat>& images, std::vector<Quad>& truth) {
+    ::cv::RNG rng(35);
+    for (size_t f = 0; f < real.frames.size(); f += 3) {
+        ::cv::Mat small;
+        ::cv::resize(real.frames[f], small, {320, 240}, 0, 0, ::cv::INTER_AREA);
+        ::cv::Mat dark;
+        small.convertTo(dark, CV_32F, 0.45);
+        ::cv::Mat noise(dark.size(), CV_32F);
+        rng.fill(noise, ::cv::RNG::NORMAL, 0.0, 3.0);
+        dark += noise;
+        dark.convertTo(small, CV_8U);
+        std::vector<uint8_t> bytes;
+        ::cv::imencode(".jpg", small, bytes, {::cv::IMWRITE_JPEG_QUALITY, 35});
+        images.push_back(::cv::imdecode(bytes, ::cv::IMREAD_GRAYSCALE));
+        Quad q = real.reference.corners[f];
+        for (::cv::Point2f& p : q) {
+            // Pixel centres as INTER_AREA halving places them.
+            p = (p + ::cv::Point2f(0.5f, 0.5f)) * 0.5f - ::cv::Point2f(0.5f, 0.5f);
+        }
+        truth.push_back(q);
+    }
+}
+
+void RealVideoTables(const RealVideo& real, const std::vector<Column>& columns) {
+    Table table;
+    table.Header("real video (postcard, 67 frames)", columns);
+    const std::vector<Quad>& truth = real.reference.corners;
+    std::vector<Run> off, on;
+    for (const Column& column : columns) {
+        off.push_back(TrackOne(real.frames, truth, real.model, column, false));
+        on.push_back(TrackOne(real.frames, truth, real.model, column, true));
+    }
+    table.Add("postcard, smoothing off", off, real.frames.size());
+    table.Add("postcard, smoothing on", on, real.frames.size());
+    std::vector<::cv::Mat> hard;
+    std::vector<Quad> hardTruth;
+    MadeHard(real, hard, hardTruth);
+    std::vector<Run> hardOff, hardOn;
+    for (const Column& column : columns) {
+        hardOff.push_back(TrackOne(hard, hardTruth, real.model, column, false, 0.1));
+        hardOn.push_back(TrackOne(hard, hardTruth, real.model, column, true, 0.1));
+    }
+    table.Add("postcard made hard, smoothing off", hardOff, hard.size());
+    table.Add("postcard made hard, smoothing on", hardOn, hard.size());
+    table.Print();
+    const Run& a = on.back();
+    const Run& b = off.back();
+    std::printf(
+        "real video, last column: %.3f ms a frame (median), smoothing costs %.3f px of median\n\n",
+        Percentile(a.ms, 0.5), Percentile(a.errors, 0.5) - Percentile(b.errors, 0.5));
+}
+
 // [SECTION] the report
 
 struct Row {
@@ -277,23 +517,128 @@ void Add(const std::string& metric, double value, const std::string& goal = "",
     rows.push_back({metric, value, goal, check ? (check(value) ? 1 : 0) : -1});
 }
 
+constexpr const char* HELP =
+    "usage: morvanta-tracking-bench [--real-video VIDEO [--reference CSV]] [--only PART]\n"
+    "       morvanta-tracking-bench --make-reference VIDEO CSV [SHEET.png]\n"
+    "\n"
+    "Measures the image target tracker's accuracy and speed on synthetic sequences, on\n"
+    "sequences that behave like a handheld camera, on the virtual camera and OpenCV's sample\n"
+    "photographs, on one core at 640x480, and prints a table with the goals. Exit code 1 when a\n"
+    "goal is missed.\n"
+    "  --real-video VIDEO  also measure on a real video of one card, against its reference\n"
+    "  --reference CSV     that reference (default: bench/data/<VIDEO's name>.reference.csv)\n"
+    "  --only PART         only real, camera-like or the rest (classic)\n"
+    "  --make-reference    make the reference of a real video by the slow method (RealVideo.h),\n"
+    "                      with a contact sheet to check it by eye\n";
+
+int MakeReference(const std::string& video, const std::string& csv, const std::string& sheet) {
+    std::vector<::cv::Mat> frames;
+    std::string error;
+    if (!real_video::ReadFrames(video, frames, error)) {
+        std::fprintf(stderr, "morvanta-tracking-bench: %s\n", error.c_str());
+        return 1;
+    }
+    real_video::Quad first;
+    // The card's top edge: the outline's side from its topmost corner on, clockwise, unless the
+    // card stands more upright (then the side before it).
+    if (!real_video::FindOutline(frames[0], 3, first)) {
+        std::fprintf(stderr, "morvanta-tracking-bench: no card outline in the first frame\n");
+        return 1;
+    }
+    // The card's size: its longer side 423 pixels, as a postcard's 148 x 105 mm.
+    real_video::Reference reference;
+    std::string log;
+    if (!real_video::Make(frames, first, {300, 423}, reference, log)) {
+        std::fprintf(stderr, "morvanta-tracking-bench: %s", log.c_str());
+        return 1;
+    }
+    std::fputs(log.c_str(), stdout);
+    if (!real_video::Write(csv, reference, error)) {
+        std::fprintf(stderr, "morvanta-tracking-bench: %s\n", error.c_str());
+        return 1;
+    }
+    if (!sheet.empty() && !::cv::imwrite(sheet, real_video::ContactSheet(frames, reference))) {
+        std::fprintf(stderr, "morvanta-tracking-bench: cannot write %s\n", sheet.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+// The tracker as it was before the work on real footage, and as it is: the columns of the
+// camera-like and real-video tables.
+std::vector<Column> Columns() {
+    Column before{"before (today's settings)", ImageTargetTracker::Settings{}};
+    before.settings.smoothing = {1.0, 0.5, 1.0};
+    Column now{"after", ImageTargetTracker::Settings{}};
+    return {before, now};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::puts(
-            "usage: morvanta-tracking-bench\n\nMeasures the image target tracker's accuracy "
-            "and speed on synthetic sequences,\nthe virtual camera and OpenCV's sample "
-            "photographs, on one core at 640x480, and\nprints a table with the goals. Exit "
-            "code 1 when a goal is missed.");
-        return 0;
+    std::string realVideo, referencePath, only;
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--help" || word == "-h") {
+            std::fputs(HELP, stdout);
+            return 0;
+        }
+        if (word == "--version") {
+            std::printf("morvanta-tracking-bench %s\n", engine::build::VERSION);
+            return 0;
+        }
+        if (word == "--make-reference" && i + 2 < argc) {
+            return MakeReference(argv[i + 1], argv[i + 2], i + 3 < argc ? argv[i + 3] : "");
+        }
+        if ((word == "--real-video" || word == "--reference" || word == "--only") && i + 1 < argc) {
+            (word == "--real-video"  ? realVideo
+             : word == "--reference" ? referencePath
+                                     : only) = argv[++i];
+            continue;
+        }
+        std::fprintf(stderr, "morvanta-tracking-bench: unknown or incomplete option %s\n\n%s",
+                     word.c_str(), HELP);
+        return 2;
     }
-    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("morvanta-tracking-bench %s\n", engine::build::VERSION);
-        return 0;
+    if (!only.empty() && only != "real" && only != "camera-like" && only != "classic") {
+        std::fprintf(stderr, "morvanta-tracking-bench: --only is real, camera-like or classic\n");
+        return 2;
+    }
+    if (!realVideo.empty() && referencePath.empty()) {
+        referencePath = std::string(MORVANTA_BENCH_DATA_DIR) + "/" +
+                        std::filesystem::path(realVideo).stem().string() + ".reference.csv";
     }
     ::cv::setNumThreads(1);
     const Cards cards = LoadCards();
+    const std::vector<Column> columns = Columns();
+
+    if (!realVideo.empty() && (only.empty() || only == "real")) {
+        const RealVideo real = LoadRealVideo(realVideo, referencePath);
+        if (!real.ok) {
+            return 1;
+        }
+        RealVideoTables(real, columns);
+    }
+    if (only.empty() || only == "camera-like") {
+        std::vector<std::vector<Run>> off, on;
+        CameraLike(cards, columns, off, on);
+        for (size_t c = 0; c < columns.size(); ++c) {
+            // Smoothing's cost on moving footage: the rise of each moving sequence's median.
+            std::vector<double> costs;
+            for (size_t k = 0; k + 1 < off[c].size(); ++k) {
+                costs.push_back(Percentile(on[c][k].errors, 0.5) -
+                                Percentile(off[c][k].errors, 0.5));
+            }
+            std::printf(
+                "camera-like, %s: smoothing costs %.3f px of median (median over the "
+                "sequences, largest %.3f)\n",
+                columns[c].name.c_str(), Percentile(costs, 0.5), Percentile(costs, 1.0));
+        }
+        std::printf("\n");
+    }
+    if (!only.empty() && only != "classic") {
+        return 0;
+    }
 
     // Accuracy on the synthetic set, smoothing off (it would only add lag to the comparison).
     std::printf("%-44s %8s %8s %8s %8s\n", "synthetic sequence (60 frames each)", "found", "median",

@@ -15,6 +15,8 @@ const char* PlatformName(Platform platform) {
             return "linux-headless";
         case Platform::Android:
             return "android";
+        case Platform::WebBrowser:
+            return "web-browser";
     }
     return "?";
 }

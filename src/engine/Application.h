@@ -9,7 +9,7 @@ namespace engine {
 
 class Log;
 
-enum class Platform { LinuxDesktop, LinuxHeadless, Android };
+enum class Platform { LinuxDesktop, LinuxHeadless, Android, WebBrowser };
 
 const char* PlatformName(Platform platform);
 

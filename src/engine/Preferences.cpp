@@ -247,6 +247,7 @@ bool Preferences::Save() {
         return false;
     }
     _dirty = false;
+    ++_savedCount;
     return true;
 }
 

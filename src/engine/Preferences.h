@@ -42,6 +42,9 @@ public:
     bool Save();
     const std::filesystem::path& File() const { return _file; }
     bool HasUnsavedChanges() const { return _dirty; }
+    // Counts the saves that wrote the file, so a platform that keeps files elsewhere (a browser's
+    // storage) knows when to store them again.
+    unsigned SavedCount() const { return _savedCount; }
     // True when the file existed but could not be read; Save() then refuses to overwrite it.
     bool FileUnreadable() const { return _unreadable; }
     // Makes every following save fail midway, as a full disk would (tests); nullopt: none.
@@ -55,6 +58,7 @@ private:
     Log& _log;
     std::map<std::string, Value> _values;
     bool _dirty = false;
+    unsigned _savedCount = 0;
     bool _unreadable = false;
     std::optional<WriteFault> _writeFault;
 };

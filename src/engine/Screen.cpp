@@ -91,8 +91,28 @@ void Screen::SetCurrent(ScreenOrientation o) {
     }
 }
 
+void Screen::SetViewport(int width, int height, ScreenOrientation orientation) {
+    _viewport = true;
+    bool landscape = width > height;
+    if (landscape != (orientation == ScreenOrientation::LandscapeLeft ||
+                      orientation == ScreenOrientation::LandscapeRight)) {
+        orientation = landscape ? ScreenOrientation::LandscapeLeft : ScreenOrientation::Portrait;
+    }
+    int natural = landscape ? height : width;
+    int tall = landscape ? width : height;
+    if (natural != _naturalWidth || tall != _naturalHeight) {
+        _naturalWidth = natural;
+        _naturalHeight = tall;
+        ++_revision;
+    }
+    SetCurrent(orientation);
+}
+
 void Screen::RequestOrientation(ScreenOrientation orientation) {
     _requested = orientation;
+    if (_viewport) {
+        return;
+    }
     if (orientation == ScreenOrientation::AutoRotation) {
         SetDeviceOrientation(_device);  // turn to the device now, if it points a usable way
     } else if (orientation != ScreenOrientation::Unknown) {
@@ -102,7 +122,7 @@ void Screen::RequestOrientation(ScreenOrientation orientation) {
 
 void Screen::SetDeviceOrientation(DeviceOrientation orientation) {
     _device = orientation;
-    if (_requested != ScreenOrientation::AutoRotation) {
+    if (_requested != ScreenOrientation::AutoRotation || _viewport) {
         return;
     }
     switch (orientation) {

@@ -49,6 +49,14 @@ public:
     // Injected by the backend (keys, the window's shape) or the harness.
     void SetDeviceOrientation(DeviceOrientation orientation);
 
+    // [SECTION] a real screen (a browser's page)
+    // The platform's own screen decides the size and the orientation (a browser's viewport, in
+    // pixels): from now on the screen is `width` x `height` in `orientation`, orientation
+    // requests are only recorded (RequestedOrientation; the platform honours them where it can)
+    // and the device orientation no longer turns the screen.
+    void SetViewport(int width, int height, ScreenOrientation orientation);
+    bool FollowsViewport() const { return _viewport; }
+
     // Counts every change of Width()/Height(), so layouts know when to run again.
     unsigned Revision() const { return _revision; }
 
@@ -62,6 +70,7 @@ private:
     ScreenOrientation _current = ScreenOrientation::Portrait;
     DeviceOrientation _device = DeviceOrientation::Portrait;
     unsigned _revision = 0;
+    bool _viewport = false;
 };
 
 }  // namespace engine

@@ -18,7 +18,9 @@ namespace engine {
 // The share folder is the first "share/morvanta" holding "assets" in the running program's folder
 // or a folder above it, so a build can be moved or installed: no path is built into the program.
 // $MORVANTA_ASSETS_DIR, when set, names the assets folder instead (the raw folder is then still
-// looked for beside the program). Modules are found the same way in a "lib/morvanta" folder:
+// looked for beside the program). $MORVANTA_SHARE_DIR, when set, names the share folder itself:
+// a program with no file of its own to start from (WebAssembly in a browser or under node) is
+// told where its files are. Modules are found the same way in a "lib/morvanta" folder:
 //   installed:   PREFIX/lib/morvanta/NAME     build tree:  BUILD/lib/morvanta/NAME
 //
 // Header-only, so that every library of the engine layer (the tracking backends too) finds the
@@ -56,13 +58,24 @@ public:
     // [SECTION] the search
     // The share folder found from the running program, or an empty path.
     static std::filesystem::path ShareFolder() {
-        for (const std::filesystem::path& candidate : ShareCandidates(RunningProgram())) {
+        if (const char* env = std::getenv("MORVANTA_SHARE_DIR"); env != nullptr && *env != '\0') {
+            return env;
+        }
+        for (const std::filesystem::path& candidate : ShareCandidates()) {
             std::error_code ec;
             if (std::filesystem::is_directory(candidate / "assets", ec)) {
                 return candidate;
             }
         }
         return {};
+    }
+    // The share folders tried for the running program: $MORVANTA_SHARE_DIR alone when set, else
+    // those of ShareCandidates(RunningProgram()).
+    static std::vector<std::filesystem::path> ShareCandidates() {
+        if (const char* env = std::getenv("MORVANTA_SHARE_DIR"); env != nullptr && *env != '\0') {
+            return {env};
+        }
+        return ShareCandidates(RunningProgram());
     }
     // The share folders tried for `program`, nearest first: "share/morvanta" in its folder and in
     // each folder above (at most eight levels up).

@@ -11,8 +11,10 @@
 
 #include "engine/BuildInfo.h"
 #include "main/CameraChoice.h"
+#ifdef MORVANTA_WITH_DESKTOP
 #include "main/desktop/DesktopRunner.h"
 #include "main/desktop/OffscreenRendering.h"
+#endif
 #include "main/harness/HeadlessHarness.h"
 #include "main/runner/NameCatalogue.h"
 #include "main/runner/RunnerOptions.h"
@@ -112,7 +114,9 @@ int RunScript(RunnerOptions options, const std::vector<std::string>& args) {
 
     int result = ScenarioRunner::EXIT_FAILED;
     try {
+#ifdef MORVANTA_WITH_DESKTOP
         auto rendering = OffscreenRendering::ForScenario(settings);
+#endif
         ScenarioRunner runner(settings, std::cout, std::cerr);
         result = runner.Run(script);
     } catch (const std::exception& e) {
@@ -141,6 +145,14 @@ int RunHeadless(const RunnerOptions& options) {
         std::fprintf(stderr, "morvanta: %s\n", cameraError.c_str());
         return 2;
     }
+    // Every option checked: the settings folder is this app's until it has quit.
+    std::string lockError;
+    const std::unique_ptr<SettingsFolderLock> lock =
+        SettingsFolderLock::Take(h.paths.configDir, lockError);
+    if (!lock) {
+        std::fprintf(stderr, "morvanta: %s\n", lockError.c_str());
+        return 1;
+    }
     h.makeTracking = options.tracking == TrackingMode::Thread ? camera.makeThreaded : camera.make;
     h.screenWidth = options.screenWidth;
     h.screenHeight = options.screenHeight;
@@ -148,6 +160,9 @@ int RunHeadless(const RunnerOptions& options) {
     h.echoLog = true;
     HeadlessHarness app(h);
     app.GetLog().SetEchoLevel(options.verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
+    if (options.paths.picturesDir.empty() && !defaults.notice.empty()) {
+        app.GetLog().Warning(defaults.notice);
+    }
     app.GetLog().Info(camera.description);
     std::printf("%s\n", camera.description.c_str());
 
@@ -205,12 +220,20 @@ int main(int argc, char** argv) {
         return RunScript(*options, args);
     }
     if (!options->headless) {
+#ifndef MORVANTA_WITH_DESKTOP
+        std::fprintf(stderr,
+                     "morvanta: this build has no window (WebAssembly for node; the app's window "
+                     "in a browser is the web site): use --headless\n");
+        return 2;
+#endif
         CameraChoice camera;
         if (!ChooseCamera(options->camera, false, RawFolder(options->paths), camera, error)) {
             std::fprintf(stderr, "morvanta: %s\n", error.c_str());
             return 2;
         }
+#ifdef MORVANTA_WITH_DESKTOP
         return RunDesktop(*options, camera);
+#endif
     }
     return RunHeadless(*options);
 }

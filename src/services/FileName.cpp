@@ -17,4 +17,23 @@ bool IsPlainFileName(std::string_view name, std::string& why) {
     return false;
 }
 
+bool IsJpegFileName(std::string_view name) {
+    auto endsWith = [name](std::string_view end) {
+        if (name.size() < end.size()) {
+            return false;
+        }
+        for (size_t i = 0; i < end.size(); ++i) {
+            char c = name[name.size() - end.size() + i];
+            if (c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c - 'A' + 'a');
+            }
+            if (c != end[i]) {
+                return false;
+            }
+        }
+        return true;
+    };
+    return endsWith(".jpg") || endsWith(".jpeg");
+}
+
 }  // namespace services

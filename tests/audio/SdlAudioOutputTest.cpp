@@ -45,7 +45,9 @@ TEST(SdlAudioOutput, DrainsTheMixerRingIntoTheDevice) {
     player.PlayOneShot(
         engine::SoundClip::FromSamples("tone", std::vector<float>(2000, 0.25f), 1, 44100));
     mixer->MixFrames(*engine, 2000);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    // SDL's thread drains the ring at the device's pace; the bound only ends a test whose thread
+    // never does (a loaded machine may take seconds).
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (mixer->Output().AvailableFrames() > 0 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -66,7 +66,8 @@ public:
             return;
         }
         fs::path socket = "/tmp/.X11-unix/X" + display.substr(1);
-        for (int i = 0; i < 100 && !fs::exists(socket); ++i) {
+        // Up to a minute: a machine loaded with other tests may take seconds to start it.
+        for (int i = 0; i < 1200 && !fs::exists(socket); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         if (!fs::exists(socket)) {

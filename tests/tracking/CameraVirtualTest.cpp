@@ -423,6 +423,12 @@ const BadOptionsCase BAD_OPTIONS[] = {
      },
      "frame size of 0x0"},
     {"NoFrameRate", [](VirtualCameraOptions& o) { o.fps = 0.0; }, "frame rate"},
+    // Refused from its header, never decoded (20000x20000 pixels would take 1.6 GB).
+    {"HugeCardImage",
+     [](VirtualCameraOptions& o) {
+         o.cardDirectory = std::string(MORVANTA_TEST_DATA_DIR) + "/malformed/cards";
+     },
+     "trex_card.png is 20000x20000 pixels, larger than the 8192 pixels a side"},
     {"EmptyImage",
      [](VirtualCameraOptions& o) {
          o.cardImages = {{"trex", ::cv::Mat()}};

@@ -11,6 +11,7 @@
 #include "SpinosaurusModel.h"
 #include "TRexModel.h"
 #include "WavFile.h"
+#include "engine/Files.h"
 
 namespace dinoassets {
 
@@ -29,12 +30,9 @@ std::filesystem::path AssetWriter::Prepare(const std::string& relative) {
 
 void AssetWriter::WriteText(const std::string& relative, const std::string& text) {
     std::filesystem::path path = Prepare(relative);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
-        throw std::runtime_error("cannot write " + path.string() +
-                                 ": check that the folder is writable and the disk not full");
+    std::string error;
+    if (!engine::WriteFileAtomic(path, text, error)) {
+        throw std::runtime_error("cannot write " + path.string() + ": " + error);
     }
     _written.push_back(path.string());
 }

@@ -6,6 +6,7 @@
 
 #include "CommandLine.h"
 #include "Commands.h"
+#include "engine/OutputFile.h"
 #include "tracking/cv/camera/ImageFileHeader.h"
 #include "tracking/cv/targets/TargetBuilder.h"
 #include "tracking/cv/targets/TargetRating.h"
@@ -19,8 +20,9 @@ constexpr const char* BUILD_HELP =
     "usage: morvanta-target build IMAGE --name NAME --width-mm W -o FILE\n"
     "\n"
     "Makes the tracker data file FILE from the card image IMAGE (PNG, JPEG or BMP, at most 8192\n"
-    "pixels a side and 50 million pixels). An image that cannot be tracked (too few features,\n"
-    "see rate) is refused with the rating's reasons and nothing is written.\n"
+    "pixels a side and 50 million pixels). An image the tracker cannot use (rated below 2 when\n"
+    "the tracker is tried on it, see rate) is refused with the rating's reasons and nothing is\n"
+    "written.\n"
     "  --name NAME     target name the tracker reports (1 to 64 bytes of UTF-8 text)\n"
     "  --width-mm W    printed width of the card image in millimetres\n"
     "  -o FILE         the tracker data file to write (replaced atomically)\n"
@@ -71,6 +73,12 @@ int RunBuild(int argc, char** argv) {
                      widthText.c_str());
         return 2;
     }
+    const std::string out = line.Value("-o");
+    if (!engine::OutputFile::CheckPath(out, error)) {
+        std::fprintf(stderr, "morvanta-target build: cannot write %s: %s\n", out.c_str(),
+                     error.c_str());
+        return 1;
+    }
     ::cv::Size declared;
     if (!tracking::cv::ImageFileHeader::CheckDecodable(imagePath, declared, error)) {
         std::fprintf(stderr, "morvanta-target build: %s\n", error.c_str());
@@ -88,7 +96,12 @@ int RunBuild(int argc, char** argv) {
     if (image.depth() != CV_8U) {
         image.convertTo(eightBit, CV_8U, image.depth() == CV_16U ? 1.0 / 257.0 : 1.0);
     }
-    const tracking::cv::TargetRating rating = tracking::cv::TargetRating::Rate(eightBit);
+    tracking::cv::TrackerData data;
+    if (!tracking::cv::TargetBuilder::Build(eightBit, name, widthMm, data, error)) {
+        std::fprintf(stderr, "morvanta-target build: %s: %s\n", imagePath.c_str(), error.c_str());
+        return 1;
+    }
+    const tracking::cv::TargetRating rating = tracking::cv::TargetRating::Rate(data);
     if (!rating.Trackable()) {
         std::fprintf(stderr,
                      "morvanta-target build: %s cannot be tracked, so no tracker data is written "
@@ -96,12 +109,6 @@ int RunBuild(int argc, char** argv) {
                      imagePath.c_str(), rating.Summary().c_str());
         return 1;
     }
-    tracking::cv::TrackerData data;
-    if (!tracking::cv::TargetBuilder::Build(eightBit, name, widthMm, data, error)) {
-        std::fprintf(stderr, "morvanta-target build: %s: %s\n", imagePath.c_str(), error.c_str());
-        return 1;
-    }
-    const std::string out = line.Value("-o");
     if (!tracking::cv::TrackerDataFile::Write(out, data, error)) {
         std::fprintf(stderr, "morvanta-target build: %s\n", error.c_str());
         return 1;

@@ -15,9 +15,11 @@ namespace {
 constexpr const char* RATE_HELP =
     "usage: morvanta-target rate IMAGE\n"
     "\n"
-    "Rates how well the card image IMAGE will track, from 0 (not at all) to 5 (very well), and\n"
-    "names what costs points: too few features, features in only part of the card, a\n"
-    "repetitive pattern, low contrast. Prints the measurements behind the rating.\n"
+    "Rates how well the card image IMAGE will track, from 0 (not at all) to 5 (very well), by\n"
+    "trying the tracker itself on it: views of the card as a camera meets them (from a fifth\n"
+    "of the frame wide to filling it, tilted up to 60 degrees, turned, blurred, noisy, in dim\n"
+    "light, a quarter covered), each found and followed as the app does. Names in plain words\n"
+    "where it fails, and prints each view's outcome. A card rated below 2 is refused by build.\n"
     "IMAGE is PNG, JPEG or BMP, at most 8192 pixels a side and 50 million pixels (larger ones are\n"
     "refused before they are decoded).\n"
     "Exit code 0 when the image could be rated, 1 when it cannot be read.\n";
@@ -61,9 +63,18 @@ int RunRate(int argc, char** argv) {
     for (const std::string& reason : rating.reasons) {
         std::printf("  - %s\n", reason.c_str());
     }
-    std::printf("  features %d, coverage %.0f%%, contrast %.1f, repetitiveness %.0f%%\n",
-                rating.features, rating.coverage * 100.0, rating.contrast,
-                rating.repetitiveness * 100.0);
+    for (const tracking::cv::TargetTrial::Outcome& view : rating.trial.views) {
+        std::printf("  %-36s %s, corner error %.2f px\n", view.view->name,
+                    view.followed    ? "found and followed"
+                    : view.misplaced ? "found in the wrong place"
+                    : view.found     ? "found, then lost"
+                                     : "not found",
+                    view.error);
+    }
+    std::printf(
+        "  found and followed in %.0f%% of the views, corner error %.2f px; features %d, "
+        "contrast %.1f\n",
+        rating.success * 100.0, rating.error, rating.features, rating.contrast);
     return 0;
 }
 

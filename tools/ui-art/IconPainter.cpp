@@ -320,6 +320,24 @@ void AppIcon(cairo_t* cr) {
     cairo_fill(cr);
 }
 
+void MaskableAppIcon(cairo_t* cr) {
+    // The same picture for a phone's home screen, which cuts its own shape (a circle, a squircle)
+    // out of a full square: the tile fills the square, the dinosaur keeps inside the middle 80 %.
+    cairo_rectangle(cr, 0, 0, 100, 100);
+    cairo_set_source_rgb(cr, 0.95, 0.55, 0.18);
+    cairo_fill(cr);
+    cairo_rectangle(cr, 0, 70, 100, 30);
+    cairo_set_source_rgb(cr, 0.13, 0.37, 0.25);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0.99, 0.97, 0.91);
+    using cards::DinoSilhouette;
+    const double scale = 64.0 / DinoSilhouette::WIDTH;
+    cairo_translate(cr, 18, 72 - DinoSilhouette::HEIGHT * scale);
+    cairo_scale(cr, scale, scale);
+    DinoSilhouette::Make(DinoSilhouette::Kind::TRex).Trace(cr);
+    cairo_fill(cr);
+}
+
 void TRex(cairo_t* cr) {
     Silhouette(cr, cards::DinoSilhouette::Kind::TRex);
 }
@@ -348,6 +366,10 @@ const std::vector<Icon>& AllIcons() {
         {"icon_walk", 192, Walk},
         {"spinner", 192, Spinner},
         {"app_icon", 256, AppIcon},
+        // The web site's icons (its manifest's sizes); the app itself does not read them.
+        {"web_icon_192", 192, AppIcon},
+        {"web_icon_512", 512, AppIcon},
+        {"web_icon_maskable_512", 512, MaskableAppIcon},
         {"silhouette_trex", 384, TRex},
         {"silhouette_spinosaurus", 384, Spinosaurus},
     };

@@ -17,6 +17,7 @@
 #include "engine/model/MeshComponent.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GroundPlane.h"
+#include "engine/render/ImageTexture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageWidget.h"
 #include "engine/ui/RectTransform.h"
@@ -99,8 +100,8 @@ uint64_t DrawList::Signature() const {
     f.Add(ui.size());
     for (const UiItem& u : ui) {
         f.All(u.kind, u.rect, u.pivot, u.rotationDegrees, u.color, u.cornerRadius, u.sprite,
-              u.texture.get(), u.text, u.fontPixels, u.display, u.bold, u.align, u.verticalAlign,
-              u.lineWidth);
+              u.texture.get(), u.texture ? u.texture->Revision() : uint64_t{0}, u.text,
+              u.fontPixels, u.display, u.bold, u.align, u.verticalAlign, u.lineWidth);
     }
     return f.Value();
 }

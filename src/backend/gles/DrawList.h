@@ -104,8 +104,8 @@ struct DrawList {
     void Clear();
     void Build(engine::Engine& engine);
     // A fingerprint of everything the list draws (not the objects' names): two lists with the
-    // same signature draw the same picture. Run-time textures and meshes count by identity, the
-    // camera picture by its frame number.
+    // same signature draw the same picture. Meshes count by identity, run-time textures by
+    // identity and revision, the camera picture by its frame number.
     uint64_t Signature() const;
 
     // The text size below which a label is set in the body face; labels on buttons, bold labels

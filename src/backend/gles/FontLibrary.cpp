@@ -1,11 +1,9 @@
 #include "backend/gles/FontLibrary.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <cctype>
-#include <cstdlib>
 
 namespace {
 
@@ -49,36 +47,7 @@ FontLibrary::~FontLibrary() {
     }
 }
 
-std::filesystem::path FontLibrary::Match(const std::string& pattern, std::string* family) {
-    FcPattern* p = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
-    if (!p) {
-        return {};
-    }
-    FcConfigSubstitute(nullptr, p, FcMatchPattern);
-    FcDefaultSubstitute(p);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, p, &result);
-    std::filesystem::path file;
-    if (match) {
-        FcChar8* path = nullptr;
-        if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
-            file = reinterpret_cast<const char*>(path);
-        }
-        FcChar8* name = nullptr;
-        if (family && FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch) {
-            *family = reinterpret_cast<const char*>(name);
-        }
-        FcPatternDestroy(match);
-    }
-    FcPatternDestroy(p);
-    return file;
-}
-
 bool FontLibrary::Load(std::string& error) {
-    // fontconfig keeps its configuration and caches for the whole process; they are given back
-    // at its end, so leak checkers see only what is really lost.
-    static const bool releaseAtExit = (std::atexit([] { FcFini(); }), true);
-    (void)releaseAtExit;
     if (!_library && FT_Init_FreeType(&_library) != 0) {
         _library = nullptr;
         error = "FreeType could not start";
@@ -88,7 +57,7 @@ bool FontLibrary::Load(std::string& error) {
         std::string family;
         std::filesystem::path file = Match(WANTED[i].pattern, &family);
         if (file.empty()) {
-            error = std::string("fontconfig found no font at all for ") + WANTED[i].pattern +
+            error = std::string("no font at all was found for ") + WANTED[i].pattern +
                     " (install " + WANTED[i].package + ")";
             return false;
         }

@@ -109,7 +109,9 @@ void GlesRenderer::Render(engine::Engine& engine) {
     Draw(_list, engine.GetLog());
     _holdsList = true;
     _drawnSignature = signature;
-    _previousFrame = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (_settings.paceFrames) {
+        _previousFrame = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    }
     _stats.drawMilliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }

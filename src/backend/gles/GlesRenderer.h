@@ -30,6 +30,9 @@ class GlesRenderer {
 public:
     struct Settings {
         std::filesystem::path uiArtDir;  // the PNG files the UI art names
+        // Each frame waits for the one before to be drawn (a fence), so that at most one frame
+        // is queued. A browser paces its frames itself and allows no waiting: off there.
+        bool paceFrames = true;
     };
     struct FrameStats {
         int drawCalls = 0;

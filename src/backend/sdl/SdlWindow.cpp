@@ -4,6 +4,24 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// "DISPLAY=:0", "WAYLAND_DISPLAY=wayland-0", both, or "no DISPLAY or WAYLAND_DISPLAY".
+std::string DisplayNamed() {
+    std::string named;
+    for (const char* variable : {"WAYLAND_DISPLAY", "DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value) {
+            named += (named.empty() ? "" : ", ") + std::string(variable) + "=" + value;
+        }
+    }
+    return named.empty() ? "no DISPLAY or WAYLAND_DISPLAY" : named;
+}
+
+}  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::Create(const std::string& title, int screenWidth,
                                              int screenHeight, std::string& error) {
@@ -13,11 +31,39 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const std::string& title, int scree
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     // OpenGL ES through EGL, as on a phone, rather than through GLX's ES profile.
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    // Only the desktop's own video drivers are tried, those of the display the environment
+    // names, unless SDL_VIDEODRIVER asks for another.
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const std::string display = DisplayNamed();
+    if (!(asked && *asked)) {
+        const char* x = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        // X11 first where both are named, as SDL itself prefers.
+        const std::string drivers = std::string(x && *x ? "x11" : "") +
+                                    (x && *x && wayland && *wayland ? "," : "") +
+                                    (wayland && *wayland ? "wayland" : "");
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        error = std::string("no display: SDL video could not start (") + SDL_GetError() + ")";
+        error = "cannot connect to the display (" + display + "): " + SDL_GetError() +
+                "; check that the desktop is running, or unset DISPLAY and WAYLAND_DISPLAY to see "
+                "the tour drawn offscreen";
         return nullptr;
     }
     w->_videoStarted = true;
+    // Where the display does not answer (DISPLAY naming no X server, a Wayland socket that is
+    // gone) SDL falls back to a driver that shows nothing, and the app would run unseen until
+    // killed. Only a desktop's own drivers open the window, unless SDL_VIDEODRIVER asks for one.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool desktop =
+        driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+    if (!desktop && !(asked && *asked)) {
+        error = "cannot connect to the display (" + display + "): SDL started its '" +
+                std::string(driver ? driver : "?") +
+                "' driver, which shows nothing; check that the desktop is running, or unset "
+                "DISPLAY and WAYLAND_DISPLAY to see the tour drawn offscreen";
+        return nullptr;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);

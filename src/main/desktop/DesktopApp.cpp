@@ -73,6 +73,15 @@ void UseDesktopServices(HeadlessHarness::Options& options) {
 std::unique_ptr<DesktopApp> DesktopApp::Create(const RunnerOptions& options,
                                                const MakeTracking& makeTracking,
                                                std::string& error) {
+    // The folders first: a file in their way is said before any window opens.
+    AppPaths paths = options.paths;
+    try {
+        const AppPaths defaults = AppPaths::FromEnvironment();
+        PrepareRunFolders(paths, "run", &defaults);
+    } catch (const std::exception& e) {
+        error = std::string("cannot prepare the app's folders: ") + e.what();
+        return nullptr;
+    }
     std::unique_ptr<DesktopApp> app(new DesktopApp);
     app->_options = options;
     app->_window =
@@ -88,9 +97,7 @@ std::unique_ptr<DesktopApp> DesktopApp::Create(const RunnerOptions& options,
     }
 
     HeadlessHarness::Options h;
-    AppPaths defaults = AppPaths::FromEnvironment();
-    h.paths = options.paths;
-    PrepareRunFolders(h.paths, "run", &defaults);
+    h.paths = paths;
     h.screenWidth = options.screenWidth;
     h.screenHeight = options.screenHeight;
     h.frameTime = 1.0 / options.fps;

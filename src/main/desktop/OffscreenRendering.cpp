@@ -5,10 +5,8 @@
 
 #include "backend/gles/EglOffscreenContext.h"
 #include "backend/gles/GlesRenderer.h"
-#include "backend/image/PngFile.h"
 #include "engine/ShippedFiles.h"
-#include "engine/render/ImageTexture.h"
-#include "engine/render/ScreenCapture.h"
+#include "main/runner/ScreenshotFile.h"
 
 namespace fs = std::filesystem;
 
@@ -60,19 +58,5 @@ std::unique_ptr<OffscreenRendering> OffscreenRendering::ForScenario(ScenarioRunS
 
 bool OffscreenRendering::WriteScreenshot(engine::Engine& engine, const fs::path& file,
                                          std::string& error) {
-    auto* capture = engine.GetSystem<engine::ScreenCapture>();
-    if (!capture) {
-        error = "nothing draws this engine's screen";
-        return false;
-    }
-    std::shared_ptr<engine::ImageTexture> image = capture->ReadScreen(engine);
-    if (!image) {
-        error = "no frame has been drawn yet";
-        return false;
-    }
-    std::error_code ec;
-    if (file.has_parent_path()) {
-        fs::create_directories(file.parent_path(), ec);
-    }
-    return pngfile::WriteTexture(file, *image, error);
+    return WriteScreenshotFile(engine, file, error);
 }

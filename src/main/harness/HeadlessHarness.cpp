@@ -72,7 +72,7 @@ void HeadlessHarness::Launch() {
     config.app.version = _options.version.value_or(engine::build::VERSION);
     config.app.persistentDataPath = _options.paths.dataDir;
     config.app.rawFilesPath = _options.paths.rawFilesDir;
-    config.app.platform = engine::Platform::LinuxHeadless;
+    config.app.platform = _options.platform;
     config.preferencesFile = _options.paths.PreferencesFile();
     config.screenWidth = _options.screenWidth;
     config.screenHeight = _options.screenHeight;
@@ -83,8 +83,12 @@ void HeadlessHarness::Launch() {
     SetUpApp(*_engine);
     // The platform's services, headless: the gallery is the Pictures folder, shares are recorded.
     auto& encoder = _engine->AddSystem(std::make_unique<backend::TurboJpegEncoder>());
-    _engine->AddSystem(
-        std::make_unique<services::FolderGallery>(_options.paths.picturesDir, encoder));
+    if (_options.makeGallery) {
+        _engine->AddSystem(_options.makeGallery(*_engine, encoder));
+    } else {
+        _engine->AddSystem(
+            std::make_unique<services::FolderGallery>(_options.paths.picturesDir, encoder));
+    }
     if (_options.makeShare) {
         _engine->AddSystem(_options.makeShare(*_engine));
     } else {

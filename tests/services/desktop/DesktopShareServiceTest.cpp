@@ -71,8 +71,10 @@ private:
 
 const auto* const TEST_DESKTOP = ::testing::AddGlobalTestEnvironment(new TestDesktop);
 
+// Waits for the launched app's file. The bound only ends a test whose app never ran: about a
+// minute, far above what a loaded machine needs, so the test does not depend on its speed.
 std::string WaitForFile(const fs::path& path) {
-    for (int i = 0; i < 500 && !fs::exists(path); ++i) {
+    for (int i = 0; i < 6000 && !fs::exists(path); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     std::string error;
@@ -103,9 +105,10 @@ protected:
         request.showChooser = true;
         request.chooserTitle = "Select sharing app";
     }
-    // Steps until the portal has failed and the sheet is up (the answer comes within frames).
+    // Steps until the portal has failed and the sheet is up (the answer comes within frames; the
+    // minute's bound only ends a test whose answer never comes, whatever the machine's load).
     bool WaitForSheet() {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!share->ChooserSheet() && std::chrono::steady_clock::now() < until) {
             h->Step();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/BuildInfo.h"
+#include "engine/Files.h"
 #include "engine/model/ModelAsset.h"
 #include "engine/model/Skin.h"
 
@@ -505,8 +506,17 @@ int Run(const std::vector<std::string>& args) {
         }
         std::printf("art: %dx%d\n", image.cols, image.rows);
     }
-    if (!cv::imwrite(outPath, image)) {
-        std::fprintf(stderr, "dino-preview: cannot write %s\n", outPath.c_str());
+    std::vector<uchar> png;
+    error.clear();
+    if (!cv::imencode(std::filesystem::path(outPath).extension().string(), image, png)) {
+        error = "OpenCV cannot write that kind of image (give a .png file)";
+    } else if (engine::WriteFileAtomic(
+                   outPath, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
+                   error)) {
+        error.clear();
+    }
+    if (!error.empty()) {
+        std::fprintf(stderr, "dino-preview: cannot write %s: %s\n", outPath.c_str(), error.c_str());
         return 1;
     }
     std::printf("%s\n", outPath.c_str());

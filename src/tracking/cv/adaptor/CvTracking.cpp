@@ -10,6 +10,7 @@
 #include <sched.h>
 #endif
 
+#include "tracking/cv/adaptor/FoundTargets.h"
 #include "tracking/cv/targets/TrackerDataFile.h"
 
 namespace tracking::cv {
@@ -170,19 +171,7 @@ void CvTracking::Track(Frame& frame) {
     }
     _tracker->SetIntrinsics(frame.intrinsics);
     frame.report = _tracker->Process(frame.camera.image, frame.camera.seconds);
-    std::vector<FoundTarget> found;
-    for (const ImageTargetTracker::Target& target : frame.report.targets) {
-        const TargetModel& model = *_tracker->Targets()[target.target];
-        FoundTarget result;
-        result.name = model.Name();
-        result.id = model.Id();
-        result.pose = target.pose;
-        for (size_t i = 0; i < 4; ++i) {
-            result.corners[i] = {target.corners[i].x, target.corners[i].y};
-        }
-        found.push_back(std::move(result));
-    }
-    frame.result = TrackingResult(std::move(found));
+    frame.result = FoundTargets(*_tracker, frame.report);
     frame.tracked = true;
     frame.trackedWith = _generation;
 }

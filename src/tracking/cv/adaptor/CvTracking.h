@@ -71,6 +71,11 @@ public:
     bool IsThreaded() const { return _settings.threaded; }
     // Whether the reader thread runs now (threaded mode, camera running).
     bool IsReaderRunning() const { return _reader.joinable(); }
+    // Whether the reader has finished a frame that no refresh or update has taken yet.
+    bool HasFinishedFrame() const {
+        std::lock_guard lock(_handMutex);
+        return _finished;
+    }
     // The report of the last tracked frame that became the newest one (timings, corners), for
     // tools and tests.
     const ImageTargetTracker::Report& LastReport() const { return _lastReport; }
@@ -135,7 +140,7 @@ private:
     std::shared_ptr<const TrackingState> _current;
 
     // Hand-over between the main thread and the reader thread, under _handMutex.
-    std::mutex _handMutex;
+    mutable std::mutex _handMutex;
     std::condition_variable _handSignal;
     bool _wanted = false;    // the main thread asks for a frame
     bool _quit = false;      // the reader ends

@@ -14,8 +14,7 @@ std::vector<std::string> AssetLocator::CandidateFolders() {
     if (const char* env = std::getenv("MORVANTA_ASSETS_DIR"); env != nullptr && *env != '\0') {
         out.emplace_back(env);
     }
-    for (const fs::path& share :
-         engine::ShippedFiles::ShareCandidates(engine::ShippedFiles::RunningProgram())) {
+    for (const fs::path& share : engine::ShippedFiles::ShareCandidates()) {
         out.push_back((share / "assets").string());
     }
     return out;

@@ -10,6 +10,7 @@
 
 #include "tracking/cv/camera/AssetLocator.h"
 #include "tracking/cv/camera/DeskTexture.h"
+#include "tracking/cv/camera/ImageFileHeader.h"
 #include "tracking/cv/camera/ImageFileReader.h"
 #include "tracking/cv/camera/SourceIntrinsics.h"
 
@@ -182,8 +183,16 @@ bool VirtualCameraSource::LoadCards(std::string& error) {
             _cardImages.clear();
             return false;
         }
-        ::cv::Mat image;
+        // A card image from a folder the user named is checked from its header first, as a
+        // folder camera's images are: a huge one is refused before its pixels take memory.
+        ::cv::Size declared;
         std::string why;
+        if (!ImageFileHeader::CheckDecodable(path, declared, why)) {
+            error = "virtual camera: " + why;
+            _cardImages.clear();
+            return false;
+        }
+        ::cv::Mat image;
         if (!ImageFileReader::ReadBgr(path, image, why)) {
             error = "virtual camera: cannot read the card image " + path + " as a picture (" + why +
                     "); draw the cards again with morvanta-cards";

@@ -6,16 +6,43 @@
 #include <opencv2/features2d.hpp>
 
 #include "tracking/cv/targets/TargetBuilder.h"
-#include "tracking/cv/tracker/FeatureExtractor.h"
 
 namespace tracking::cv {
 
 namespace {
 
 std::string Format(const char* format, double value) {
-    char buffer[160];
+    char buffer[200];
     std::snprintf(buffer, sizeof buffer, format, value);
     return buffer;
+}
+
+// Grey spread below which a picture holds nothing to find it by.
+constexpr double FLAT_CONTRAST = 2.0;
+// Features below which the detector cannot match the card at all (it needs 15 that agree).
+constexpr int MIN_FEATURES = 15;
+
+// Share of the full-size level's features with a near-identical twin elsewhere on the card: a
+// repeated motif, which the detector cannot tell apart (and so leaves out).
+double Repetitiveness(const TrackerData& data) {
+    if (data.levels.empty() || data.levels[0].descriptors.rows < 3) {
+        return 0.0;
+    }
+    const FeatureLevel& level = data.levels[0];
+    ::cv::BFMatcher matcher(::cv::NORM_HAMMING);
+    std::vector<std::vector<::cv::DMatch>> matches;
+    matcher.knnMatch(level.descriptors, level.descriptors, matches, 2);
+    int twins = 0;
+    for (const auto& match : matches) {
+        if (match.size() < 2) {
+            continue;
+        }
+        const ::cv::DMatch& other = match[0].trainIdx == match[0].queryIdx ? match[1] : match[0];
+        const double distance = ::cv::norm(level.points[static_cast<size_t>(other.queryIdx)].pt -
+                                           level.points[static_cast<size_t>(other.trainIdx)].pt);
+        twins += other.distance < 40.0f && distance > 8.0;
+    }
+    return static_cast<double>(twins) / level.descriptors.rows;
 }
 
 }  // namespace
@@ -26,91 +53,90 @@ TargetRating TargetRating::Rate(const ::cv::Mat& image) {
         rating.reasons.push_back("the image is empty");
         return rating;
     }
-    const ::cv::Mat reference = TargetBuilder::MakeReference(image);
+    TrackerData data;
+    std::string error;
+    if (!TargetBuilder::Build(image, "rated", 100.0f, data, error)) {
+        rating.reasons.push_back(error);
+        return rating;
+    }
+    return Rate(data);
+}
+
+TargetRating TargetRating::Rate(const TrackerData& data) {
+    TargetRating rating;
     ::cv::Scalar mean, deviation;
-    ::cv::meanStdDev(reference, mean, deviation);
+    ::cv::meanStdDev(data.reference, mean, deviation);
     rating.contrast = deviation[0];
-
-    FeatureExtractor::Settings settings;
-    settings.maxFeatures = 500;
-    settings.gridCells = 6;
-    settings.fastThreshold = 20;
-    FeatureExtractor extractor(settings);
-    std::vector<::cv::KeyPoint> points;
-    ::cv::Mat descriptors;
-    extractor.Extract(reference, points, descriptors);
-    rating.features = static_cast<int>(points.size());
-
-    constexpr int CELLS = 6;
-    std::vector<bool> filled(CELLS * CELLS, false);
-    for (const ::cv::KeyPoint& point : points) {
-        const int cx = std::clamp(static_cast<int>(point.pt.x * CELLS / reference.cols), 0, 5);
-        const int cy = std::clamp(static_cast<int>(point.pt.y * CELLS / reference.rows), 0, 5);
-        filled[static_cast<size_t>(cy * CELLS + cx)] = true;
+    rating.features = static_cast<int>(data.FeatureCount());
+    if (rating.contrast < FLAT_CONTRAST) {
+        rating.reasons.push_back(
+            Format("the image is flat (grey spread %.1f): there is nothing to find it by",
+                   rating.contrast));
+        return rating;
     }
-    rating.coverage =
-        static_cast<double>(std::count(filled.begin(), filled.end(), true)) / (CELLS * CELLS);
+    if (rating.features < MIN_FEATURES) {
+        rating.reasons.push_back(
+            Format("it has almost no corners to find it by (%.0f features): add detail, text or "
+                   "shapes",
+                   rating.features));
+        return rating;
+    }
 
-    if (descriptors.rows >= 3) {
-        ::cv::BFMatcher matcher(::cv::NORM_HAMMING);
-        std::vector<std::vector<::cv::DMatch>> matches;
-        matcher.knnMatch(descriptors, descriptors, matches, 2);
-        int twins = 0;
-        for (const auto& match : matches) {
-            // match[0] is the feature itself; a twin is another one within a few bits that sits
-            // somewhere else (a repeated motif, not the same corner found twice).
-            if (match.size() < 2) {
-                continue;
-            }
-            const ::cv::DMatch& other =
-                match[0].trainIdx == match[0].queryIdx ? match[1] : match[0];
-            const double distance = ::cv::norm(points[static_cast<size_t>(other.queryIdx)].pt -
-                                               points[static_cast<size_t>(other.trainIdx)].pt);
-            if (other.distance < 40.0f && distance > 8.0) {
-                ++twins;
-            }
+    rating.trial = TargetTrial::Run(data);
+    rating.success = rating.trial.success;
+    rating.error = rating.trial.error;
+    int misplaced = 0;
+    bool faceOn = false;
+    for (const TargetTrial::Outcome& outcome : rating.trial.views) {
+        if (outcome.view == &TargetTrial::Views().front()) {
+            faceOn = outcome.followed;
         }
-        rating.repetitiveness = static_cast<double>(twins) / descriptors.rows;
+        misplaced += outcome.misplaced;
+        if (!outcome.followed) {
+            rating.reasons.push_back(outcome.view->weakness);
+        }
     }
-
-    int penalty = 0;
-    if (rating.contrast < 15.0) {
-        penalty += 3;
-        rating.reasons.push_back(
-            Format("low contrast (grey spread %.1f, want 40 or more)", rating.contrast));
-    } else if (rating.contrast < 30.0) {
-        penalty += 1;
-        rating.reasons.push_back(
-            Format("low contrast (grey spread %.1f, want 40 or more)", rating.contrast));
+    const double repeated = Repetitiveness(data);
+    if (rating.success < 0.95 && repeated > 0.2) {
+        rating.reasons.insert(rating.reasons.begin(),
+                              Format("parts of it look alike (a repeated pattern: %.0f%% of its "
+                                     "corners have a twin elsewhere), so they cannot be told "
+                                     "apart; break the pattern up",
+                                     repeated * 100.0));
     }
-    if (rating.features < MIN_TRACKABLE_FEATURES) {
-        penalty += 3;
-        rating.reasons.push_back(
-            Format("too few features (%.0f, want 300 or more): add detail, text or shapes",
-                   rating.features));
-    } else if (rating.features < 200) {
-        penalty += 1;
-        rating.reasons.push_back(
-            Format("too few features (%.0f, want 300 or more): add detail, text or shapes",
-                   rating.features));
+    if (misplaced > 0) {
+        rating.reasons.insert(
+            rating.reasons.begin(),
+            Format("it is reported in the wrong place (more than 3 pixels off) in %.0f of the "
+                   "views",
+                   misplaced));
     }
-    if (rating.features >= 60 && rating.coverage < 0.6) {
-        penalty += 1;
-        rating.reasons.push_back(Format(
-            "features cover only %.0f%% of the card: fill the empty areas", rating.coverage * 100));
+    if (rating.success >= 0.95) {
+        rating.score = 5;
+    } else if (rating.success >= 0.8) {
+        rating.score = 4;
+    } else if (rating.success >= 0.65) {
+        rating.score = 3;
+    } else if (rating.success >= 0.5) {
+        rating.score = 2;
+    } else if (rating.success > 0.0) {
+        rating.score = 1;
     }
-    if (rating.repetitiveness > 0.3) {
-        penalty += 2;
+    // Found, but not where it is: the dinosaur would float beside the card.
+    if (rating.score > 0 && rating.error > 1.0) {
+        --rating.score;
         rating.reasons.push_back(
-            Format("repetitive pattern (%.0f%% of features have a twin): break up repeated motifs",
-                   rating.repetitiveness * 100));
-    } else if (rating.repetitiveness > 0.12) {
-        penalty += 1;
-        rating.reasons.push_back(
-            Format("repetitive pattern (%.0f%% of features have a twin): break up repeated motifs",
-                   rating.repetitiveness * 100));
+            Format("its corners are found only roughly (%.1f pixels off in the middle): it needs "
+                   "sharper, finer detail",
+                   rating.error));
     }
-    rating.score = std::clamp(5 - penalty, 0, 5);
+    // A card the tracker cannot find even face on is of no use, however it does elsewhere.
+    if (!faceOn) {
+        rating.score = std::min(rating.score, MIN_USABLE_SCORE - 1);
+    }
+    if (rating.score == 0 && rating.reasons.empty()) {
+        rating.reasons.push_back("the tracker found it in none of its trial views");
+    }
     return rating;
 }
 

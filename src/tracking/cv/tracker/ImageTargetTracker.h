@@ -42,7 +42,7 @@ public:
         // Share of a tracked card's textured parts that must look like the reference for the
         // sparse alignment alone to be trusted; below it, it is refined robustly.
         double minTrackingAgreement = 0.9;
-        OneEuroFilter::Settings smoothing{1.0, 0.5, 1.0};
+        OneEuroFilter::Settings smoothing{1.0, 8.0, 6.0};
         TargetDetector::Settings detection{};
         TemplateAligner::Settings alignment{};
     };
