@@ -26,8 +26,9 @@ if ! command -v chromium >/dev/null 2>&1; then
 fi
 
 scripts/build-web.sh --all
-# The tour's pictures are compared with the native program's own.
-cmake --build build -j "$JOBS" --target morvanta
+# The tour's pictures are compared with the native program's own; the AR tests play videos the native
+# morvanta-target records.
+cmake --build build -j "$JOBS" --target morvanta morvanta-target
 
 echo "== WebAssembly tests under node"
 ctest --test-dir build-web --output-on-failure -j "$JOBS" --timeout 1200

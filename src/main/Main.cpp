@@ -20,6 +20,7 @@
 #include "main/runner/RunnerOptions.h"
 #include "main/runner/ScenarioParser.h"
 #include "main/runner/ScenarioRunner.h"
+#include "main/runner/ScriptData.h"
 #include "main/runner/ScriptedCards.h"
 
 namespace fs = std::filesystem;
@@ -30,20 +31,6 @@ namespace {
 std::string RawFolder(const AppPaths& paths) {
     return (paths.rawFilesDir.empty() ? AppPaths::FromEnvironment().rawFilesDir : paths.rawFilesDir)
         .string();
-}
-
-// Copies the folder `data` beside a script into a fresh temporary folder, for a script whose
-// header names @DATA@. Returns the temporary folder (the copy is its `data`).
-fs::path CopyScriptData(const fs::path& script) {
-    fs::path source = script.parent_path() / "data";
-    if (!fs::is_directory(source)) {
-        throw std::runtime_error("its header names " + std::string(SCRIPT_DATA_WORD) +
-                                 ", a copy of the folder data beside it, and there is no " +
-                                 source.string());
-    }
-    fs::path root = MakeTempFolder("scenario-data");
-    fs::copy(source, root / "data", fs::copy_options::recursive);
-    return root;
 }
 
 // Reads the whole scenario, checks it against every scene of the app, takes the options of its

@@ -340,9 +340,10 @@ void BuildModeARScene(engine::Scene& scene) {
     engine::SceneObject& hint = Box(controls, "ARNoCardHint", {0.5f, 0.62f}, {0, 0}, {328, 64});
     Group(hint, 1.0f, false, false);
     Panel(hint, theme::SAND_LIGHT);
-    Text(Stretched(hint, "ARNoCardHintText", {0, 0}, {1, 1}, {12, 4, 12, 4}), NoCardHint::HINT_TEXT,
-         theme::TEXT_BODY, theme::JUNGLE_GREEN_DARK);
-    hint.AddComponent<NoCardHint>();
+    engine::TextLabel& hintText =
+        Text(Stretched(hint, "ARNoCardHintText", {0, 0}, {1, 1}, {12, 4, 12, 4}),
+             NoCardHint::HINT_TEXT, theme::TEXT_BODY, theme::JUNGLE_GREEN_DARK);
+    hint.AddComponent<NoCardHint>()._text = &hintText;
 
     // Portrait: the three animation buttons across the bottom.
     engine::SceneObject& portrait = Stretched(controls, "ARPortraitContent", {0, 0}, {1, 1});

@@ -36,6 +36,10 @@ public:
     virtual bool IsStarted() const = 0;
     // A sentence naming the device and what to do, for the last failed Start(); empty otherwise.
     virtual std::string LastError() const = 0;
+    // Why a started camera gives no pictures, told by the camera itself in words for the app's
+    // screen (a browser's camera that was refused, is missing or is busy); empty while it works,
+    // while it is still starting, or when it cannot tell.
+    virtual std::string Problem() const { return {}; }
 
     // [SECTION] zoom
     virtual float MaxZoom() const = 0;

@@ -38,10 +38,9 @@ public:
         const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files) override;
     void SendOptions(const tracking::cv::TrackerService::Options& options) override;
 
-    // [SECTION] the page's camera
     // Why the camera gives no pictures (refused, missing, busy, ended), as a sentence for the
     // app's screen; empty while it works or is still opening.
-    std::string Problem() const;
+    std::string Problem() const override;
 
 private:
     bool _open = false;

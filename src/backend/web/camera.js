@@ -12,8 +12,8 @@
   var SENTENCES = {
     unsupported: 'This browser gives the app no camera. Open the app in the phone\'s own browser.',
     insecure: 'The camera works only on a secure page (https). Open the app\'s https address.',
-    denied: 'The app may not use the camera. Allow the camera for this page in the browser\'s ' +
-            'settings, then come back.',
+    denied: 'The camera is not allowed. Allow it for this page in the browser\'s settings, then ' +
+            'come back.',
     none: 'This device has no camera the app can use.',
     busy: 'The camera is busy in another app. Close that app, then come back.',
     ended: 'The camera stopped. Come back to the app to start it again.',
@@ -151,7 +151,9 @@
     }
     navigator.mediaDevices.getUserMedia({
       audio: false,
-      video: {facingMode: {ideal: 'environment'}, width: {ideal: 640}, height: {ideal: 480}},
+      // No size asked for: a browser asked for a shape crops the picture to it (a portrait
+      // phone's picture to a square); the picture is scaled to tracking size here instead.
+      video: {facingMode: {ideal: 'environment'}},
     }).then(function(stream) {
       if (!cam.opened) {
         stream.getTracks().forEach(function(t) { t.stop(); });

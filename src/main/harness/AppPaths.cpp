@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <stdexcept>
 #include <utility>
 
@@ -159,12 +160,27 @@ AppPaths AppPaths::FromEnvironment() {
 }
 
 fs::path MakeTempFolder(const std::string& tag) {
-    std::string pattern = (fs::temp_directory_path() / ("morvanta-" + tag + "-XXXXXX")).string();
-    if (!::mkdtemp(pattern.data())) {
-        throw std::runtime_error("cannot create a temporary folder under " +
-                                 fs::temp_directory_path().string());
+    // Names from the system's random source rather than mkdtemp's: WebAssembly's C library
+    // draws those from the clock and an address that are alike in programs started together, and
+    // parallel test programs then take each other's names until mkdtemp gives up.
+    static const char LETTERS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device random;
+    const fs::path parent = fs::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = "morvanta-" + tag + "-";
+        for (int i = 0; i < 8; ++i) {
+            name += LETTERS[random() % (sizeof LETTERS - 1)];
+        }
+        const fs::path folder = parent / name;
+        if (::mkdir(folder.c_str(), 0700) == 0) {
+            return folder;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
     }
-    return pattern;
+    throw std::runtime_error("cannot create a temporary folder under " + parent.string() + ": " +
+                             std::strerror(errno));
 }
 
 fs::path PrepareRunFolders(AppPaths& paths, const std::string& tag, const AppPaths* fallback) {

@@ -120,6 +120,11 @@ void HeadlessHarness::Restart() {
     Launch();
 }
 
+void HeadlessHarness::KillAndLaunch() {
+    // The engine goes without Shutdown: nothing is paused, quit or saved.
+    Launch();
+}
+
 void HeadlessHarness::Step(int frames) {
     for (int i = 0; i < frames; ++i) {
         _engine->Step(_options.frameTime);

@@ -64,6 +64,9 @@ public:
     void Launch();
     // A clean quit (preferences saved), then a new launch with the same folders.
     void Restart();
+    // The app killed where it stands, as a phone's system kills it: no pause, no quit, no save
+    // (what it has not written to its folders is lost), then a new launch with the same folders.
+    void KillAndLaunch();
     engine::Engine& GetEngine() { return *_engine; }
     const Options& GetOptions() const { return _options; }
     // The tracking system of this launch.

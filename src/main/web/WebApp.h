@@ -37,6 +37,7 @@ public:
     bool Frame(double seconds);
 
     HeadlessHarness& Harness() { return *_harness; }
+    GlesRenderer& Renderer() { return *_renderer; }
 
 private:
     WebApp() = default;

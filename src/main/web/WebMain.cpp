@@ -14,15 +14,20 @@
 #include <cstdlib>
 #include <memory>
 
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
 #include "backend/gles/GlesRenderer.h"
 #include "backend/web/WebCanvas.h"
 #include "backend/web/WebPage.h"
 #include "engine/ShippedFiles.h"
+#include "engine/Transform.h"
 #include "engine/ui/UiGroup.h"
 #include "main/runner/ScreenshotFile.h"
 #include "main/runner/ShippedTour.h"
 #include "main/runner/TreeDump.h"
 #include "main/web/WebApp.h"
+#include "tracking/scene/ImageTargetComponent.h"
 
 namespace fs = std::filesystem;
 
@@ -40,11 +45,60 @@ bool ParseScreen(const std::string& text, int& width, int& height) {
     return true;
 }
 
-// What the page's tests read of the app: "app" (the app's state), "screen", "shown:NAME" (true
-// when the object is active and its UI groups' combined opacity is above 0), or an object's name
-// or path (its dump with its components).
-std::string Inspect(HeadlessHarness& harness, const std::string& what) {
+// The AR frame as it was drawn last: the camera picture's frame number, size and crop on the screen,
+// the 16 grey levels at the middle of the blocks of a frame-number strip along the picture's top
+// edge (the test videos carry one: morvanta-target record), and each shown card's corners as drawn
+// on the screen (its pose through the AR camera's view and projection).
+nlohmann::json DrawnAR(HeadlessHarness& harness, const GlesRenderer& renderer) {
+    const DrawList& list = renderer.LastDrawList();
+    const DrawList::Background& bg = list.background;
+    const float sw = static_cast<float>(renderer.ScreenWidth());
+    const float sh = static_cast<float>(renderer.ScreenHeight());
+    nlohmann::json out{{"screen", {sw, sh}}, {"cards", nlohmann::json::array()}};
+    if (bg.rgb && bg.width > 0 && bg.height > 0) {
+        nlohmann::json stamp = nlohmann::json::array();
+        const int left = (bg.width - 16 * 8) / 2;
+        for (int bit = 0; bit < 16 && left >= 0 && bg.height > 8; ++bit) {
+            const uint8_t* p = bg.rgb + (4 * bg.width + left + bit * 8 + 4) * 3;
+            stamp.push_back((p[0] + p[1] + p[2]) / 3);
+        }
+        out["picture"] = {{"frame", bg.frame}, {"width", bg.width}, {"height", bg.height},
+                          {"crop", {bg.u0, bg.v0, bg.u1, bg.v1}}, {"stamp", stamp}};
+    }
+    if (!list.camera.present) {
+        return out;
+    }
+    for (auto* target : harness.GetEngine().FindComponents<tracking::ImageTargetComponent>()) {
+        nlohmann::json card{{"name", target->Object().Name()}, {"shown", target->IsShown()}};
+        if (target->IsShown()) {
+            engine::Transform& t = target->GetTransform();
+            const glm::mat4 pose =
+                glm::translate(glm::mat4(1.0f), t.Position()) * glm::mat4_cast(t.Rotation());
+            nlohmann::json drawn = nlohmann::json::array();
+            // The card's corners in card space (0.1 m x 0.07 m, as the shipped tracker data says):
+            // top-left, top-right, bottom-right, bottom-left.
+            for (glm::vec2 uv : {glm::vec2(0, 0), glm::vec2(1, 0), glm::vec2(1, 1), glm::vec2(0, 1)}) {
+                const glm::vec4 point((uv.x - 0.5f) * 0.100f, 0.0f, (uv.y - 0.5f) * 0.070f, 1.0f);
+                const glm::vec4 clip = list.camera.projection * list.camera.view * pose * point;
+                const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+                drawn.push_back({(ndc.x + 1.0f) * 0.5f * sw, (1.0f - ndc.y) * 0.5f * sh});
+            }
+            card["drawn"] = drawn;
+        }
+        out["cards"].push_back(card);
+    }
+    return out;
+}
+
+// What the page's tests read of the app: "app" (the app's state), "screen", "ar" (the AR frame as
+// drawn, DrawnAR), "shown:NAME" (true when the object is active and its UI groups' combined
+// opacity is above 0), or an object's name or path (its dump with its components).
+std::string Inspect(WebApp& app, const std::string& what) {
+    HeadlessHarness& harness = app.Harness();
     engine::Engine& engine = harness.GetEngine();
+    if (what == "ar") {
+        return DrawnAR(harness, app.Renderer()).dump();
+    }
     if (what == "app") {
         nlohmann::json app = TreeDump::App(engine);
         app["scene"] = harness.ActiveSceneName();
@@ -211,7 +265,7 @@ int main() {
     }
     g_app = app.release();
     webpage::ExposeInspector(
-        [](const std::string& what) { return g_app ? Inspect(g_app->Harness(), what) : "null"; });
+        [](const std::string& what) { return g_app ? Inspect(*g_app, what) : "null"; });
     webpage::RunFrames([](double seconds) { return g_app && g_app->Frame(seconds); });
     return 0;
 }

@@ -51,6 +51,14 @@ void CvCameraDevice::Stop() {
     _pendingZoom = 0.0f;  // _zoom applies at the next start
 }
 
+std::string CvCameraDevice::Problem() const {
+    if (!_started || _source == nullptr) {
+        return {};
+    }
+    std::lock_guard lock(_sourceMutex);
+    return _source->Problem();
+}
+
 float CvCameraDevice::MaxZoom() const {
     if (_source == nullptr) {
         return 0.0f;

@@ -30,6 +30,7 @@ public:
     void Stop() override;
     bool IsStarted() const override { return _started; }
     std::string LastError() const override { return _lastError; }
+    std::string Problem() const override;
     float MaxZoom() const override;
     bool SetZoom(float zoom) override;
     float Zoom() const override { return _zoom; }
