@@ -104,6 +104,10 @@ engine::Button& MakeButton(engine::SceneObject& object, std::string label, Butto
             fill = theme::SAND_LIGHT;
             ink = theme::JUNGLE_GREEN_DARK;
             break;
+        case ButtonStyle::OnPanel:
+            fill = theme::SAND_DARK;
+            ink = theme::JUNGLE_GREEN_DARK;
+            break;
         case ButtonStyle::Quiet:
             fill = theme::CLEAR;
             ink = theme::SAND_LIGHT;

@@ -48,6 +48,7 @@ engine::UiGroup& Group(engine::SceneObject& object, float opacity = 1.0f, bool i
 enum class ButtonStyle {
     Primary,    // warm orange, the main action of a screen
     Secondary,  // light sand
+    OnPanel,    // darker sand, for a button on a light sand panel
     Quiet,      // no fill, light text (Skip)
     Dot,        // a round page dot, no label
 };

@@ -50,6 +50,10 @@ public:
     // [SECTION] optics
     // The intrinsics of the pictures it delivers at the current zoom (a zoom lengthens fx, fy).
     virtual ImageIntrinsics Intrinsics() const = 0;
+    // Which way the screen that shows its pictures stands (the engine tells it every frame). A
+    // phone's camera turns with the phone: its pictures are portrait while the screen is; a camera
+    // that stands apart from the screen (a webcam) ignores this, and so does the default.
+    virtual void SetUpright(bool upright) { (void)upright; }
 };
 
 }  // namespace tracking

@@ -53,7 +53,7 @@ std::vector<std::string> AssetWriter::WriteAll() {
     spinosaurus.runPeriod = 0.6f;
     spinosaurus.growlNeck = 24.0f;
     spinosaurus.growlHead = 14.0f;
-    spinosaurus.growlJaw = 46.0f;
+    spinosaurus.growlJaw = 34.0f;
     spinosaurus.biteJaw = 40.0f;
     spinosaurus.armSwing = 8.0f;
     WriteDinosaur("spinosaurus", SpinosaurusModel::Build(), SpinosaurusModel::TAIL_SEGMENTS,

@@ -146,7 +146,56 @@ void SdlWindow::Letterbox(int drawableWidth, int drawableHeight, int width, int 
     box[3] = h;
 }
 
+bool SdlWindow::TakeOwnResize(int width, int height) {
+    if (_turnedWidth == 0 || width != _turnedWidth || height != _turnedHeight) {
+        return false;
+    }
+    _turnedWidth = _turnedHeight = 0;
+    return true;
+}
+
+void SdlWindow::TurnWith(int width, int height) {
+    int ww = 0, wh = 0, x = 0, y = 0;
+    SDL_GetWindowSize(_window, &ww, &wh);
+    SDL_GetWindowPosition(_window, &x, &y);
+    if (ww == wh || (ww > wh) == (width > height) ||
+        (SDL_GetWindowFlags(_window) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)) != 0) {
+        return;  // already of the screen's shape, or the desktop decides its size
+    }
+    // The same window turned a quarter: width and height swap, about the same centre; turned back,
+    // it takes the size it had in that shape again (a turn that had to shrink it is undone).
+    const int from = ww > wh ? 1 : 0, to = 1 - from;
+    _shapeSize[from][0] = ww;
+    _shapeSize[from][1] = wh;
+    int nw = wh, nh = ww;
+    if (_shapeSize[to][0] > 0) {
+        nw = _shapeSize[to][0];
+        nh = _shapeSize[to][1];
+    }
+    SDL_Rect usable{0, 0, 0, 0};
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(_window));
+    if (SDL_GetDisplayUsableBounds(display, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        const double scale = std::min({1.0, usable.w * 0.95 / nw, usable.h * 0.95 / nh});
+        nw = std::max(200, static_cast<int>(nw * scale));
+        nh = std::max(200, static_cast<int>(nh * scale));
+    }
+    int nx = x + (ww - nw) / 2, ny = y + (wh - nh) / 2;
+    if (usable.w > 0 && usable.h > 0) {
+        nx = std::clamp(nx, usable.x, std::max(usable.x, usable.x + usable.w - nw));
+        ny = std::clamp(ny, usable.y, std::max(usable.y, usable.y + usable.h - nh));
+    }
+    _turnedWidth = nw;
+    _turnedHeight = nh;
+    SDL_SetWindowSize(_window, nw, nh);
+    SDL_SetWindowPosition(_window, nx, ny);
+}
+
 void SdlWindow::Present(unsigned framebuffer, int width, int height) {
+    const bool turned = _screenWidth > 0 && width > 0 && height > 0 &&
+                        (_screenWidth > _screenHeight) != (width > height);
+    if (turned) {
+        TurnWith(width, height);
+    }
     _screenWidth = width;
     _screenHeight = height;
     int dw = 0, dh = 0;

@@ -11,6 +11,7 @@
 #include "engine/ui/UiInputSystem.h"
 #include "scenes/SceneCatalogue.h"
 #include "services/FolderGallery.h"
+#include "services/RecordingDocumentService.h"
 #include "services/RecordingShareService.h"
 #include "tracking/scene/TrackingService.h"
 
@@ -92,6 +93,11 @@ void HeadlessHarness::Launch() {
         _engine->AddSystem(_options.makeShare(*_engine));
     } else {
         _engine->AddSystem(std::make_unique<services::RecordingShareService>(_engine->GetLog()));
+    }
+    if (_options.makeDocuments) {
+        _engine->AddSystem(_options.makeDocuments(*_engine));
+    } else {
+        _engine->AddSystem(std::make_unique<services::RecordingDocumentService>(_engine->GetLog()));
     }
     if (_options.makeTracking) {
         _engine->GetSystem<tracking::TrackingService>()->Replace(_options.makeTracking());

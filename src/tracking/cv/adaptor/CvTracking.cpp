@@ -99,6 +99,7 @@ void CvTracking::StartTracker(TrackerKind /*kind*/) {
     std::lock_guard lock(_trackerMutex);
     if (!_tracker) {
         _tracker = std::make_unique<ImageTargetTracker>(_settings.tracker);
+        _trackedSize = {};
         _tracker->SetTargets(_models);
         _tracker->SetOption(_mode);
         _tracker->SetJitterReduction(_jitterReduction);
@@ -161,6 +162,12 @@ bool CvTracking::ReadFrame(Frame& frame) {
 void CvTracking::Track(Frame& frame) {
     if (!_running || !_tracker) {
         return;
+    }
+    if (frame.camera.image.size() != _trackedSize) {
+        // The picture turned with the phone (or the camera changed): what the tracker follows
+        // from the last picture no longer lines up with this one.
+        _tracker->Reset();
+        _trackedSize = frame.camera.image.size();
     }
     _tracker->SetIntrinsics(frame.intrinsics);
     frame.report = _tracker->Process(frame.camera.image, frame.camera.seconds);

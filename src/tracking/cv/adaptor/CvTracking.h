@@ -126,6 +126,7 @@ private:
     // thread under _trackerMutex; read by the reader thread under it.
     mutable std::mutex _trackerMutex;
     std::unique_ptr<ImageTargetTracker> _tracker;
+    ::cv::Size _trackedSize;  // of the last picture tracked
     bool _running = false;
     uint64_t _generation = 0;  // counts changes to the tracker: older results are stale
     TrackingOption _mode = TrackingOption::Normal;

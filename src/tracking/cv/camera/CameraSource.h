@@ -93,6 +93,11 @@ public:
     // CameraDevice::Problem); empty while it delivers them or cannot tell.
     virtual std::string Problem() const { return {}; }
 
+    // Whether the screen showing its pictures stands upright (see CameraDevice::SetUpright). A
+    // source fixed to the phone turns its pictures with it; the default (a webcam, a file) keeps
+    // them as they are.
+    virtual void SetUpright(bool upright) { (void)upright; }
+
     // Zoom: the device's own where it has one, else a digital zoom (crop and scale). 1 = no zoom.
     virtual float MaxZoom() const = 0;
     virtual bool SetZoom(float zoom) = 0;

@@ -92,6 +92,14 @@ bool VirtualCameraSource::Open(std::string& error) {
         }
         _cards.push_back(std::move(card));
     }
+    PrepareFrame();
+    _index = 0;
+    _open = true;
+    return true;
+}
+
+void VirtualCameraSource::PrepareFrame() {
+    const VirtualCameraOptions& o = _options;
     _desk = DeskTexture::Make(o.frameSize, o.desk, o.seed);
     _noise.release();
     if (o.noise > 0.0) {
@@ -102,9 +110,22 @@ bool VirtualCameraSource::Open(std::string& error) {
     }
     _path =
         VirtualMotionPath(o.motion, static_cast<int>(_cards.size()), o.frameSize, o.speed, o.seed);
-    _index = 0;
-    _open = true;
-    return true;
+}
+
+void VirtualCameraSource::SetUpright(bool upright) {
+    ::cv::Size& size = _options.frameSize;
+    if (size.width == size.height || (size.height > size.width) == upright) {
+        return;
+    }
+    // The same lens turned a quarter: the focal length stays, so the field of view across the
+    // picture becomes the one it had from top to bottom.
+    const double halfFov = 0.5 * _options.horizontalFovDegrees * CV_PI / 180.0;
+    const double focal = 0.5 * size.width / std::tan(halfFov);
+    std::swap(size.width, size.height);
+    _options.horizontalFovDegrees = 2.0 * std::atan(0.5 * size.width / focal) * 180.0 / CV_PI;
+    if (_open) {
+        PrepareFrame();
+    }
 }
 
 bool VirtualCameraSource::LoadCards(std::string& error) {
