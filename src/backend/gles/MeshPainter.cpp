@@ -98,13 +98,20 @@ void main() {
 
 // The ground a model stands on: a disc of its colour, speckled like sand or short grass, a little
 // darker towards the rim, where it fades into the sky.
+// The speckles come from an integer hash of the cell: the same on every GPU (a sine-based hash
+// differs with each GPU's precision, and on a phone's half floats turns to stripes).
 const char* GROUND_FRAGMENT_SHADER = R"(#version 300 es
-precision mediump float;
+precision highp float;
+precision highp int;
 uniform vec3 uColor;
 in vec2 vCorner;
 out vec4 fragColor;
 float Hash(vec2 p) {
-    return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453);
+    uvec2 q = uvec2(ivec2(p) + 4096);
+    uint h = q.x * 1597334677u ^ q.y * 3812015801u;
+    h = (h ^ (h >> 16u)) * 2146121005u;
+    h ^= h >> 15u;
+    return float(h & 65535u) / 65535.0;
 }
 void main() {
     float r = length(vCorner);
