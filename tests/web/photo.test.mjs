@@ -110,3 +110,26 @@ test('without file sharing the app says so and saves instead', async () => {
   await waitFor(page, 'shown:CannotShareSheetCanvas', (s) => s === false);
   await page.close();
 });
+
+// The help sheet's "Print the cards" downloads the site's printable cards.
+test('Print the cards downloads the printable cards', async () => {
+  const page = await openApp(browser, server.url);
+  await waitFor(page, 'app', sceneIs('FamiliesPrivacyPolicy'), {timeout: 30000});
+  await tapObject(page, 'PrivacyPolicyContinueButton');
+  await waitFor(page, 'app', sceneIs('Tutorial'));
+  await tapObject(page, 'TutorialSkipButton');
+  await waitFor(page, 'app', sceneIs('ModeAR'));
+  await waitFor(page, 'shown:ARTutorialPrintCardsButton', (s) => s === true);
+  await page.evaluate(() => {
+    window.downloads = [];
+    Module.onMorvantaDownload = (name, blob, url) => window.downloads.push({name, url});
+  });
+  await tapObject(page, 'ARTutorialPrintCardsButton');
+  await page.waitForFunction(() => window.downloads.length > 0, {timeout: 20000});
+  const [download] = await page.evaluate(() => window.downloads);
+  assert.equal(download.name, 'cards.pdf');
+  const response = await fetch(download.url);
+  assert.equal(response.status, 200, 'the site serves the cards it offers');
+  assert.equal((await response.arrayBuffer()).byteLength > 100000, true);
+  await page.close();
+});

@@ -6,6 +6,7 @@
 #include "backend/web/PageCameraSource.h"
 #include "backend/web/WebAudioOutput.h"
 #include "backend/web/WebCanvas.h"
+#include "backend/web/WebDocumentService.h"
 #include "backend/web/WebDownloadGallery.h"
 #include "backend/web/WebInput.h"
 #include "backend/web/WebPage.h"
@@ -77,6 +78,9 @@ std::unique_ptr<WebApp> WebApp::Create(const WebAppOptions& options, std::string
     h.makeShare = [](engine::Engine& e) -> std::unique_ptr<services::ShareService> {
         return std::make_unique<WebShareService>(e);
     };
+    h.makeDocuments = [](engine::Engine& e) -> std::unique_ptr<services::DocumentService> {
+        return std::make_unique<WebDocumentService>(e.GetLog());
+    };
     h.makeGallery =
         [](engine::Engine&,
            services::JpegEncoder& encoder) -> std::unique_ptr<services::GalleryService> {
@@ -111,7 +115,7 @@ void WebApp::FitScreen(engine::Engine& engine) {
     if (_options.screenWidth > 0 && _options.screenHeight > 0) {
         return;  // the emulated phone keeps its size; the canvas shows it scaled
     }
-    _canvas->FitToPage();
+    _resized = _canvas->FitToPage() || _resized;
     screen.SetViewport(_canvas->Width(), _canvas->Height(), _input->PageOrientation());
     screen.SetDpi(static_cast<float>(160.0 * _canvas->PixelRatio()));
     _input->RequestOrientation(screen.RequestedOrientation());
@@ -151,8 +155,13 @@ bool WebApp::Frame(double seconds) {
     if (!_paused) {
         _harness->SetFrameTime(dt);
         _harness->Step();
-        _canvas->Present(_renderer->ScreenFramebuffer(), _renderer->ScreenWidth(),
-                         _renderer->ScreenHeight());
+        // A frame that changed nothing drawn leaves the canvas as it is: the browser keeps
+        // showing it, and nothing is drawn again until something moves.
+        if (!engine.FrameChangedNothingDrawn() || !_drawn || _resized) {
+            _resized = false;
+            _canvas->Present(_renderer->ScreenFramebuffer(), _renderer->ScreenWidth(),
+                             _renderer->ScreenHeight());
+        }
         if (!_drawn) {
             _drawn = true;
             webpage::Announce("drawing");

@@ -54,5 +54,6 @@ private:
     unsigned _storedSaves = 0;
     bool _paused = false;
     bool _drawn = false;
+    bool _resized = false;  // the canvas changed size (and lost its picture) since it was drawn
     bool _finished = false;
 };

@@ -45,10 +45,10 @@ bool ParseScreen(const std::string& text, int& width, int& height) {
     return true;
 }
 
-// The AR frame as it was drawn last: the camera picture's frame number, size and crop on the screen,
-// the 16 grey levels at the middle of the blocks of a frame-number strip along the picture's top
-// edge (the test videos carry one: morvanta-target record), and each shown card's corners as drawn
-// on the screen (its pose through the AR camera's view and projection).
+// The AR frame as it was drawn last: the camera picture's frame number, size and crop on the
+// screen, the 16 grey levels at the middle of the blocks of a frame-number strip along the
+// picture's top edge (the test videos carry one: morvanta-target record), and each shown card's
+// corners as drawn on the screen (its pose through the AR camera's view and projection).
 nlohmann::json DrawnAR(HeadlessHarness& harness, const GlesRenderer& renderer) {
     const DrawList& list = renderer.LastDrawList();
     const DrawList::Background& bg = list.background;
@@ -62,8 +62,11 @@ nlohmann::json DrawnAR(HeadlessHarness& harness, const GlesRenderer& renderer) {
             const uint8_t* p = bg.rgb + (4 * bg.width + left + bit * 8 + 4) * 3;
             stamp.push_back((p[0] + p[1] + p[2]) / 3);
         }
-        out["picture"] = {{"frame", bg.frame}, {"width", bg.width}, {"height", bg.height},
-                          {"crop", {bg.u0, bg.v0, bg.u1, bg.v1}}, {"stamp", stamp}};
+        out["picture"] = {{"frame", bg.frame},
+                          {"width", bg.width},
+                          {"height", bg.height},
+                          {"crop", {bg.u0, bg.v0, bg.u1, bg.v1}},
+                          {"stamp", stamp}};
     }
     if (!list.camera.present) {
         return out;
@@ -77,7 +80,8 @@ nlohmann::json DrawnAR(HeadlessHarness& harness, const GlesRenderer& renderer) {
             nlohmann::json drawn = nlohmann::json::array();
             // The card's corners in card space (0.1 m x 0.07 m, as the shipped tracker data says):
             // top-left, top-right, bottom-right, bottom-left.
-            for (glm::vec2 uv : {glm::vec2(0, 0), glm::vec2(1, 0), glm::vec2(1, 1), glm::vec2(0, 1)}) {
+            for (glm::vec2 uv :
+                 {glm::vec2(0, 0), glm::vec2(1, 0), glm::vec2(1, 1), glm::vec2(0, 1)}) {
                 const glm::vec4 point((uv.x - 0.5f) * 0.100f, 0.0f, (uv.y - 0.5f) * 0.070f, 1.0f);
                 const glm::vec4 clip = list.camera.projection * list.camera.view * pose * point;
                 const glm::vec2 ndc = glm::vec2(clip) / clip.w;
