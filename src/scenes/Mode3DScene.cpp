@@ -21,6 +21,7 @@
 #include "scenes/ScreenshotUi.h"
 #include "scenes/Theme.h"
 #include "scenes/UiBuild.h"
+#include "ui/ShapePlacement.h"
 #include "viewer3d/FactsViewController.h"
 #include "viewer3d/FieldOfViewPinch.h"
 #include "viewer3d/Mode3DSceneController.h"
@@ -70,6 +71,8 @@ engine::Camera& Camera(engine::Scene& scene) {
     camera.SetClipPlanes(0.05f, 60.0f);
     camera.SetClearColor(SKY);
     camera.SetSkyGradient(HORIZON);
+    // Framed for landscape; a browser held upright shows the same width of the scene.
+    camera.SetKeepsWidthUpright(true);
     object.AddComponent<FieldOfViewPinch>()._camera = &camera;
     return camera;
 }
@@ -221,6 +224,11 @@ AnimationButtonsDino AnimationButtons(engine::SceneObject& page) {
     float width = 3.0f * ACTION_WIDTH + 2.0f * ACTION_GAP;
     engine::SceneObject& set =
         Box(page, "Mode3DAnimationButtons", {0.5f, 1.0f}, {0.0f, ROW_CENTER}, {width, ROW_HEIGHT});
+    // The scene asks for landscape; shown upright (a browser cannot always turn its page), the
+    // row between Menu and Photo has no room: the three buttons go to a row of their own below.
+    auto& upright = set.AddComponent<ShapePlacement>();
+    upright._when = ShapePlacement::Shape::Upright;
+    upright.SetBox({0.5f, 1.0f}, {0.0f, ROW_CENTER - ROW_HEIGHT - ACTION_GAP}, {width, ROW_HEIGHT});
     AnimationButtonsDino buttons;
     buttons._contentCanvasGroup = &Group(set);
     // Growl stands out, as in the AR scene.

@@ -36,6 +36,7 @@
 #include "tracking/scene/ImageTargetComponent.h"
 #include "tracking/scene/TrackingDriver.h"
 #include "ui/PrintCardsButton.h"
+#include "ui/ShapePlacement.h"
 #include "ui/SoundCaption.h"
 
 // The AR scene: the camera picture with the two dinosaurs standing on their cards, the Growl /
@@ -251,29 +252,54 @@ TutorialControll& HelpOverlay(engine::SceneObject& canvas) {
     Image(panel, theme::JUNGLE_GREEN);
     engine::SceneObject& sheet = Stretched(panel, "ARTutorialSheet", {0, 0}, {1, 1},
                                            {theme::MARGIN, 88.0f, theme::MARGIN, 24.0f});
+    // The sheet is made for an upright screen (the scene holds the screen upright while it is
+    // open). Where the screen cannot be turned (a browser) and lies, the sheet fills the screen:
+    // the children's steps take its left part, the grown-ups' note with its button and the start
+    // button the right part.
+    auto lying = [](engine::SceneObject& object) -> ShapePlacement& {
+        auto& placement = object.AddComponent<ShapePlacement>();
+        placement._when = ShapePlacement::Shape::Lying;
+        return placement;
+    };
+    constexpr float COLUMN = 0.6f;  // where the right part begins, across the sheet
+    lying(sheet).SetStretched({0, 0}, {1, 1}, {theme::MARGIN, 16.0f, theme::MARGIN, 16.0f});
     Panel(sheet, theme::SAND_LIGHT);
     Text(Stretched(sheet, "ARTutorialHeading", {0.0f, 1.0f}, {1.0f, 1.0f},
                    {theme::MARGIN, -56.0f, theme::MARGIN, 16.0f}),
          TUTORIAL_HEADING, theme::TEXT_HEADING, theme::JUNGLE_GREEN_DARK)
         .SetBold(true);
-    Text(Stretched(sheet, "ARTutorialChildText", {0.0f, 0.0f}, {1.0f, 1.0f},
-                   {20.0f, 172.0f, 20.0f, 62.0f}),
-         TUTORIAL_CHILDREN, theme::TEXT_BODY, theme::NEAR_BLACK, engine::TextAlign::Left)
+    engine::SceneObject& steps = Stretched(sheet, "ARTutorialChildText", {0.0f, 0.0f}, {1.0f, 1.0f},
+                                           {20.0f, 172.0f, 20.0f, 62.0f});
+    Text(steps, TUTORIAL_CHILDREN, theme::TEXT_BODY, theme::NEAR_BLACK, engine::TextAlign::Left)
         .SetVerticalAlign(engine::TextVerticalAlign::Top);
-    Text(Stretched(sheet, "ARTutorialParentText", {0.0f, 0.0f}, {1.0f, 0.0f},
-                   {20.0f, 66.0f, 20.0f, -170.0f}),
-         TUTORIAL_GROWN_UPS, theme::TEXT_SMALL, theme::JUNGLE_GREEN_DARK, engine::TextAlign::Left)
+    lying(steps).SetStretched({0.0f, 0.0f}, {COLUMN, 1.0f}, {20.0f, 16.0f, 12.0f, 62.0f});
+    engine::SceneObject& note = Stretched(sheet, "ARTutorialParentText", {0.0f, 0.0f}, {1.0f, 0.0f},
+                                          {20.0f, 66.0f, 20.0f, -170.0f});
+    Text(note, TUTORIAL_GROWN_UPS, theme::TEXT_SMALL, theme::JUNGLE_GREEN_DARK,
+         engine::TextAlign::Left)
         .SetVerticalAlign(engine::TextVerticalAlign::Top);
+    lying(note).SetStretched({COLUMN, 0.0f}, {1.0f, 1.0f}, {12.0f, 136.0f, 20.0f, 62.0f});
     // The note's button opens the printable cards that ship with the app.
     auto& print = sheet.CreateChild("ARTutorialPrintCards").AddComponent<PrintCardsButton>();
-    print._button = &MakeButton(
+    engine::SceneObject& printButton =
         Box(sheet, "ARTutorialPrintCardsButton", {0.0f, 0.0f},
-            {20.0f + 110.0f, 12.0f + 0.5f * theme::TOUCH_TARGET}, {220.0f, theme::TOUCH_TARGET}),
-        PrintCardsButton::LABEL, ButtonStyle::OnPanel, theme::ICON_CARD, ButtonSize::Compact);
+            {20.0f + 110.0f, 12.0f + 0.5f * theme::TOUCH_TARGET}, {220.0f, theme::TOUCH_TARGET});
+    print._button = &MakeButton(printButton, PrintCardsButton::LABEL, ButtonStyle::OnPanel,
+                                theme::ICON_CARD, ButtonSize::Compact);
+    lying(printButton)
+        .SetBox({COLUMN, 0.0f}, {12.0f + 110.0f, 72.0f + 0.5f * theme::TOUCH_TARGET},
+                {220.0f, theme::TOUCH_TARGET});
     print._document = SceneAsset("cards/cards.pdf").string();
-    auto& start = MakeButton(Box(panel, "ARTutorialStartButton", {0.5f, 0.0f}, {0.0f, 48.0f},
-                                 {220.0f, theme::TOUCH_TARGET}),
-                             "Let's play!", ButtonStyle::Primary, theme::ICON_CHECK);
+    engine::SceneObject& startButton = Box(panel, "ARTutorialStartButton", {0.5f, 0.0f},
+                                           {0.0f, 48.0f}, {220.0f, theme::TOUCH_TARGET});
+    auto& start = MakeButton(startButton, "Let's play!", ButtonStyle::Primary, theme::ICON_CHECK);
+    // Lying: at the foot of the sheet's right part (the panel's coordinates: the sheet is
+    // theme::MARGIN in from the panel's sides).
+    lying(startButton)
+        .SetBox({COLUMN, 0.0f},
+                {theme::MARGIN * (1.0f - 2.0f * COLUMN) + 12.0f + 110.0f,
+                 16.0f + 12.0f + 0.5f * theme::TOUCH_TARGET},
+                {220.0f, theme::TOUCH_TARGET});
     auto& tutorial = panel.AddComponent<TutorialControll>();
     tutorial._startBTN = &start;
     return tutorial;

@@ -1,6 +1,7 @@
 #include "engine/render/Camera.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <nlohmann/json.hpp>
@@ -28,7 +29,13 @@ Matrix4 Camera::Projection(int screenWidth, int screenHeight, float crop[4]) con
     const float aspect = screenHeight > 0
                              ? static_cast<float>(screenWidth) / static_cast<float>(screenHeight)
                              : 1.0f;
-    return glm::perspective(glm::radians(_fieldOfView), aspect, _nearClip, _farClip);
+    float fieldOfView = glm::radians(_fieldOfView);
+    if (_keepsWidthUpright && aspect < 1.0f) {
+        // Lying, the screen would show tan(fov / 2) / aspect across half its width; upright, that
+        // half width is tan(vertical / 2) * aspect.
+        fieldOfView = 2.0f * std::atan(std::tan(fieldOfView * 0.5f) / (aspect * aspect));
+    }
+    return glm::perspective(fieldOfView, aspect, _nearClip, _farClip);
 }
 
 bool Camera::WorldToScreen(Vector3 world, int screenWidth, int screenHeight,
@@ -68,6 +75,7 @@ Matrix4 Camera::PinholeProjection(float fx, float fy, float cx, float cy, int wi
 void Camera::Inspect(nlohmann::json& p) const {
     p["fieldOfView"] = _fieldOfView;
     p["main"] = _isMain;
+    p["keepsWidthUpright"] = _keepsWidthUpright;
     if (_intrinsics.Valid()) {
         p["intrinsics"] = {{"fx", _intrinsics.fx},
                            {"fy", _intrinsics.fy},

@@ -28,6 +28,12 @@ public:
         _nearClip = nearClip;
         _farClip = farClip;
     }
+    // A scene framed for a lying (landscape) screen, shown on an upright one: the camera keeps the
+    // width of view it has on the same screen lying, so what fits across a landscape screen fits
+    // across the upright one too (more shows above and below). The field of view is still the
+    // one set (and read); only the projection on upright screens widens with it.
+    void SetKeepsWidthUpright(bool keeps) { _keepsWidthUpright = keeps; }
+    bool KeepsWidthUpright() const { return _keepsWidthUpright; }
     const Intrinsics& GetIntrinsics() const { return _intrinsics; }
     void SetIntrinsics(const Intrinsics& intrinsics) { _intrinsics = intrinsics; }
     void ClearIntrinsics() { _intrinsics = {}; }
@@ -73,6 +79,7 @@ private:
     Color _horizonColor{0.93f, 0.89f, 0.80f, 1.0f};
     bool _skyGradient = false;
     bool _isMain = true;
+    bool _keepsWidthUpright = false;
 };
 
 }  // namespace engine
