@@ -66,7 +66,7 @@ private:
 };
 
 TEST_F(TargetTool, EveryCommandHasHelpAndBadUseExitsWithTwo) {
-    for (const char* command : {"", "build ", "rate ", "track "}) {
+    for (const char* command : {"", "build ", "rate ", "track ", "record "}) {
         const ToolRun run = Tool(std::string(command) + "--help");
         EXPECT_EQ(run.code, 0) << command;
         EXPECT_NE(run.out.find("usage: morvanta-target"), std::string::npos) << command;
@@ -279,6 +279,40 @@ TEST_F(TargetTool, TracksACardThroughAVideoFileAndWritesTheCsv) {
     ASSERT_EQ(verbose.code, 0) << verbose.err;
     EXPECT_EQ(verbose.out.rfind("frame 0 filmed found corners", 0), 0u) << verbose.out;
     EXPECT_NE(verbose.out.find("summary: 12 frames"), std::string::npos) << verbose.out;
+}
+
+// A recording for a browser's fake camera: a 4:2:0 YUV4MPEG2 video of exactly the frames asked
+// for, each with its number in the strip along its top edge (white blocks for ones), and the
+// cards' true corners of every frame beside it; a count out of range and an output that is no
+// file are refused.
+TEST_F(TargetTool, RecordsAVideoWithItsFrameNumbersAndTheTruth) {
+    const fs::path video = Scratch("held.y4m"), truth = Scratch("held.csv");
+    const ToolRun run = Tool("record --camera 'virtual?motion=held,size=320x240' --frames 6 -o " +
+                             Quoted(video) + " --truth " + Quoted(truth));
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::string bytes = ReadAll(video);
+    const std::string header = "YUV4MPEG2 W320 H240 F30:1 Ip A1:1 C420jpeg\n";
+    ASSERT_EQ(bytes.rfind(header, 0), 0u);
+    const size_t frame = 6 + 320 * 240 * 3 / 2;  // "FRAME\n" and the three planes
+    ASSERT_EQ(bytes.size(), header.size() + 6 * frame);
+    for (int i = 0; i < 6; ++i) {
+        const char* luma = bytes.data() + header.size() + i * frame + 6;
+        int number = 0;
+        for (int bit = 0; bit < 16; ++bit) {
+            const unsigned char level = luma[4 * 320 + (320 - 128) / 2 + bit * 8 + 4];
+            number = (number << 1) | (level > 128 ? 1 : 0);
+        }
+        EXPECT_EQ(number, i) << "the stamp of frame " << i;
+    }
+    const std::string rows = ReadAll(truth);
+    EXPECT_EQ(rows.rfind("frame,target,visible,x0,y0,x1,y1,x2,y2,x3,y3\n0,trex,1,", 0), 0u);
+    EXPECT_NE(rows.find("\n5,spinosaurus,1,"), std::string::npos);
+
+    EXPECT_EQ(Tool("record --camera virtual --frames 0 -o x.y4m").code, 2);
+    EXPECT_EQ(Tool("record --camera virtual --frames 65536 -o x.y4m").code, 2);
+    const ToolRun device = Tool("record --camera virtual --frames 2 -o /dev/null");
+    EXPECT_EQ(device.code, 1);
+    EXPECT_NE(device.err.find("it is a device, not a file"), std::string::npos) << device.err;
 }
 
 TEST_F(TargetTool, TrackSkipsABadTargetAndFailsCleanlyOnACameraThatDoesNotOpen) {

@@ -2,14 +2,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <opencv2/imgproc.hpp>
 
 #include "CommandLine.h"
 #include "Commands.h"
+#include "engine/OutputFile.h"
 #include "tracking/cv/camera/CameraSource.h"
 
 namespace target_tool {
@@ -89,28 +90,29 @@ int RunRecord(int argc, char** argv) {
         return 1;
     }
     const std::string out = line.Value("-o");
-    const std::string partial = out + ".partial";
-    std::ofstream video(partial, std::ios::binary | std::ios::trunc);
-    std::ofstream truth;
-    if (line.Has("--truth")) {
-        truth.open(line.Value("--truth"), std::ios::trunc);
-        truth << "frame,target,visible,x0,y0,x1,y1,x2,y2,x3,y3\n";
-    }
-    if (!video || (line.Has("--truth") && !truth)) {
-        std::fprintf(stderr, "morvanta-target record: cannot write %s: %s\n",
-                     (!video ? partial : line.Value("--truth")).c_str(), std::strerror(errno));
-        std::remove(partial.c_str());
+    // Both files whole or not at all (engine::OutputFile); a name that is no regular file is
+    // refused before anything is read.
+    engine::OutputFile video, truth;
+    if (!video.Open(out, error)) {
+        std::fprintf(stderr, "morvanta-target record: cannot write %s: %s\n", out.c_str(),
+                     error.c_str());
         return 1;
     }
+    if (line.Has("--truth") && !truth.Open(line.Value("--truth"), error)) {
+        std::fprintf(stderr, "morvanta-target record: cannot write %s: %s\n",
+                     line.Value("--truth").c_str(), error.c_str());
+        return 1;
+    }
+    truth.Write("frame,target,visible,x0,y0,x1,y1,x2,y2,x3,y3\n");
     // 30 frames a second: what the virtual camera draws; a fake camera plays it at that rate.
-    video << "YUV4MPEG2 W" << size.width << " H" << size.height << " F30:1 Ip A1:1 C420jpeg\n";
+    video.Write("YUV4MPEG2 W" + std::to_string(size.width) + " H" + std::to_string(size.height) +
+                " F30:1 Ip A1:1 C420jpeg\n");
     ::cv::Mat yuv;
     for (long i = 0; i < frames; ++i) {
         tracking::cv::CameraFrame frame;
         if (!source->Read(frame) || frame.image.empty()) {
             std::fprintf(stderr, "morvanta-target record: %s ended after %ld of %ld frames\n",
                          source->Describe().c_str(), i, frames);
-            std::remove(partial.c_str());
             return 1;
         }
         ::cv::Mat bgr = frame.image.channels() == 3 ? frame.image.clone() : ::cv::Mat();
@@ -121,28 +123,22 @@ int RunRecord(int argc, char** argv) {
         }
         Stamp(bgr, static_cast<int>(i));
         ::cv::cvtColor(bgr, yuv, ::cv::COLOR_BGR2YUV_I420);
-        video << "FRAME\n";
-        video.write(reinterpret_cast<const char*>(yuv.data),
-                    static_cast<std::streamsize>(yuv.total() * yuv.elemSize()));
+        video.Write("FRAME\n");
+        video.Write(std::string_view(reinterpret_cast<const char*>(yuv.data),
+                                     yuv.total() * yuv.elemSize()));
         for (const tracking::cv::GroundTruth& g : frame.truth) {
-            truth << i << ',' << g.target << ',' << (g.visible ? 1 : 0);
+            std::string row = std::to_string(i) + ',' + g.target + ',' + (g.visible ? "1" : "0");
             for (const ::cv::Point2f& c : g.corners) {
-                truth << ',' << c.x << ',' << c.y;
+                char number[64];
+                std::snprintf(number, sizeof number, ",%g,%g", c.x, c.y);
+                row += number;
             }
-            truth << '\n';
+            truth.Write(row + '\n');
         }
     }
-    video.close();
-    if (!video || (truth.is_open() && !truth.flush())) {
+    if (!video.Commit(error) || (line.Has("--truth") && !truth.Commit(error))) {
         std::fprintf(stderr, "morvanta-target record: writing %s failed: %s\n", out.c_str(),
-                     std::strerror(errno));
-        std::remove(partial.c_str());
-        return 1;
-    }
-    if (std::rename(partial.c_str(), out.c_str()) != 0) {
-        std::fprintf(stderr, "morvanta-target record: cannot write %s: %s\n", out.c_str(),
-                     std::strerror(errno));
-        std::remove(partial.c_str());
+                     error.c_str());
         return 1;
     }
     std::printf("%s: %ld frames of %dx%d from %s\n", out.c_str(), frames, size.width, size.height,
