@@ -8,7 +8,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "support/SyntheticScene.h"
+#include "support/ShippedCards.h"
 #include "tracking/cv/adaptor/AnswerJson.h"
 #include "tracking/cv/adaptor/TrackerService.h"
 #include "tracking/cv/camera/VirtualCameraSource.h"
@@ -23,7 +23,7 @@ using tracking::cv::VirtualCameraOptions;
 using tracking::cv::VirtualCameraSource;
 using tracking::cv::VirtualMotion;
 
-const std::string CARDS_DIR = std::string(MORVANTA_ASSETS_DIR) + "/cards";
+const std::string CARDS_DIR = tracking_test::ShippedCardsFolder();
 
 // Both shipped cards as tracker data bytes, as the page hands them to the worker.
 struct Cards {
@@ -31,16 +31,29 @@ struct Cards {
         static const Cards cards;
         return cards;
     }
-    Cards() {
-        for (const char* name : {"trex", "spinosaurus"}) {
-            const ::cv::Mat card = ::cv::imread(CARDS_DIR + "/" + name + "_card.png");
-            data.push_back(tracking_test::BuildTarget(card, name));
-            bytes.push_back(tracking::cv::TrackerDataFile::Encode(data.back()));
+    Cards() : data(tracking_test::ShippedCardTargets()) {
+        for (const auto& target : data) {
+            bytes.push_back(tracking::cv::TrackerDataFile::Encode(target));
         }
     }
     std::vector<tracking::cv::TrackerData> data;
     std::vector<std::vector<uint8_t>> bytes;
 };
+
+// One frame of the virtual camera holding both cards still, in grey.
+::cv::Mat StillFrame() {
+    VirtualCameraOptions options;
+    options.cardDirectory = CARDS_DIR;
+    options.motion = VirtualMotion::Static;
+    VirtualCameraSource camera(options);
+    std::string error;
+    EXPECT_TRUE(camera.Open(error)) << error;
+    CameraFrame frame;
+    EXPECT_TRUE(camera.Read(frame));
+    ::cv::Mat grey;
+    ::cv::cvtColor(frame.image, grey, ::cv::COLOR_BGR2GRAY);
+    return grey;
+}
 
 TrackerService Loaded() {
     TrackerService service;
@@ -115,15 +128,8 @@ TEST(TrackerService, FindsBothCardsAndLearnsTheFocalLengthItWasNotTold) {
 // answers that follow; bad bytes and a second card of one name are refused with the reason.
 TEST(TrackerService, AnswersFollowTheOptionsAndRefuseBadTrackerData) {
     TrackerService service = Loaded();
-    VirtualCameraOptions options;
-    options.cardDirectory = CARDS_DIR;
-    options.motion = VirtualMotion::Static;
-    VirtualCameraSource camera(options);
+    const ::cv::Mat grey = StillFrame();
     std::string error;
-    ASSERT_TRUE(camera.Open(error)) << error;
-    CameraFrame frame;
-    ASSERT_TRUE(camera.Read(frame));
-    const ::cv::Mat grey = Grey(frame.image);
     EXPECT_EQ(service.Track(grey, 0, 0.0, {}).result.Count(), 0u) << "not started";
     service.Configure({true, TrackingOption::MultiTarget, false, 7});
     const TrackerService::Answer found = service.Track(grey, 1, 0.033, {});
@@ -145,15 +151,8 @@ TEST(TrackerService, AnswersFollowTheOptionsAndRefuseBadTrackerData) {
 TEST(TrackerService, AnAnswerCrossesAsJsonWhole) {
     TrackerService service = Loaded();
     service.Configure({true, TrackingOption::MultiTarget, false, 4});
-    VirtualCameraOptions options;
-    options.cardDirectory = CARDS_DIR;
-    options.motion = VirtualMotion::Static;
-    VirtualCameraSource camera(options);
+    const TrackerService::Answer sent = service.Track(StillFrame(), 5, 0.25, {});
     std::string error;
-    ASSERT_TRUE(camera.Open(error)) << error;
-    CameraFrame frame;
-    ASSERT_TRUE(camera.Read(frame));
-    const TrackerService::Answer sent = service.Track(Grey(frame.image), 5, 0.25, {});
     ASSERT_EQ(sent.result.Count(), 2u);
     TrackerService::Answer got;
     ASSERT_TRUE(tracking::cv::AnswerFromJson(

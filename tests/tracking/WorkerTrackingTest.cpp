@@ -6,7 +6,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "support/SyntheticScene.h"
+#include "support/ShippedCards.h"
 #include "support/TempFolder.h"
 #include "tracking/cv/adaptor/TrackedCameraSource.h"
 #include "tracking/cv/adaptor/WorkerTracking.h"
@@ -23,7 +23,7 @@ using tracking::cv::VirtualCameraOptions;
 using tracking::cv::VirtualCameraSource;
 using tracking::cv::VirtualMotion;
 
-const std::string CARDS_DIR = std::string(MORVANTA_ASSETS_DIR) + "/cards";
+const std::string CARDS_DIR = tracking_test::ShippedCardsFolder();
 
 // The browser's camera and worker as one object: every frame the camera takes is tracked at once
 // by a tracker service, as the worker does, but its answer arrives `delay` reads later, as a
@@ -97,11 +97,9 @@ struct Package {
     }
     Package() {
         std::string error;
-        for (const char* name : {"trex", "spinosaurus"}) {
-            const ::cv::Mat card = ::cv::imread(CARDS_DIR + "/" + name + "_card.png");
-            const auto data = tracking_test::BuildTarget(card, name);
+        for (const auto& data : tracking_test::ShippedCardTargets()) {
             EXPECT_TRUE(tracking::cv::TrackerDataFile::Write(
-                (fs::path(folder) / (std::string(name) + ".mtd")).string(), data, error))
+                (fs::path(folder) / (data.name + ".mtd")).string(), data, error))
                 << error;
         }
     }

@@ -10,6 +10,7 @@
 
 #include "tracking/TrackingSystem.h"
 #include "tracking/cv/adaptor/CvCameraDevice.h"
+#include "tracking/cv/adaptor/TrackerDataQueue.h"
 #include "tracking/cv/camera/CameraSource.h"
 #include "tracking/cv/tracker/ImageTargetTracker.h"
 #include "tracking/cv/tracker/TargetModel.h"
@@ -53,7 +54,7 @@ public:
     void SetMessageSink(TrackingMessageSink sink) override { _sink = std::move(sink); }
     void AddTrackerData(const std::string& file, bool inAppPackage) override;
     bool LoadTrackerData() override;
-    std::vector<std::string> LoadErrors() const override { return _loadErrors; }
+    std::vector<std::string> LoadErrors() const override { return _queue.Errors(); }
     std::vector<std::string> TargetNames() const override;
     CameraDevice& Camera() override { return _camera; }
     void StartTracker(TrackerKind kind) override;
@@ -118,8 +119,7 @@ private:
     std::unique_ptr<CameraSource> _source;
     CvCameraDevice _camera;
     TrackingMessageSink _sink;
-    std::vector<std::string> _queue;
-    std::vector<std::string> _loadErrors;
+    TrackerDataQueue _queue;
     std::vector<std::shared_ptr<const TargetModel>> _models;
 
     // The tracker, and what the reader thread reads of the tracking state. Written by the main

@@ -10,58 +10,32 @@
 namespace tracking::cv {
 
 WorkerTracking::WorkerTracking(std::unique_ptr<TrackedCameraSource> source, Settings settings)
-    : _settings(std::move(settings)), _source(std::move(source)), _camera(_source.get()) {}
+    : _settings(std::move(settings)),
+      _source(std::move(source)),
+      _camera(_source.get()),
+      _queue(_settings.packageFolder) {}
 
 WorkerTracking::~WorkerTracking() {
     _camera.Stop();
 }
 
-void WorkerTracking::Report(TrackingMessageLevel level, const std::string& text) {
-    if (_sink) {
-        _sink(level, text);
-    }
-}
-
 // [SECTION] tracker data
 
 void WorkerTracking::AddTrackerData(const std::string& file, bool inAppPackage) {
-    if (inAppPackage && !_settings.packageFolder.empty()) {
-        _queue.push_back((std::filesystem::path(_settings.packageFolder) / file).string());
-    } else {
-        _queue.push_back(file);
-    }
+    _queue.Add(file, inAppPackage);
 }
 
 bool WorkerTracking::LoadTrackerData() {
-    _loadErrors.clear();
+    // Read and checked here, so that names and errors are known at once; the worker gets the
+    // bytes.
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
-    for (const std::string& path : _queue) {
-        // Read and checked here, so that names and errors are known at once; the worker gets
-        // the bytes.
-        TrackerData data;
-        std::string error;
-        if (!TrackerDataFile::Read(path, data, error)) {
-            _loadErrors.push_back(error);
-            Report(TrackingMessageLevel::Error, error);
-            continue;
-        }
-        if (std::find(_names.begin(), _names.end(), data.name) != _names.end()) {
-            error = "tracker data " + path + ": a target named '" + data.name +
-                    "' is already loaded; this file is skipped (give each card its own name)";
-            _loadErrors.push_back(error);
-            Report(TrackingMessageLevel::Error, error);
-            continue;
-        }
-        _names.push_back(data.name);
-        files.emplace_back(path, TrackerDataFile::Encode(data));
-        Report(TrackingMessageLevel::Info,
-               "tracker data " + path + ": target '" + data.name + "' loaded");
+    for (const TrackerDataQueue::Loaded& file : _queue.Load(_names, _sink)) {
+        files.emplace_back(file.path, TrackerDataFile::Encode(file.data));
     }
-    _queue.clear();
     if (!files.empty()) {
         _source->SendTargets(files);
     }
-    return _loadErrors.empty();
+    return _queue.Errors().empty();
 }
 
 // [SECTION] tracker

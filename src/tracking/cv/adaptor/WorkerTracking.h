@@ -7,6 +7,7 @@
 #include "tracking/TrackingSystem.h"
 #include "tracking/cv/adaptor/CvCameraDevice.h"
 #include "tracking/cv/adaptor/TrackedCameraSource.h"
+#include "tracking/cv/adaptor/TrackerDataQueue.h"
 
 namespace tracking::cv {
 
@@ -31,7 +32,7 @@ public:
     void SetMessageSink(TrackingMessageSink sink) override { _sink = std::move(sink); }
     void AddTrackerData(const std::string& file, bool inAppPackage) override;
     bool LoadTrackerData() override;
-    std::vector<std::string> LoadErrors() const override { return _loadErrors; }
+    std::vector<std::string> LoadErrors() const override { return _queue.Errors(); }
     std::vector<std::string> TargetNames() const override { return _names; }
     CameraDevice& Camera() override { return _camera; }
     void StartTracker(TrackerKind kind) override;
@@ -50,7 +51,6 @@ public:
     uint64_t Generation() const { return _options.generation; }
 
 private:
-    void Report(TrackingMessageLevel level, const std::string& text);
     void SendOptions();
     std::shared_ptr<const TrackingState> MakeState() const;
 
@@ -58,8 +58,7 @@ private:
     std::unique_ptr<TrackedCameraSource> _source;
     CvCameraDevice _camera;
     TrackingMessageSink _sink;
-    std::vector<std::string> _queue;
-    std::vector<std::string> _loadErrors;
+    TrackerDataQueue _queue;
     std::vector<std::string> _names;
     TrackerService::Options _options;
 
