@@ -21,7 +21,6 @@
 #include "scenes/ScreenshotUi.h"
 #include "scenes/Theme.h"
 #include "scenes/UiBuild.h"
-#include "ui/ShapePlacement.h"
 #include "viewer3d/FactsViewController.h"
 #include "viewer3d/FieldOfViewPinch.h"
 #include "viewer3d/Mode3DSceneController.h"
@@ -226,9 +225,8 @@ AnimationButtonsDino AnimationButtons(engine::SceneObject& page) {
         Box(page, "Mode3DAnimationButtons", {0.5f, 1.0f}, {0.0f, ROW_CENTER}, {width, ROW_HEIGHT});
     // The scene asks for landscape; shown upright (a browser cannot always turn its page), the
     // row between Menu and Photo has no room: the three buttons go to a row of their own below.
-    auto& upright = set.AddComponent<ShapePlacement>();
-    upright._when = ShapePlacement::Shape::Upright;
-    upright.SetBox({0.5f, 1.0f}, {0.0f, ROW_CENTER - ROW_HEIGHT - ACTION_GAP}, {width, ROW_HEIGHT});
+    PlaceWhen(set, ShapePlacement::Shape::Upright)
+        .SetBox({0.5f, 1.0f}, {0.0f, ROW_CENTER - ROW_HEIGHT - ACTION_GAP}, {width, ROW_HEIGHT});
     AnimationButtonsDino buttons;
     buttons._contentCanvasGroup = &Group(set);
     // Growl stands out, as in the AR scene.

@@ -36,7 +36,6 @@
 #include "tracking/scene/ImageTargetComponent.h"
 #include "tracking/scene/TrackingDriver.h"
 #include "ui/PrintCardsButton.h"
-#include "ui/ShapePlacement.h"
 #include "ui/SoundCaption.h"
 
 // The AR scene: the camera picture with the two dinosaurs standing on their cards, the Growl /
@@ -257,9 +256,7 @@ TutorialControll& HelpOverlay(engine::SceneObject& canvas) {
     // the children's steps take its left part, the grown-ups' note with its button and the start
     // button the right part.
     auto lying = [](engine::SceneObject& object) -> ShapePlacement& {
-        auto& placement = object.AddComponent<ShapePlacement>();
-        placement._when = ShapePlacement::Shape::Lying;
-        return placement;
+        return PlaceWhen(object, ShapePlacement::Shape::Lying);
     };
     constexpr float COLUMN = 0.6f;  // where the right part begins, across the sheet
     lying(sheet).SetStretched({0, 0}, {1, 1}, {theme::MARGIN, 16.0f, theme::MARGIN, 16.0f});
