@@ -362,19 +362,19 @@ int Run(const std::vector<std::string>& args) {
                 times.push_back(Number("--times", item));
             }
         } else if (a == "--pose" && hasValue) {
-            std::string spec = args[++i];
-            size_t equals = spec.find('=');
+            std::string pose = args[++i];
+            size_t equals = pose.find('=');
             if (equals == std::string::npos) {
-                throw std::runtime_error("--pose expects NAME=CLIP.json@T or rest=, not '" + spec +
+                throw std::runtime_error("--pose expects NAME=CLIP.json@T or rest=, not '" + pose +
                                          "'");
             }
             Row row;
-            row.label = spec.substr(0, equals);
-            std::string rest = spec.substr(equals + 1);
+            row.label = pose.substr(0, equals);
+            std::string rest = pose.substr(equals + 1);
             if (!rest.empty()) {
                 size_t at = rest.rfind('@');
                 if (at == std::string::npos) {
-                    throw std::runtime_error("--pose " + spec + ": give the time as CLIP.json@T");
+                    throw std::runtime_error("--pose " + pose + ": give the time as CLIP.json@T");
                 }
                 row.clip = ReadClip(rest.substr(0, at));
                 row.time = Number("--pose", rest.substr(at + 1));
