@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path home = "/home/fuzz";
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const std::optional<std::filesystem::path> folder = PicturesDirFromUserDirs(text, home);
-    if (folder && (!folder->is_absolute() || folder->native().size() > home.native().size() + 4097)) {
+    if (folder &&
+        (!folder->is_absolute() || folder->native().size() > home.native().size() + 4097)) {
         std::abort();
     }
     const std::filesystem::path file = fuzzsupport::WriteScratch("user-dirs.dirs", data, size);
