@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -95,6 +96,14 @@ TEST_F(TargetTool, EveryCommandHasHelpAndBadUseExitsWithTwo) {
         EXPECT_EQ(endless.err, std::string("morvanta-target track: --frames wants a positive "
                                            "count up to 86400000, not '") +
                                    frames + "'\n");
+    }
+    for (const char* pace : {"0", "241", "nan", "30fps", ""}) {
+        const ToolRun run =
+            Tool(std::string("track --target a.mtd --camera virtual --pace '") + pace + "'");
+        EXPECT_EQ(run.code, 2) << pace;
+        EXPECT_EQ(run.err, std::string("morvanta-target track: --pace wants frames a second from 1 "
+                                       "to 240, not '") +
+                               pace + "'\n");
     }
 }
 
@@ -279,6 +288,17 @@ TEST_F(TargetTool, TracksACardThroughAVideoFileAndWritesTheCsv) {
     ASSERT_EQ(verbose.code, 0) << verbose.err;
     EXPECT_EQ(verbose.out.rfind("frame 0 filmed found corners", 0), 0u) << verbose.out;
     EXPECT_NE(verbose.out.find("summary: 12 frames"), std::string::npos) << verbose.out;
+
+    // Paced as a live camera at 15 a second, the twelve frames take at least their 11/15 s and
+    // track as before.
+    const auto started = std::chrono::steady_clock::now();
+    const ToolRun paced = Tool("track --target " + Quoted(data) + " --camera " + Quoted(video) +
+                               " --pace 15 --csv " + Quoted(csv));
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_EQ(paced.code, 0) << paced.err;
+    EXPECT_NE(paced.out.find("filmed: found in 12 of 12 frames"), std::string::npos) << paced.out;
+    EXPECT_GE(seconds, 11.0 / 15.0);
 }
 
 // A recording for a browser's fake camera: a 4:2:0 YUV4MPEG2 video of exactly the frames asked

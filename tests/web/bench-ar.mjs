@@ -6,7 +6,7 @@
 //   - a camera frame to its pose on the page (taken from the video, answered by the worker);
 //   - static jitter: drawn corners frame to frame with the camera held still;
 //   - the smoothing's lag: corner error on the moving video with smoothing on and off;
-//   - tracking a frame in the worker against native on the same video.
+//   - tracking a frame in the worker against native on the same video, at the same pace.
 //   node tests/web/bench-ar.mjs     (scripts/bench-web.sh builds what it needs first)
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
@@ -88,21 +88,32 @@ try {
       `${median(pipeline.latencies).toFixed(1)} / ${p95(pipeline.latencies).toFixed(1)} ms`);
   row('... in frames at 30 a second (p95)', `${latencyFrames.toFixed(2)}`, '<= 2', latencyFrames <= 2);
 
-  // Native on the same video, frame by frame (its CSV has each frame's milliseconds).
-  const csv = path.join(path.dirname(moving.video), 'moving-native.csv');
-  execFileSync(path.join(NATIVE, 'tools', 'target', 'morvanta-target'),
-               ['track', '--target', path.join(NATIVE, 'share/morvanta/raw/trex.mtd'),
-                path.join(NATIVE, 'share/morvanta/raw/spinosaurus.mtd'), '--camera', moving.video,
-                '--csv', csv], {stdio: 'ignore'});
-  const nativeMs = fs.readFileSync(csv, 'utf8').trim().split('\n').slice(1)
-      .filter((line) => line.split(',')[1] === 'trex').map((line) => Number(line.split(',').pop()));
+  // Native on the same video, frame by frame (its CSV has each frame's milliseconds): once at
+  // the camera's 30 frames a second, as the worker and the desktop app take them (a frame, then
+  // a wait: caches cool and the core slows between frames), and once as fast as it reads, for
+  // the tracker's best case.
+  const nativeRun = (extra) => {
+    const csv = path.join(path.dirname(moving.video), 'moving-native.csv');
+    execFileSync(path.join(NATIVE, 'tools', 'target', 'morvanta-target'),
+                 ['track', '--target', path.join(NATIVE, 'share/morvanta/raw/trex.mtd'),
+                  path.join(NATIVE, 'share/morvanta/raw/spinosaurus.mtd'), '--camera', moving.video,
+                  '--csv', csv, ...extra], {stdio: 'ignore'});
+    return fs.readFileSync(csv, 'utf8').trim().split('\n').slice(1)
+        .filter((line) => line.split(',')[1] === 'trex').map((line) => Number(line.split(',').pop()));
+  };
+  const nativeMs = nativeRun(['--pace', '30']);
+  const nativeFastMs = nativeRun([]);
   const ratioTracking = median(pipeline.trackMs) / median(nativeMs);
   row('tracking a frame, worker (median / p95)',
       `${median(pipeline.trackMs).toFixed(2)} / ${p95(pipeline.trackMs).toFixed(2)} ms`);
-  row('tracking a frame, native on the same video (median / p95)',
+  row('tracking a frame, native at 30 a second (median / p95)',
       `${median(nativeMs).toFixed(2)} / ${p95(nativeMs).toFixed(2)} ms`);
-  row('tracking a frame, worker against native (median)', `${ratioTracking.toFixed(2)}x`,
-      '<= 3x', ratioTracking <= 3);
+  row('tracking a frame, native back to back (median / p95)',
+      `${median(nativeFastMs).toFixed(2)} / ${p95(nativeFastMs).toFixed(2)} ms`);
+  row('tracking a frame, worker against native, both at 30 a second (median)',
+      `${ratioTracking.toFixed(2)}x`, '<= 3x', ratioTracking <= 3);
+  row('tracking a frame, worker against native back to back (median)',
+      `${(median(pipeline.trackMs) / median(nativeFastMs)).toFixed(2)}x`);
 
   // [SECTION] static jitter and the smoothing's lag
   const jitter = await withCamera(server, still.video, '', async (page) => {

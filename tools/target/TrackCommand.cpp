@@ -1,11 +1,13 @@
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
@@ -38,6 +40,8 @@ constexpr const char* TRACK_HELP =
     "                    else 300)\n"
     "  --mode MODE       multi (default), normal or extended\n"
     "  --smooth on|off   jitter reduction (default on)\n"
+    "  --pace FPS        take a file's frames at FPS a second (1 to 240), as a live camera gives\n"
+    "                    them to the app, instead of as fast as they can be read\n"
     "  --quiet           print only the summary (the default with --csv)\n"
     "  --verbose         print every frame's line also with --csv\n"
     "\n"
@@ -84,8 +88,8 @@ int RunTrack(int argc, char** argv) {
     CommandLine line;
     std::string error;
     if (!line.Parse(argc, argv, 2,
-                    {"--target", "--camera", "--csv", "--frames", "--mode", "--smooth", "--quiet",
-                     "--verbose", "--help", "-h"},
+                    {"--target", "--camera", "--csv", "--frames", "--mode", "--smooth", "--pace",
+                     "--quiet", "--verbose", "--help", "-h"},
                     {"--target"}, error)) {
         std::fprintf(stderr, "morvanta-target track: %s\n", error.c_str());
         return 2;
@@ -119,6 +123,20 @@ int RunTrack(int argc, char** argv) {
                          "morvanta-target track: --frames wants a positive count up to %ld, not "
                          "'%s'\n",
                          MAX_FRAMES, text.c_str());
+            return 2;
+        }
+    }
+
+    double pace = 0.0;  // frames a second; 0: as fast as they come
+    if (line.Has("--pace")) {
+        char* end = nullptr;
+        const std::string text = line.Value("--pace");
+        pace = std::strtod(text.c_str(), &end);
+        if (end == text.c_str() || *end != '\0' || !(pace >= 1.0 && pace <= 240.0)) {
+            std::fprintf(stderr,
+                         "morvanta-target track: --pace wants frames a second from 1 to 240, not "
+                         "'%s'\n",
+                         text.c_str());
             return 2;
         }
     }
@@ -195,7 +213,15 @@ int RunTrack(int argc, char** argv) {
     bool anyTruth = false;
     long frames = 0;
     tracking::cv::CameraFrame frame;
+    // With --pace each frame is taken when a camera at that rate would deliver it, so the
+    // tracker works as it does in the app: a frame, then a wait for the next.
+    const auto started = std::chrono::steady_clock::now();
     while ((maxFrames < 0 || frames < maxFrames) && source->Read(frame)) {
+        if (pace > 0.0) {
+            std::this_thread::sleep_until(
+                started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(frames / pace)));
+        }
         tracker.SetIntrinsics(source->Intrinsics());
         const tracking::cv::ImageTargetTracker::Report report =
             tracker.Process(frame.image, frame.seconds);
