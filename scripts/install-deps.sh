@@ -14,6 +14,7 @@ PACKAGES=(
     libcairo2-dev fonts-dejavu-core
     clang libclang-rt-14-dev
     libfreetype-dev libharfbuzz-dev libfontconfig-dev fonts-sil-andika fonts-comfortaa
+    python3-fonttools
     libegl-mesa0 libgl1-mesa-dri libgles2 xvfb xauth
 )
 missing=()

@@ -21,7 +21,7 @@ const row = (what, value, goal, met) => rows.push({what, value, goal, met});
 // [SECTION] a first visit's transfer: every file once, gzip-compressed as a static host sends it
 // (the service worker's second fetch of each is answered "not modified").
 function siteSize() {
-  const parts = {wasm: 0, assets: 0, rest: 0};
+  const parts = {wasm: 0, tracker: 0, assets: 0, rest: 0};
   const walk = (dir) => {
     for (const entry of fs.readdirSync(dir, {withFileTypes: true})) {
       const file = path.join(dir, entry.name);
@@ -32,16 +32,18 @@ function siteSize() {
       const bytes = fs.readFileSync(file);
       const compressible = /\.(html|js|css|json|webmanifest|wasm|data)$/.test(entry.name);
       const sent = compressible ? zlib.gzipSync(bytes, {level: 6}).length : bytes.length;
-      const part = entry.name.endsWith('.wasm') ? 'wasm'
+      const part = entry.name === 'morvanta-tracker.wasm' ? 'tracker'
+                   : entry.name.endsWith('.wasm') ? 'wasm'
                    : entry.name.endsWith('.data') ? 'assets' : 'rest';
       parts[part] += sent;
     }
   };
   walk(SITE);
-  const total = parts.wasm + parts.assets + parts.rest;
-  row('first visit, program (morvanta.wasm)', mb(parts.wasm), '', '');
+  const total = parts.wasm + parts.tracker + parts.assets + parts.rest;
+  row('first visit, the app (morvanta.wasm)', mb(parts.wasm), '', '');
+  row('first visit, the tracker\'s worker (morvanta-tracker.wasm)', mb(parts.tracker), '', '');
   row('first visit, app files (morvanta.data)', mb(parts.assets), '', '');
-  row('first visit, the rest (page, script, icons, cards.pdf)', mb(parts.rest), '', '');
+  row('first visit, the rest (page, scripts, page font, icons, cards.pdf)', mb(parts.rest), '', '');
   row('first visit, all in', mb(total), '<= 8 MB', total <= 8e6);
 }
 

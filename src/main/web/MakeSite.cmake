@@ -2,7 +2,8 @@
 # the program the build linked there (morvanta.js, .wasm, .data). The service worker lists every
 # file of the site and carries a version made from their contents, so a changed site replaces the
 # copies that phones keep.
-#   cmake -DSITE=DIR -DPAGE=src/main/web/site -DASSETS=assets -DVERSION=x.y.z -P MakeSite.cmake
+#   cmake -DSITE=DIR -DPAGE=src/main/web/site -DASSETS=assets -DFONTS=DIR -DVERSION=x.y.z \
+#         -P MakeSite.cmake
 cmake_minimum_required(VERSION 3.25)
 file(MAKE_DIRECTORY ${SITE}/icons ${SITE}/fonts)
 foreach(_file index.html page.css page.js manifest.webmanifest tracker-worker.js)
@@ -12,8 +13,7 @@ foreach(_icon web_icon_192 web_icon_512 web_icon_maskable_512)
     configure_file(${ASSETS}/ui/${_icon}.png ${SITE}/icons/${_icon}.png COPYONLY)
 endforeach()
 configure_file(${ASSETS}/cards/cards.pdf ${SITE}/cards.pdf COPYONLY)
-configure_file(/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf
-               ${SITE}/fonts/Comfortaa-Bold.ttf COPYONLY)
+configure_file(${FONTS}/Comfortaa-Bold.ttf ${SITE}/fonts/Comfortaa-Bold.ttf COPYONLY)
 
 file(GLOB_RECURSE _files RELATIVE ${SITE} ${SITE}/*)
 list(FILTER _files EXCLUDE REGEX "^sw\\.js$")
