@@ -41,6 +41,8 @@ using tracking_test::Placement;
 using Quad = std::array<::cv::Point2f, 4>;
 
 const ::cv::Size kFrame(640, 480);
+// --per-frame: the real video's and camera-like sequences' errors frame by frame too.
+bool perFrame = false;
 
 // [SECTION] statistics
 
@@ -359,6 +361,28 @@ struct Table {
     }
 };
 
+// Each frame's corner error in every column (-1: not found), with the reference's correlation and
+// torn rows, for a look at where the misses are.
+void PrintPerFrame(const std::string& title, const std::vector<Run>& runs, size_t count,
+                   const real_video::Reference* reference, size_t every) {
+    std::printf("%s: corner error per frame (px; -1 not found)\n", title.c_str());
+    for (size_t f = 0; f < count; ++f) {
+        std::printf("  %3zu", f);
+        for (const Run& run : runs) {
+            const auto at = std::find(run.frames.begin(), run.frames.end(), static_cast<int>(f));
+            std::printf(" %8.3f", at == run.frames.end()
+                                      ? -1.0
+                                      : run.errors[size_t(at - run.frames.begin())]);
+        }
+        if (reference != nullptr) {
+            std::printf("   rho %.4f torn rows %d", reference->rho[f * every],
+                        reference->masked[f * every]);
+        }
+        std::printf("\n");
+    }
+    std::printf("\n");
+}
+
 std::vector<camera_like::Sequence> CameraLikeSet(const ::cv::Mat& card) {
     struct Case {
         const char* name;
@@ -416,6 +440,9 @@ void CameraLike(const Cards& cards, const std::vector<Column>& columns,
             smoothOn[c].push_back(TrackOne(images, truth, cards.models[0], columns[c], true));
         }
         table.Add(sequence.name, runs, images.size());
+        if (perFrame) {
+            PrintPerFrame(sequence.name, runs, images.size(), nullptr, 1);
+        }
     }
     table.Print();
 }
@@ -494,6 +521,11 @@ void RealVideoTables(const RealVideo& real, const std::vector<Column>& columns) 
     table.Add("postcard made hard, smoothing off", hardOff, hard.size());
     table.Add("postcard made hard, smoothing on", hardOn, hard.size());
     table.Print();
+    if (perFrame) {
+        PrintPerFrame("postcard, smoothing off", off, real.frames.size(), &real.reference, 1);
+        PrintPerFrame("postcard made hard, smoothing off", hardOff, hard.size(), &real.reference,
+                      3);
+    }
     const Run& a = on.back();
     const Run& b = off.back();
     std::printf(
@@ -528,6 +560,8 @@ constexpr const char* HELP =
     "  --real-video VIDEO  also measure on a real video of one card, against its reference\n"
     "  --reference CSV     that reference (default: bench/data/<VIDEO's name>.reference.csv)\n"
     "  --only PART         only real, camera-like or the rest (classic)\n"
+    "  --per-frame         also print each frame's corner error of the real video and the\n"
+    "                      camera-like sequences\n"
     "  --make-reference    make the reference of a real video by the slow method (RealVideo.h),\n"
     "                      with a contact sheet to check it by eye\n";
 
@@ -586,6 +620,10 @@ int main(int argc, char** argv) {
         if (word == "--version") {
             std::printf("morvanta-tracking-bench %s\n", engine::build::VERSION);
             return 0;
+        }
+        if (word == "--per-frame") {
+            perFrame = true;
+            continue;
         }
         if (word == "--make-reference" && i + 2 < argc) {
             return MakeReference(argv[i + 1], argv[i + 2], i + 3 < argc ? argv[i + 3] : "");
