@@ -6,12 +6,18 @@
 // the two so that a slower moment of the machine falls on both. Prints the median and the 95th
 // percentile of the frame time of each, and their ratios (goal: the AR frame at most 1.15 times
 // the tracker alone).
+//
+// The same program is built for WebAssembly and run under node: --save-frames FILE writes the
+// recorded frames, --load-frames FILE replays them instead of recording, and --tracker-only leaves
+// the AR scene out, so that the tracker's time as WebAssembly and native is measured on the very
+// same frames (scripts/bench-web.sh prints their ratio).
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,6 +99,62 @@ Recording Record(int count) {
         r.frames.push_back(frame.image.clone());
     }
     return r;
+}
+
+// A recording as a file: "MVFRAMES", the frame count, width and height (int32), the intrinsics
+// (fx, fy, cx, cy as doubles), then each frame's 8-bit BGR pixels, rows from the top.
+constexpr char FRAMES_MAGIC[8] = {'M', 'V', 'F', 'R', 'A', 'M', 'E', 'S'};
+
+bool SaveRecording(const Recording& r, const std::string& file) {
+    std::ofstream out(file, std::ios::binary);
+    const int32_t header[3] = {static_cast<int32_t>(r.frames.size()), r.frames.front().cols,
+                               r.frames.front().rows};
+    const double k[4] = {r.intrinsics.fx, r.intrinsics.fy, r.intrinsics.cx, r.intrinsics.cy};
+    out.write(FRAMES_MAGIC, sizeof FRAMES_MAGIC);
+    out.write(reinterpret_cast<const char*>(header), sizeof header);
+    out.write(reinterpret_cast<const char*>(k), sizeof k);
+    for (const ::cv::Mat& frame : r.frames) {
+        const ::cv::Mat whole = frame.isContinuous() ? frame : frame.clone();
+        out.write(reinterpret_cast<const char*>(whole.data),
+                  static_cast<std::streamsize>(whole.total() * whole.elemSize()));
+    }
+    return static_cast<bool>(out.flush());
+}
+
+bool LoadRecording(const std::string& file, Recording& r, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    char magic[8] = {};
+    int32_t header[3] = {};
+    double k[4] = {};
+    in.read(magic, sizeof magic);
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    in.read(reinterpret_cast<char*>(k), sizeof k);
+    if (!in || std::memcmp(magic, FRAMES_MAGIC, sizeof magic) != 0) {
+        error = file + " is not a recording of this benchmark (--save-frames writes one)";
+        return false;
+    }
+    if (header[0] < 2 || header[0] > 100000 || header[1] < 32 || header[1] > 8192 ||
+        header[2] < 32 || header[2] > 8192) {
+        error = file + " declares " + std::to_string(header[0]) + " frames of " +
+                std::to_string(header[1]) + "x" + std::to_string(header[2]) + ": not a recording";
+        return false;
+    }
+    r.intrinsics.fx = k[0];
+    r.intrinsics.fy = k[1];
+    r.intrinsics.cx = k[2];
+    r.intrinsics.cy = k[3];
+    for (int32_t i = 0; i < header[0]; ++i) {
+        ::cv::Mat frame(header[2], header[1], CV_8UC3);
+        in.read(reinterpret_cast<char*>(frame.data),
+                static_cast<std::streamsize>(frame.total() * frame.elemSize()));
+        if (!in) {
+            error = file + " ends after " + std::to_string(i) + " of its " +
+                    std::to_string(header[0]) + " frames";
+            return false;
+        }
+        r.frames.push_back(frame);
+    }
+    return true;
 }
 
 std::unique_ptr<tracking::cv::CvTracking> Tracker(const Recording& r) {
@@ -193,6 +255,8 @@ double Percentile(std::vector<double> v, double p) {
 int main(int argc, char** argv) {
     int frames = 240;
     int rounds = 5;
+    std::string saveFrames, loadFrames;
+    bool trackerOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::printf(
@@ -200,8 +264,11 @@ int main(int argc, char** argv) {
                 "The AR scene's per-frame CPU work without drawing, against the tracker alone on\n"
                 "the same virtual-camera frames (both cards in view). Rounds alternate; prints\n"
                 "median and 95th percentile frame times and their ratios (goal: at most %.2fx).\n"
-                "  --frames N   frames a round (default 240)\n"
-                "  --rounds R   rounds of each (default 5)\n",
+                "  --frames N          frames a round (default 240)\n"
+                "  --rounds R          rounds of each (default 5)\n"
+                "  --save-frames FILE  also write the recorded frames to FILE\n"
+                "  --load-frames FILE  replay the frames of FILE instead of recording\n"
+                "  --tracker-only      time the tracker alone (no AR scene)\n",
                 GOAL);
             return 0;
         }
@@ -221,21 +288,52 @@ int main(int argc, char** argv) {
             ++i;
             continue;
         }
+        if ((std::strcmp(argv[i], "--save-frames") == 0 ||
+             std::strcmp(argv[i], "--load-frames") == 0) &&
+            i + 1 < argc) {
+            (std::strcmp(argv[i], "--save-frames") == 0 ? saveFrames : loadFrames) = argv[i + 1];
+            ++i;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--tracker-only") == 0) {
+            trackerOnly = true;
+            continue;
+        }
         std::fprintf(stderr, "morvanta-ar-bench: unknown argument '%s' (see --help)\n", argv[i]);
         return 2;
     }
 
-    const Recording recording = Record(frames);
+    Recording recording;
+    if (loadFrames.empty()) {
+        recording = Record(frames);
+    } else if (std::string error; !LoadRecording(loadFrames, recording, error)) {
+        std::fprintf(stderr, "morvanta-ar-bench: %s\n", error.c_str());
+        return 2;
+    }
+    if (!saveFrames.empty() && !SaveRecording(recording, saveFrames)) {
+        std::fprintf(stderr, "morvanta-ar-bench: cannot write %s\n", saveFrames.c_str());
+        return 2;
+    }
     std::vector<double> alone, scene;
     int foundAlone = 0, foundScene = 0;
     for (int round = 0; round < rounds; ++round) {
         TrackerAlone(recording, alone, foundAlone);
-        ARScene(recording, scene, foundScene);
+        if (!trackerOnly) {
+            ARScene(recording, scene, foundScene);
+        }
     }
     const double aloneMedian = Percentile(alone, 0.5), aloneP95 = Percentile(alone, 0.95);
+    if (trackerOnly) {
+        std::printf("frames: %zu, %d rounds, tracker alone, cards found a frame %.2f\n",
+                    recording.frames.size(), rounds,
+                    static_cast<double>(foundAlone) / alone.size());
+        std::printf("tracker alone:  median %7.3f ms   p95 %7.3f ms\n", aloneMedian * 1e3,
+                    aloneP95 * 1e3);
+        return 0;
+    }
     const double sceneMedian = Percentile(scene, 0.5), sceneP95 = Percentile(scene, 0.95);
-    std::printf("frames: %d a round, %d rounds of each, on the virtual camera (slow pan)\n", frames,
-                rounds);
+    std::printf("frames: %zu a round, %d rounds of each, on the virtual camera (slow pan)\n",
+                recording.frames.size(), rounds);
     std::printf("cards found a frame: tracker alone %.2f, AR scene %.2f\n",
                 static_cast<double>(foundAlone) / alone.size(),
                 static_cast<double>(foundScene) / scene.size());

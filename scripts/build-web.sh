@@ -31,6 +31,11 @@ cmake --build build -j "$JOBS" --target morvanta_trackers
 
 WEB_ARGS=(-DMORVANTA_WEB_LIBS="$PREFIX" -DMORVANTA_HOST_RAW_DIR="$PWD/build/share/morvanta/raw"
           -DCMAKE_BUILD_TYPE=Release -DMORVANTA_WERROR=ON)
+# A build made with another prefix of libraries starts afresh (its found libraries are cached).
+if [ -f build-web/CMakeCache.txt ] &&
+    ! grep -qxF "MORVANTA_WEB_LIBS:PATH=$PREFIX" build-web/CMakeCache.txt; then
+    rm -rf build-web/CMakeCache.txt build-web/CMakeFiles
+fi
 emcmake cmake -S . -B build-web -G Ninja "${WEB_ARGS[@]}" >/dev/null
 if [ "$ALL" = 1 ]; then
     cmake --build build-web -j "$JOBS"

@@ -89,7 +89,17 @@ const server = http.createServer((request, response) => {
     return done(404);
   }
   const ext = path.extname(file).toLowerCase();
+  // A validator, as static hosts give: a second fetch of an unchanged file (the service worker's
+  // copy of what the page just loaded) is answered "not modified", without the file again.
+  const stat = fs.statSync(file);
+  const etag = `"${stat.size.toString(16)}-${Math.floor(stat.mtimeMs).toString(16)}"`;
+  if (request.headers['if-none-match'] === etag) {
+    response.writeHead(304, {'ETag': etag, 'Cache-Control': 'no-cache'});
+    response.end();
+    return done(304);
+  }
   const headers = {
+    'ETag': etag,
     'Content-Type': TYPES[ext] || 'application/octet-stream',
     'Cache-Control': 'no-cache',
     'X-Content-Type-Options': 'nosniff',

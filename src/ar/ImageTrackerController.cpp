@@ -15,6 +15,12 @@ constexpr const char* NO_MODE_SCENE_CONTROLLER = "WTF? Where is mode scene contr
 
 // [SECTION] lifecycle
 
+ImageTrackerController::ImageTrackerController() {
+    DeclareOperation("SetNormalMode", [this] { SetNormalMode(); });
+    DeclareOperation("SetExtendedMode", [this] { SetExtendedMode(); });
+    DeclareOperation("SetMultiMode", [this] { SetMultiMode(); });
+}
+
 void ImageTrackerController::OnCreate() {
     _cameraBackground = GetEngine().FindComponent<tracking::CameraBackgroundComponent>();
     if (!_cameraBackground) {

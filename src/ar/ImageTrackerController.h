@@ -25,6 +25,10 @@
 // tracker stopped and destroyed, the camera stopped.
 class ImageTrackerController : public engine::Component {
 public:
+    // Answers SetNormalMode, SetExtendedMode and SetMultiMode by name, as controls bound to them
+    // in the editor call them.
+    ImageTrackerController();
+
     // [SECTION] lifecycle
     void OnCreate() override;
     void OnStart() override;

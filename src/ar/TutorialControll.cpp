@@ -6,6 +6,10 @@
 #include "engine/Engine.h"
 #include "engine/SceneObject.h"
 
+TutorialControll::TutorialControll() {
+    DeclareOperation("SetActive", [this] { SetActive(); });
+}
+
 void TutorialControll::OnCreate() {
     _thisCnvGroup = Object().GetComponent<engine::UiGroup>();
     _thisRectTransform = Object().GetComponent<engine::RectTransform>();

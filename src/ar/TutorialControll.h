@@ -11,6 +11,9 @@
 // the panel itself, whose UI group and rectangle it takes on creation.
 class TutorialControll : public engine::Component {
 public:
+    // Answers "SetActive" by name, as a control bound to it in the editor calls it.
+    TutorialControll();
+
     // [SECTION] editor values
     engine::Ref<engine::Button> _startBTN;
 

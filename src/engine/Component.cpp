@@ -42,39 +42,71 @@ void Component::StopAllRoutines() {
     GetEngine().GetRoutines().StopAllOf(*this);
 }
 
-void Component::DeclareOperation(std::string name, std::function<void()> operation) {
-    for (auto& [existing, op] : _operations) {
-        if (existing == name) {
-            op = std::move(operation);
-            return;
+Component::NamedOperation& Component::OperationSlot(std::string name) {
+    for (NamedOperation& op : _operations) {
+        if (op.name == name) {
+            return op;
         }
     }
-    _operations.emplace_back(std::move(name), std::move(operation));
+    return _operations.emplace_back(NamedOperation{std::move(name), {}, {}});
+}
+
+const Component::NamedOperation* Component::FindOperation(std::string_view name) const {
+    for (const NamedOperation& op : _operations) {
+        if (op.name == name) {
+            return &op;
+        }
+    }
+    return nullptr;
+}
+
+void Component::DeclareOperation(std::string name, std::function<void()> operation) {
+    NamedOperation& op = OperationSlot(std::move(name));
+    op.call = std::move(operation);
+    op.callValue = nullptr;
+}
+
+void Component::DeclareOperationWithValue(std::string name,
+                                          std::function<void(const nlohmann::json&)> operation) {
+    NamedOperation& op = OperationSlot(std::move(name));
+    op.callValue = std::move(operation);
+    op.call = nullptr;
 }
 
 bool Component::CallOperation(std::string_view name) {
-    for (auto& [existing, op] : _operations) {
-        if (existing == name) {
-            op();
-            return true;
-        }
+    const NamedOperation* op = FindOperation(name);
+    if (!op || !op->call) {
+        return false;
     }
-    return false;
+    // A copy: the operation may declare operations itself.
+    std::function<void()> call = op->call;
+    call();
+    return true;
+}
+
+bool Component::CallOperation(std::string_view name, const nlohmann::json& value) {
+    const NamedOperation* op = FindOperation(name);
+    if (!op || !op->callValue) {
+        return false;
+    }
+    std::function<void(const nlohmann::json&)> call = op->callValue;
+    call(value);
+    return true;
 }
 
 bool Component::AnswersOperation(std::string_view name) const {
-    for (const auto& entry : _operations) {
-        if (entry.first == name) {
-            return true;
-        }
-    }
-    return false;
+    return FindOperation(name) != nullptr;
+}
+
+bool Component::OperationTakesValue(std::string_view name) const {
+    const NamedOperation* op = FindOperation(name);
+    return op && op->callValue;
 }
 
 std::vector<std::string> Component::OperationNames() const {
     std::vector<std::string> names;
-    for (const auto& entry : _operations) {
-        names.push_back(entry.first);
+    for (const NamedOperation& op : _operations) {
+        names.push_back(op.name);
     }
     return names;
 }

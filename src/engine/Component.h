@@ -96,9 +96,15 @@ public:
     void StopAllRoutines();
 
     // [SECTION] named operations (animation events, editor-wired calls by name)
-    // Calls the operation of that name if this component answers it; false if it does not.
+    // Calls the operation of that name if this component answers it and it takes no value;
+    // false otherwise.
     bool CallOperation(std::string_view name);
+    // Calls the operation of that name that takes a value (a list of texts, say: what a tester
+    // or an editor-wired call passes); false if this component answers none. The operation
+    // throws std::invalid_argument for a value it cannot take.
+    bool CallOperation(std::string_view name, const nlohmann::json& value);
     bool AnswersOperation(std::string_view name) const;
+    bool OperationTakesValue(std::string_view name) const;
     std::vector<std::string> OperationNames() const;
 
     // [SECTION] state the engine keeps
@@ -112,6 +118,9 @@ public:
 protected:
     // Declares an operation that animation events (or anything calling by name) may reach.
     void DeclareOperation(std::string name, std::function<void()> operation);
+    // Declares an operation that takes a value; animation events, which pass none, never call it.
+    void DeclareOperationWithValue(std::string name,
+                                   std::function<void(const nlohmann::json&)> operation);
 
 private:
     friend class Engine;
@@ -123,7 +132,14 @@ private:
 
     SceneObject* _object = nullptr;
     ComponentState _state = ComponentState::Attached;
-    std::vector<std::pair<std::string, std::function<void()>>> _operations;
+    struct NamedOperation {
+        std::string name;
+        std::function<void()> call;                            // one that takes no value
+        std::function<void(const nlohmann::json&)> callValue;  // one that takes a value
+    };
+    NamedOperation& OperationSlot(std::string name);
+    const NamedOperation* FindOperation(std::string_view name) const;
+    std::vector<NamedOperation> _operations;
 };
 
 }  // namespace engine

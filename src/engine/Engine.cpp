@@ -62,6 +62,7 @@ void Engine::Step(double unscaledSeconds) {
     }
     _time.Advance(unscaledSeconds);
     uint64_t frame = _time.FrameCount();
+    _unchangedPicture = false;  // until the drawing system says otherwise
 
     // 2. scene load
     if (auto due = _scenes.TakeDue()) {

@@ -93,6 +93,16 @@ public:
     void Shutdown();
     bool IsShutDown() const { return _shutDown; }
 
+    // [SECTION] what the frame drew
+    // Whether the last Step drew the very picture the frame before it drew (nothing on the screen
+    // moved, appeared or changed), as the drawing system found when it drew [Draw]. A runner that
+    // shows frames reads it after Step: such a frame need not be shown again (a window keeps its
+    // last picture), so a screen where nothing moves costs next to nothing. False when no drawing
+    // system said so: a frame without one counts as changed.
+    bool FrameChangedNothingDrawn() const { return _unchangedPicture; }
+    // The drawing system's call, in [Draw] of every frame it draws.
+    void ReportPictureUnchanged(bool unchanged) { _unchangedPicture = unchanged; }
+
     // [SECTION] objects
     // A new root object in the active scene (or in the persistent scene before the first load).
     SceneObject& CreateObject(std::string name);
@@ -205,6 +215,7 @@ private:
     bool _rebuildLiveEveryPass = false;
     bool _paused = false;
     bool _shutDown = false;
+    bool _unchangedPicture = false;  // this frame drew the last frame's picture
     int _passDepth = 0;
 };
 

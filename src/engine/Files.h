@@ -19,7 +19,8 @@ struct WriteFault {
 
 // Writes `bytes` to `path` so that a reader sees either the old file or the whole new one:
 // a temporary file beside it, flushed to disk, then renamed over. Creates missing folders. A
-// symbolic link at `path` is written through: its target is replaced, the link stays.
+// symbolic link at `path` is written through: its target is replaced, the link stays. An
+// existing `path` that is not a regular file (a device, FIFO or folder) is refused (OutputFile).
 // On failure returns false, sets `error` to the reason (the path is not repeated in it), and
 // leaves the old file and no temporary file behind.
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, std::string& error,

@@ -9,7 +9,8 @@
 
 namespace engine {
 
-enum class LogLevel { Info, Warning, Error };
+// Debug: what a library says of itself (only in the log file and the memory sink, unless echoed).
+enum class LogLevel { Debug, Info, Warning, Error };
 
 const char* LogLevelName(LogLevel level);
 
@@ -24,6 +25,7 @@ struct LogEntry {
 class Log {
 public:
     // [SECTION] writing
+    void Debug(std::string_view text) { Write(LogLevel::Debug, text); }
     void Info(std::string_view text) { Write(LogLevel::Info, text); }
     void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
     void Error(std::string_view text) { Write(LogLevel::Error, text); }

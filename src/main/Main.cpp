@@ -20,6 +20,7 @@
 #include "main/runner/RunnerOptions.h"
 #include "main/runner/ScenarioParser.h"
 #include "main/runner/ScenarioRunner.h"
+#include "main/runner/ScriptData.h"
 #include "main/runner/ScriptedCards.h"
 
 namespace fs = std::filesystem;
@@ -30,20 +31,6 @@ namespace {
 std::string RawFolder(const AppPaths& paths) {
     return (paths.rawFilesDir.empty() ? AppPaths::FromEnvironment().rawFilesDir : paths.rawFilesDir)
         .string();
-}
-
-// Copies the folder `data` beside a script into a fresh temporary folder, for a script whose
-// header names @DATA@. Returns the temporary folder (the copy is its `data`).
-fs::path CopyScriptData(const fs::path& script) {
-    fs::path source = script.parent_path() / "data";
-    if (!fs::is_directory(source)) {
-        throw std::runtime_error("its header names " + std::string(SCRIPT_DATA_WORD) +
-                                 ", a copy of the folder data beside it, and there is no " +
-                                 source.string());
-    }
-    fs::path root = MakeTempFolder("scenario-data");
-    fs::copy(source, root / "data", fs::copy_options::recursive);
-    return root;
 }
 
 // Reads the whole scenario, checks it against every scene of the app, takes the options of its
@@ -145,6 +132,14 @@ int RunHeadless(const RunnerOptions& options) {
         std::fprintf(stderr, "morvanta: %s\n", cameraError.c_str());
         return 2;
     }
+    // Every option checked: the settings folder is this app's until it has quit.
+    std::string lockError;
+    const std::unique_ptr<SettingsFolderLock> lock =
+        SettingsFolderLock::Take(h.paths.configDir, lockError);
+    if (!lock) {
+        std::fprintf(stderr, "morvanta: %s\n", lockError.c_str());
+        return 1;
+    }
     h.makeTracking = options.tracking == TrackingMode::Thread ? camera.makeThreaded : camera.make;
     h.screenWidth = options.screenWidth;
     h.screenHeight = options.screenHeight;
@@ -152,6 +147,9 @@ int RunHeadless(const RunnerOptions& options) {
     h.echoLog = true;
     HeadlessHarness app(h);
     app.GetLog().SetEchoLevel(options.verbose ? engine::LogLevel::Info : engine::LogLevel::Warning);
+    if (options.paths.picturesDir.empty() && !defaults.notice.empty()) {
+        app.GetLog().Warning(defaults.notice);
+    }
     app.GetLog().Info(camera.description);
     std::printf("%s\n", camera.description.c_str());
 

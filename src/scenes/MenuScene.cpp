@@ -20,6 +20,10 @@ constexpr const char* INSTRUCTIONS_TEXT =
     "5. Or pick a dinosaur below to see it in 3D and read facts about it.";
 
 constexpr float MENU_BUTTON_WIDTH = 296.0f;
+// The 3D buttons show the dinosaur's portrait at their left: taller than a plain button.
+constexpr float PORTRAIT_BUTTON_HEIGHT = 64.0f;
+constexpr float PORTRAIT_WIDTH = 92.0f;
+constexpr float PORTRAIT_INSET = 12.0f;
 constexpr const char* INSTRUCTIONS_CONTROLLER = "animations/ui/instructions_panel.controller.json";
 
 // The instructions panel: a sheet that waits above the top edge of the screen with only its tab
@@ -60,6 +64,24 @@ void InstructionsPanel(engine::SceneObject& canvas) {
     script._anim = &anim;
 }
 
+// A 3D button: the dinosaur's portrait at its left, standing a little out of the button, and its
+// name beside it.
+engine::Button& PortraitButton(engine::SceneObject& canvas, const std::string& name, float y,
+                               const std::string& label, const char* art, float aspect) {
+    engine::SceneObject& object =
+        Box(canvas, name, {0.5f, y}, {0, 0}, {MENU_BUTTON_WIDTH, PORTRAIT_BUTTON_HEIGHT});
+    engine::Button& button = MakeButton(object, label, ButtonStyle::Secondary);
+    Decoration(
+        Box(object, name + "Portrait", {0.0f, 0.5f}, {PORTRAIT_INSET + PORTRAIT_WIDTH * 0.5f, 2.0f},
+            {PORTRAIT_WIDTH, PORTRAIT_WIDTH / aspect}),
+        theme::WHITE, art);
+    if (engine::SceneObject* text = object.Find(name + "Label")) {
+        text->GetComponent<engine::RectTransform>()->SetStretched(
+            {0, 0}, {1, 1}, {PORTRAIT_INSET + PORTRAIT_WIDTH + 6.0f, 4.0f, 12.0f, 4.0f});
+    }
+    return button;
+}
+
 }  // namespace
 
 void BuildMenuScene(engine::Scene& scene) {
@@ -82,15 +104,13 @@ void BuildMenuScene(engine::Scene& scene) {
             engine::Action(&controller, &MainMenuSceneController::ButtonARHandler));
     Text(Box(canvas, "Menu3DLabel", {0.5f, 0.43f}, {0, 0}, {MENU_BUTTON_WIDTH, 32}),
          "Meet them in 3D", theme::TEXT_BODY, theme::SAND);
-    MakeButton(Box(canvas, "MenuTRexButton", {0.5f, 0.30f}, {0, 0},
-                   {MENU_BUTTON_WIDTH, theme::TOUCH_TARGET}),
-               "Tyrannosaurus", ButtonStyle::Secondary, theme::SILHOUETTE_TREX)
+    PortraitButton(canvas, "MenuTRexButton", 0.30f, "Tyrannosaurus", theme::ART_TREX,
+                   theme::ART_TREX_ASPECT)
         .OnClick()
         .AddPersistentListener(
             engine::Action(&controller, &MainMenuSceneController::ButtonModelOneHandler));
-    MakeButton(Box(canvas, "MenuSpinosaurusButton", {0.5f, 0.12f}, {0, 0},
-                   {MENU_BUTTON_WIDTH, theme::TOUCH_TARGET}),
-               "Spinosaurus", ButtonStyle::Secondary, theme::SILHOUETTE_SPINOSAURUS)
+    PortraitButton(canvas, "MenuSpinosaurusButton", 0.12f, "Spinosaurus", theme::ART_SPINOSAURUS,
+                   theme::ART_SPINOSAURUS_ASPECT)
         .OnClick()
         .AddPersistentListener(
             engine::Action(&controller, &MainMenuSceneController::ButtonModelTwoHandler));

@@ -15,6 +15,7 @@
 #include "models/SoundOnAnimationHandler.h"
 #include "models/SpinosaurusComponent.h"
 #include "models/TRexComponent.h"
+#include "scenes/CaptionUi.h"
 #include "scenes/SceneAssets.h"
 #include "scenes/SceneCatalogue.h"
 #include "scenes/ScreenshotUi.h"
@@ -25,7 +26,7 @@
 #include "viewer3d/Mode3DSceneController.h"
 #include "viewer3d/Page3dViewController.h"
 
-// The 3D scene, always in landscape: one dinosaur standing on a sandy ground under a warm key
+// The 3D scene, always in landscape: one dinosaur standing on a patch of grass under a warm key
 // light, a cool fill and a rim from behind, seen by a camera that frames it whole between the
 // page's top row of buttons (Menu, Growl / Run / Walk, Photo) and the facts carousel at the
 // bottom. Both dinosaurs are built, active; the controller shows the one chosen in the menu.
@@ -45,15 +46,19 @@ using namespace uibuild;
 // the model's height from a little above; at the starting field of view the model fills the
 // band between the top row and the carousel with room to turn, and a pinch brings it closer.
 constexpr engine::Vector3 LOOK_AT{0.0f, 0.14f, 0.0f};
-constexpr float CAMERA_DISTANCE = 1.7f;
+constexpr float CAMERA_DISTANCE = 1.55f;
 constexpr float CAMERA_PITCH = -8.0f;  // degrees, looking down
 constexpr float START_FIELD_OF_VIEW = 40.0f;
-constexpr engine::Color SKY{0.80f, 0.89f, 0.93f, 1.0f};
-constexpr engine::Color GROUND{0.86f, 0.79f, 0.62f, 1.0f};
+// A sky from a clear blue at the top to a warm haze at the horizon, over a round patch of soft
+// grass a little wider than the turning dinosaur, its rim fading into the haze.
+constexpr engine::Color SKY{0.62f, 0.80f, 0.93f, 1.0f};
+constexpr engine::Color HORIZON{0.96f, 0.93f, 0.84f, 1.0f};
+constexpr engine::Color GROUND{0.58f, 0.73f, 0.42f, 1.0f};
+constexpr float GROUND_DIAMETER = 2.2f;
 // The dinosaur turned three-quarters towards the camera, head to the right.
 constexpr float MODEL_YAW = 45.0f;
 
-void Camera(engine::Scene& scene) {
+engine::Camera& Camera(engine::Scene& scene) {
     engine::SceneObject& object = scene.CreateObject("Mode3DCamera");
     float pitch = glm::radians(CAMERA_PITCH);
     object.GetTransform().SetLocalPosition(
@@ -64,7 +69,11 @@ void Camera(engine::Scene& scene) {
     camera.SetFieldOfView(START_FIELD_OF_VIEW);
     camera.SetClipPlanes(0.05f, 60.0f);
     camera.SetClearColor(SKY);
+    camera.SetSkyGradient(HORIZON);
+    // Framed for landscape; a browser held upright shows the same width of the scene.
+    camera.SetKeepsWidthUpright(true);
     object.AddComponent<FieldOfViewPinch>()._camera = &camera;
+    return camera;
 }
 
 void Light(engine::Scene& scene, std::string name, engine::LightType type, engine::Color color,
@@ -77,8 +86,8 @@ void Light(engine::Scene& scene, std::string name, engine::LightType type, engin
     light.SetIntensity(intensity);
 }
 
-void Stage(engine::Scene& scene) {
-    Camera(scene);
+engine::Camera& Stage(engine::Scene& scene) {
+    engine::Camera& camera = Camera(scene);
     // Directional lights shine along their object's −Z: the key from the upper left in front of
     // the model, the fill from the right, the rim from behind and above.
     Light(scene, "Mode3DKeyLight", engine::LightType::Directional, {1.0f, 0.92f, 0.78f, 1.0f}, 1.0f,
@@ -91,8 +100,9 @@ void Stage(engine::Scene& scene) {
           0.35f);
     auto& ground = scene.CreateObject("Mode3DGround").AddComponent<engine::GroundPlane>();
     ground.SetColor(GROUND);
-    ground.SetSize({30.0f, 30.0f});
+    ground.SetSize({GROUND_DIAMETER, GROUND_DIAMETER});
     ground.SetShadowOpacity(0.4f);
+    return camera;
 }
 
 // [SECTION] dinosaurs
@@ -213,6 +223,10 @@ AnimationButtonsDino AnimationButtons(engine::SceneObject& page) {
     float width = 3.0f * ACTION_WIDTH + 2.0f * ACTION_GAP;
     engine::SceneObject& set =
         Box(page, "Mode3DAnimationButtons", {0.5f, 1.0f}, {0.0f, ROW_CENTER}, {width, ROW_HEIGHT});
+    // The scene asks for landscape; shown upright (a browser cannot always turn its page), the
+    // row between Menu and Photo has no room: the three buttons go to a row of their own below.
+    PlaceWhen(set, ShapePlacement::Shape::Upright)
+        .SetBox({0.5f, 1.0f}, {0.0f, ROW_CENTER - ROW_HEIGHT - ACTION_GAP}, {width, ROW_HEIGHT});
     AnimationButtonsDino buttons;
     buttons._contentCanvasGroup = &Group(set);
     // Growl stands out, as in the AR scene.
@@ -263,11 +277,26 @@ Page3dViewController& Page(engine::Scene& scene, FactsViewController*& facts) {
 }  // namespace
 
 void BuildMode3DScene(engine::Scene& scene) {
-    Stage(scene);
+    engine::Camera& camera = Stage(scene);
     TRexComponent& tRex = TRex(scene);
     SpinosaurusComponent& spinosaurus = Spinosaurus(scene);
+    // The words for the dinosaurs' sounds, behind the page (the page's group is what a photo
+    // hides; the words stay in photos), keeping clear of its buttons and of the facts.
+    engine::SceneObject& words =
+        Stretched(Canvas(scene, "Mode3DCaptionCanvas"), "Mode3DCaptions", {0, 0}, {1, 1});
+    Group(words, 1.0f, false, false);
+    SoundCaption* captions[] = {&AddSoundCaption(tRex.Object(), true),
+                                &AddSoundCaption(spinosaurus.Object(), false)};
+    for (SoundCaption* caption : captions) {
+        CaptionBubble(words, *caption, camera);
+    }
     FactsViewController* facts = nullptr;
     Page3dViewController& page = Page(scene, facts);
+    for (SoundCaption* caption : captions) {
+        KeepCaptionClear(*caption, page.Object(),
+                         {"Mode3DBackButton", "Mode3DAnimationButtons", "Mode3DScreenshotButton",
+                          "Mode3DFacts"});
+    }
 
     // Last, so that in every frame the camera's zoom comes before the loudness read from it.
     auto& controller =

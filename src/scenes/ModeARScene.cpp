@@ -5,6 +5,7 @@
 
 #include "app/PlayerPrefsController.h"
 #include "ar/DeviceOrientationManager.h"
+#include "ar/FaceTheViewer.h"
 #include "ar/ImageTrackerController.h"
 #include "ar/ModeARSceneController.h"
 #include "ar/NoCardHint.h"
@@ -25,6 +26,7 @@
 #include "models/SoundOnAnimationHandler.h"
 #include "models/SpinosaurusComponent.h"
 #include "models/TRexComponent.h"
+#include "scenes/CaptionUi.h"
 #include "scenes/SceneAssets.h"
 #include "scenes/SceneCatalogue.h"
 #include "scenes/ScreenshotUi.h"
@@ -33,6 +35,8 @@
 #include "tracking/scene/CameraBackgroundComponent.h"
 #include "tracking/scene/ImageTargetComponent.h"
 #include "tracking/scene/TrackingDriver.h"
+#include "ui/PrintCardsButton.h"
+#include "ui/SoundCaption.h"
 
 // The AR scene: the camera picture with the two dinosaurs standing on their cards, the Growl /
 // Run / Walk buttons in a portrait and a landscape layout, back, photo and help buttons, a hint
@@ -52,7 +56,7 @@ constexpr float CARD_HEIGHT = 0.070f;
 // Share of the card the dinosaur's footprint may cover at scale 1.
 constexpr float CARD_FILL = 0.92f;
 // The dinosaur stands turned a little towards the viewer, so its head and body both show.
-constexpr float STANDING_YAW_DEGREES = 35.0f;
+constexpr float STANDING_YAW_DEGREES = 40.0f;
 
 // Measures in dp. Every button is a compact one with an icon, so that the top row (Menu, Photo,
 // Help) and the portrait row of Growl / Run / Walk fit the narrowest portrait phone (360 dp).
@@ -70,8 +74,8 @@ constexpr float LANDSCAPE_ACTION_BOTTOM = BAR_GAP;
 
 constexpr const char* TUTORIAL_HEADING = "How to play in AR";
 constexpr const char* TUTORIAL_GROWN_UPS =
-    "For grown-ups: print the two dinosaur cards (cards.pdf, shipped with the app) at actual "
-    "size, 100 %, not \"fit to page\", and cut them out. Lay them flat in good light.";
+    "For grown-ups: print both cards at 100 % (not \"fit to page\"), cut them out and lay "
+    "them flat in good light.";
 constexpr const char* TUTORIAL_CHILDREN =
     "1. Point the camera at a card: your dinosaur jumps onto it.\n"
     "2. Tap Growl, Run or Walk to make it move.\n"
@@ -149,7 +153,7 @@ std::shared_ptr<const engine::SoundClip> Sound(engine::Scene& scene, const char*
 // A target object: the card's stand-in, with its image target, model component and
 // RotateWithOneFinger; child 0 is the dinosaur (scale 1 = standing on the card and fitting it),
 // and the turn and size the user gives it are kept in "<name>SavedRotate".
-void Dinosaur(engine::Scene& scene, const DinoOnCard& dino) {
+SoundCaption* Dinosaur(engine::Scene& scene, const DinoOnCard& dino) {
     const std::string name = dino.targetName;
     engine::SceneObject& target = scene.CreateObject(name);
     auto& image = target.AddComponent<tracking::ImageTargetComponent>();
@@ -171,7 +175,7 @@ void Dinosaur(engine::Scene& scene, const DinoOnCard& dino) {
     auto asset = engine::ModelAsset::Load(SceneAsset(dino.model), error);
     if (!asset) {
         scene.GetEngine().GetLog().Error("AR scene: model not loaded: " + error);
-        return;
+        return nullptr;
     }
     engine::SceneObject& root = asset->Instantiate(scene, &model);
     // Fit: the footprint of the turned model within the card, its feet on the card (y = 0).
@@ -210,8 +214,11 @@ void Dinosaur(engine::Scene& scene, const DinoOnCard& dino) {
         sounds._growlSound = Sound(scene, dino.growlSound);
         sounds._biteSound = Sound(scene, dino.biteSound);
     }
+    SoundCaption& caption = AddSoundCaption(root, dino.trex);
+    caption._shownWith = &image;
     // Hidden until its card is seen.
     image.Hide();
+    return &caption;
 }
 
 // [SECTION] controls
@@ -244,22 +251,52 @@ TutorialControll& HelpOverlay(engine::SceneObject& canvas) {
     Image(panel, theme::JUNGLE_GREEN);
     engine::SceneObject& sheet = Stretched(panel, "ARTutorialSheet", {0, 0}, {1, 1},
                                            {theme::MARGIN, 88.0f, theme::MARGIN, 24.0f});
+    // The sheet is made for an upright screen (the scene holds the screen upright while it is
+    // open). Where the screen cannot be turned (a browser) and lies, the sheet fills the screen:
+    // the children's steps take its left part, the grown-ups' note with its button and the start
+    // button the right part.
+    auto lying = [](engine::SceneObject& object) -> ShapePlacement& {
+        return PlaceWhen(object, ShapePlacement::Shape::Lying);
+    };
+    constexpr float COLUMN = 0.6f;  // where the right part begins, across the sheet
+    lying(sheet).SetStretched({0, 0}, {1, 1}, {theme::MARGIN, 16.0f, theme::MARGIN, 16.0f});
     Panel(sheet, theme::SAND_LIGHT);
     Text(Stretched(sheet, "ARTutorialHeading", {0.0f, 1.0f}, {1.0f, 1.0f},
                    {theme::MARGIN, -56.0f, theme::MARGIN, 16.0f}),
          TUTORIAL_HEADING, theme::TEXT_HEADING, theme::JUNGLE_GREEN_DARK)
         .SetBold(true);
-    Text(Stretched(sheet, "ARTutorialChildText", {0.0f, 0.0f}, {1.0f, 1.0f},
-                   {20.0f, 166.0f, 20.0f, 64.0f}),
-         TUTORIAL_CHILDREN, theme::TEXT_BODY, theme::NEAR_BLACK, engine::TextAlign::Left)
+    engine::SceneObject& steps = Stretched(sheet, "ARTutorialChildText", {0.0f, 0.0f}, {1.0f, 1.0f},
+                                           {20.0f, 172.0f, 20.0f, 62.0f});
+    Text(steps, TUTORIAL_CHILDREN, theme::TEXT_BODY, theme::NEAR_BLACK, engine::TextAlign::Left)
         .SetVerticalAlign(engine::TextVerticalAlign::Top);
-    Text(Stretched(sheet, "ARTutorialParentText", {0.0f, 0.0f}, {1.0f, 0.0f},
-                   {20.0f, 16.0f, 20.0f, -152.0f}),
-         TUTORIAL_GROWN_UPS, theme::TEXT_SMALL, theme::JUNGLE_GREEN_DARK, engine::TextAlign::Left)
+    lying(steps).SetStretched({0.0f, 0.0f}, {COLUMN, 1.0f}, {20.0f, 16.0f, 12.0f, 62.0f});
+    engine::SceneObject& note = Stretched(sheet, "ARTutorialParentText", {0.0f, 0.0f}, {1.0f, 0.0f},
+                                          {20.0f, 66.0f, 20.0f, -170.0f});
+    Text(note, TUTORIAL_GROWN_UPS, theme::TEXT_SMALL, theme::JUNGLE_GREEN_DARK,
+         engine::TextAlign::Left)
         .SetVerticalAlign(engine::TextVerticalAlign::Top);
-    auto& start = MakeButton(Box(panel, "ARTutorialStartButton", {0.5f, 0.0f}, {0.0f, 48.0f},
-                                 {220.0f, theme::TOUCH_TARGET}),
-                             "Let's play!", ButtonStyle::Primary, theme::ICON_CHECK);
+    lying(note).SetStretched({COLUMN, 0.0f}, {1.0f, 1.0f}, {12.0f, 136.0f, 20.0f, 62.0f});
+    // The note's button opens the printable cards that ship with the app.
+    auto& print = sheet.CreateChild("ARTutorialPrintCards").AddComponent<PrintCardsButton>();
+    engine::SceneObject& printButton =
+        Box(sheet, "ARTutorialPrintCardsButton", {0.0f, 0.0f},
+            {20.0f + 110.0f, 12.0f + 0.5f * theme::TOUCH_TARGET}, {220.0f, theme::TOUCH_TARGET});
+    print._button = &MakeButton(printButton, PrintCardsButton::LABEL, ButtonStyle::OnPanel,
+                                theme::ICON_CARD, ButtonSize::Compact);
+    lying(printButton)
+        .SetBox({COLUMN, 0.0f}, {12.0f + 110.0f, 72.0f + 0.5f * theme::TOUCH_TARGET},
+                {220.0f, theme::TOUCH_TARGET});
+    print._document = SceneAsset("cards/cards.pdf").string();
+    engine::SceneObject& startButton = Box(panel, "ARTutorialStartButton", {0.5f, 0.0f},
+                                           {0.0f, 48.0f}, {220.0f, theme::TOUCH_TARGET});
+    auto& start = MakeButton(startButton, "Let's play!", ButtonStyle::Primary, theme::ICON_CHECK);
+    // Lying: at the foot of the sheet's right part (the panel's coordinates: the sheet is
+    // theme::MARGIN in from the panel's sides).
+    lying(startButton)
+        .SetBox({COLUMN, 0.0f},
+                {theme::MARGIN * (1.0f - 2.0f * COLUMN) + 12.0f + 110.0f,
+                 16.0f + 12.0f + 0.5f * theme::TOUCH_TARGET},
+                {220.0f, theme::TOUCH_TARGET});
     auto& tutorial = panel.AddComponent<TutorialControll>();
     tutorial._startBTN = &start;
     return tutorial;
@@ -276,8 +313,7 @@ void BuildModeARScene(engine::Scene& scene) {
     camera.SetClipPlanes(0.01f, 20.0f);
     scene.CreateObject("ARCameraBackground").AddComponent<tracking::CameraBackgroundComponent>();
 
-    Dinosaur(scene, TREX);
-    Dinosaur(scene, SPINOSAURUS);
+    SoundCaption* captions[] = {Dinosaur(scene, TREX), Dinosaur(scene, SPINOSAURUS)};
 
     scene.CreateObject("PlayerPrefsController").AddComponent<PlayerPrefsController>();
     scene.CreateObject("DeviceOrientationManager").AddComponent<DeviceOrientationManager>();
@@ -289,6 +325,19 @@ void BuildModeARScene(engine::Scene& scene) {
     // The tracking driver runs after the scene controller has been created and before the hint
     // reads what it showed.
     scene.CreateObject("ImageTrackerController").AddComponent<ImageTrackerController>();
+    // Each dinosaur turns to face the viewer when its card is first seen (after the driver).
+    for (const DinoOnCard* dino : {&TREX, &SPINOSAURUS}) {
+        engine::SceneObject* target = scene.Find(dino->targetName);
+        if (target == nullptr) {
+            continue;
+        }
+        auto& face = scene.CreateObject(std::string(dino->targetName) + "FaceViewer")
+                         .AddComponent<FaceTheViewer>();
+        face._target = target->GetComponent<tracking::ImageTargetComponent>();
+        face._model = scene.Find(std::string(dino->targetName) + "Model");
+        face._savedRotate = scene.Find(std::string(dino->targetName) + "SavedRotate");
+        face._viewer = &camera.Object();
+    }
     scene.CreateObject("PinchZoom").AddComponent<PinchZoom>();
 
     engine::SceneObject& canvas = Canvas(scene, "ARCanvas");
@@ -296,6 +345,16 @@ void BuildModeARScene(engine::Scene& scene) {
     // Every control lies in one group, "ARControls", which the screenshot capture hides while it
     // reads the screen. The screenshot builder adds the capture's own UI (watermark, preview) in
     // front of this canvas at the end; the controller binds its capture to `_screenshotBTN`.
+    // The words by the dinosaurs for their sounds lie behind the controls but outside their group,
+    // so photos show them; they never take taps.
+    engine::SceneObject& words = Stretched(canvas, "ARCaptions", {0, 0}, {1, 1});
+    Group(words, 1.0f, false, false);
+    for (SoundCaption* caption : captions) {
+        if (caption != nullptr) {
+            CaptionBubble(words, *caption, camera);
+        }
+    }
+
     engine::SceneObject& controls = Stretched(canvas, "ARControls", {0, 0}, {1, 1});
     Group(controls);
 
@@ -304,9 +363,10 @@ void BuildModeARScene(engine::Scene& scene) {
     engine::SceneObject& hint = Box(controls, "ARNoCardHint", {0.5f, 0.62f}, {0, 0}, {328, 64});
     Group(hint, 1.0f, false, false);
     Panel(hint, theme::SAND_LIGHT);
-    Text(Stretched(hint, "ARNoCardHintText", {0, 0}, {1, 1}, {12, 4, 12, 4}), NoCardHint::HINT_TEXT,
-         theme::TEXT_BODY, theme::JUNGLE_GREEN_DARK);
-    hint.AddComponent<NoCardHint>();
+    engine::TextLabel& hintText =
+        Text(Stretched(hint, "ARNoCardHintText", {0, 0}, {1, 1}, {12, 4, 12, 4}),
+             NoCardHint::HINT_TEXT, theme::TEXT_BODY, theme::JUNGLE_GREEN_DARK);
+    hint.AddComponent<NoCardHint>()._text = &hintText;
 
     // Portrait: the three animation buttons across the bottom.
     engine::SceneObject& portrait = Stretched(controls, "ARPortraitContent", {0, 0}, {1, 1});
@@ -343,6 +403,16 @@ void BuildModeARScene(engine::Scene& scene) {
     controller._tutorialBTN._button = &MakeButton(
         Box(controls, "ARTutorialButton", {1.0f, 1.0f}, {-BAR_GAP - size.x * 0.5f, y}, size),
         "Help", ButtonStyle::Secondary, theme::ICON_HELP, ButtonSize::Compact);
+
+    // The words keep clear of every button row.
+    for (SoundCaption* caption : captions) {
+        if (caption == nullptr) {
+            continue;
+        }
+        KeepCaptionClear(*caption, controls,
+                         {"ARBackButton", "ARScreenshotButton", "ARTutorialButton",
+                          "ARPortraitAnimationButtons", "ARLandscapeAnimationButtons"});
+    }
 
     // Last, so the open overlay lies in front of everything.
     TutorialControll& tutorial = HelpOverlay(canvas);

@@ -13,6 +13,8 @@ inline constexpr engine::Color SAND{0.96f, 0.90f, 0.76f, 1.0f};
 inline constexpr engine::Color SAND_LIGHT{0.99f, 0.97f, 0.91f, 1.0f};
 inline constexpr engine::Color SAND_DARK{0.84f, 0.76f, 0.60f, 1.0f};
 inline constexpr engine::Color WARM_ORANGE{0.95f, 0.55f, 0.18f, 1.0f};
+// The comic words by the dinosaurs ("ROAR!"): a deep red-orange, legible on SAND_LIGHT.
+inline constexpr engine::Color CAPTION_INK{0.74f, 0.24f, 0.05f, 1.0f};
 inline constexpr engine::Color NEAR_BLACK{0.11f, 0.11f, 0.10f, 1.0f};
 inline constexpr engine::Color WHITE{1.0f, 1.0f, 1.0f, 1.0f};
 inline constexpr engine::Color CLEAR{0.0f, 0.0f, 0.0f, 0.0f};
@@ -53,5 +55,12 @@ inline constexpr const char* ICON_TOUCH = "icon_touch";
 inline constexpr const char* ICON_WALK = "icon_walk";
 inline constexpr const char* SILHOUETTE_TREX = "silhouette_trex";
 inline constexpr const char* SILHOUETTE_SPINOSAURUS = "silhouette_spinosaurus";
+// Full-colour pictures of the app's own models (drawn by the asset tools), three-quarters facing
+// right, on a transparent background.
+// Trimmed to the animal: their shapes, width over height.
+inline constexpr const char* ART_TREX = "art_trex";
+inline constexpr float ART_TREX_ASPECT = 478.0f / 321.0f;
+inline constexpr const char* ART_SPINOSAURUS = "art_spinosaurus";
+inline constexpr float ART_SPINOSAURUS_ASPECT = 478.0f / 260.0f;
 
 }  // namespace theme

@@ -105,14 +105,23 @@ engine::RectTransform& Page(engine::SceneObject& pages, size_t index) {
     engine::SceneObject& card = Stretched(page, name + "Card", {0, 0}, {1, 1},
                                           {theme::MARGIN, 8.0f, theme::MARGIN, theme::MARGIN});
     Panel(card, theme::SAND_LIGHT);
-    Illustrate(Stretched(card, name + "Picture", {0.0f, 0.57f}, {1.0f, 1.0f}, {16, 8, 16, 16}),
-               index);
-    Text(Stretched(card, name + "Title", {0.0f, 0.41f}, {1.0f, 0.57f}, {20, 0, 20, 0}), text.title,
-         theme::TEXT_HEADING, theme::JUNGLE_GREEN_DARK)
-        .SetBold(true);
-    Text(Stretched(card, name + "Text", {0.0f, 0.0f}, {1.0f, 0.41f}, {20, 16, 20, 8}), text.body,
-         theme::TEXT_BODY, theme::NEAR_BLACK)
+    // Made for an upright screen (the scene asks for portrait); on a lying one (a browser that
+    // cannot turn its page) the picture takes the card's left part, the words its right part.
+    constexpr ShapePlacement::Shape LYING = ShapePlacement::Shape::Lying;
+    constexpr float SPLIT = 0.45f;
+    engine::SceneObject& picture =
+        Stretched(card, name + "Picture", {0.0f, 0.57f}, {1.0f, 1.0f}, {16, 8, 16, 16});
+    Illustrate(picture, index);
+    PlaceWhen(picture, LYING).SetStretched({0.0f, 0.0f}, {SPLIT, 1.0f}, {16, 16, 8, 16});
+    engine::SceneObject& title =
+        Stretched(card, name + "Title", {0.0f, 0.41f}, {1.0f, 0.57f}, {20, 0, 20, 0});
+    Text(title, text.title, theme::TEXT_HEADING, theme::JUNGLE_GREEN_DARK).SetBold(true);
+    PlaceWhen(title, LYING).SetStretched({SPLIT, 0.62f}, {1.0f, 1.0f}, {12, 0, 20, 16});
+    engine::SceneObject& words =
+        Stretched(card, name + "Text", {0.0f, 0.0f}, {1.0f, 0.41f}, {20, 16, 20, 8});
+    Text(words, text.body, theme::TEXT_BODY, theme::NEAR_BLACK)
         .SetVerticalAlign(engine::TextVerticalAlign::Top);
+    PlaceWhen(words, LYING).SetStretched({SPLIT, 0.0f}, {1.0f, 0.62f}, {12, 16, 20, 8});
     return rect;
 }
 

@@ -37,6 +37,12 @@ engine::SceneObject& Band(engine::SceneObject& parent, std::string name, float b
 
 // [SECTION] what an object shows
 
+ShapePlacement& PlaceWhen(engine::SceneObject& object, ShapePlacement::Shape shape) {
+    auto& placement = object.AddComponent<ShapePlacement>();
+    placement._when = shape;
+    return placement;
+}
+
 engine::ImageWidget& Image(engine::SceneObject& object, engine::Color color, std::string sprite) {
     auto& image = object.AddComponent<engine::ImageWidget>();
     image.SetColor(color);
@@ -102,6 +108,10 @@ engine::Button& MakeButton(engine::SceneObject& object, std::string label, Butto
             break;
         case ButtonStyle::Secondary:
             fill = theme::SAND_LIGHT;
+            ink = theme::JUNGLE_GREEN_DARK;
+            break;
+        case ButtonStyle::OnPanel:
+            fill = theme::SAND_DARK;
             ink = theme::JUNGLE_GREEN_DARK;
             break;
         case ButtonStyle::Quiet:

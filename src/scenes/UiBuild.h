@@ -9,6 +9,7 @@
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UiGroup.h"
 #include "scenes/Theme.h"
+#include "ui/ShapePlacement.h"
 
 // Small helpers the scene builders share to lay out UI objects. Sizes and offsets are editor
 // pixels (dp); anchors are fractions of the parent, y up.
@@ -30,6 +31,10 @@ engine::SceneObject& Box(engine::SceneObject& parent, std::string name, engine::
 engine::SceneObject& Band(engine::SceneObject& parent, std::string name, float bottom, float top,
                           float sideMargin = 0.0f);
 
+// Where the object goes instead while the screen has `shape` (ShapePlacement: a browser shows
+// upright what asks for landscape, or lying what asks for portrait); set the place on the result.
+ShapePlacement& PlaceWhen(engine::SceneObject& object, ShapePlacement::Shape shape);
+
 // [SECTION] what an object shows
 engine::ImageWidget& Image(engine::SceneObject& object, engine::Color color,
                            std::string sprite = "");
@@ -48,6 +53,7 @@ engine::UiGroup& Group(engine::SceneObject& object, float opacity = 1.0f, bool i
 enum class ButtonStyle {
     Primary,    // warm orange, the main action of a screen
     Secondary,  // light sand
+    OnPanel,    // darker sand, for a button on a light sand panel
     Quiet,      // no fill, light text (Skip)
     Dot,        // a round page dot, no label
 };

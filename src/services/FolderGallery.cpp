@@ -43,7 +43,16 @@ bool EndsWithNoCase(const std::string& text, std::string_view end) {
 FolderGallery::FolderGallery(fs::path picturesDir, JpegEncoder& encoder)
     : _picturesDir(std::move(picturesDir)),
       _encoder(encoder),
-      _writeChunk(&FolderGallery::WriteAll) {}
+      _writeChunk(&FolderGallery::WriteAll),
+      _flush(&FolderGallery::Flush) {}
+
+bool FolderGallery::Flush(int fd, std::string& error) {
+    if (::fsync(fd) != 0) {
+        error = Errno(errno);
+        return false;
+    }
+    return true;
+}
 
 bool FolderGallery::WriteAll(int fd, const char* data, std::size_t size, std::string& error) {
     while (size > 0) {
@@ -131,8 +140,11 @@ void FolderGallery::WriteAtomically(const fs::path& path, const std::string& byt
         fail("cannot write the image: " + error);
     }
     trace.back() = "fsync(" + temporary + ")";
-    if (::fchmod(fd, 0644) != 0 || ::fsync(fd) != 0) {
-        fail("cannot flush the image to disk: " + Errno(errno));
+    if (::fchmod(fd, 0644) != 0) {
+        fail("cannot set the image's permissions: " + Errno(errno));
+    }
+    if (!_flush(fd, error)) {
+        fail("cannot flush the image to disk: " + error);
     }
     trace.back() = "close(" + temporary + ")";
     if (::close(fd) != 0) {

@@ -23,6 +23,10 @@ public:
     using ChunkWriter =
         std::function<bool(int fd, const char* data, std::size_t size, std::string& error)>;
 
+    // Flushes an open file to disk. Returns false with `error` set (from errno) when it cannot;
+    // tests put one here that fails, as a disk with a bad sector or a pulled card does.
+    using Flusher = std::function<bool(int fd, std::string& error)>;
+
     FolderGallery(std::filesystem::path picturesDir, JpegEncoder& encoder);
 
     void SaveImage(const engine::ImageTexture& texture, const std::string& album,
@@ -32,6 +36,9 @@ public:
     void SetChunkWriter(ChunkWriter writer) { _writeChunk = std::move(writer); }
     // The plain write(2) loop used unless a test sets another.
     static bool WriteAll(int fd, const char* data, std::size_t size, std::string& error);
+    void SetFlusher(Flusher flush) { _flush = std::move(flush); }
+    // The fsync(2) used unless a test sets another.
+    static bool Flush(int fd, std::string& error);
 
 private:
     void WriteAtomically(const std::filesystem::path& path, const std::string& bytes,
@@ -40,6 +47,7 @@ private:
     std::filesystem::path _picturesDir;
     JpegEncoder& _encoder;
     ChunkWriter _writeChunk;
+    Flusher _flush;
 };
 
 }  // namespace services

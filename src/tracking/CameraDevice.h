@@ -36,6 +36,10 @@ public:
     virtual bool IsStarted() const = 0;
     // A sentence naming the device and what to do, for the last failed Start(); empty otherwise.
     virtual std::string LastError() const = 0;
+    // Why a started camera gives no pictures, told by the camera itself in words for the app's
+    // screen (a browser's camera that was refused, is missing or is busy); empty while it works,
+    // while it is still starting, or when it cannot tell.
+    virtual std::string Problem() const { return {}; }
 
     // [SECTION] zoom
     virtual float MaxZoom() const = 0;
@@ -46,6 +50,10 @@ public:
     // [SECTION] optics
     // The intrinsics of the pictures it delivers at the current zoom (a zoom lengthens fx, fy).
     virtual ImageIntrinsics Intrinsics() const = 0;
+    // Which way the screen that shows its pictures stands (the engine tells it every frame). A
+    // phone's camera turns with the phone: its pictures are portrait while the screen is; a camera
+    // that stands apart from the screen (a webcam) ignores this, and so does the default.
+    virtual void SetUpright(bool upright) { (void)upright; }
 };
 
 }  // namespace tracking

@@ -18,6 +18,7 @@ public:
     void Stop() override;
     bool IsStarted() const override { return _started; }
     std::string LastError() const override { return _lastError; }
+    std::string Problem() const override { return _started ? _problem : std::string(); }
     float MaxZoom() const override { return _maxZoom; }
     bool SetZoom(float zoom) override;
     float Zoom() const override { return _zoom; }
@@ -27,6 +28,8 @@ public:
     // What the following Start() calls return; any code other than CAMERA_START_SUCCESS leaves
     // the camera stopped and sets LastError() to `error` (or a default sentence).
     void SetStartResult(int code, std::string error = {});
+    // What a started camera says keeps it from giving pictures (Problem()); empty: nothing.
+    void SetProblem(std::string problem) { _problem = std::move(problem); }
     // The zoom range; 0 means the camera cannot zoom (SetZoom then returns false).
     void SetMaxZoom(float maxZoom) { _maxZoom = maxZoom; }
     // What Intrinsics() returns (default: a 640×480 picture with a 60° horizontal view).
@@ -45,6 +48,7 @@ private:
     int _startResult = CAMERA_START_SUCCESS;
     std::string _startError;
     std::string _lastError;
+    std::string _problem;
     bool _started = false;
     float _maxZoom = 30.0f;
     float _zoom = 0.0f;

@@ -1,6 +1,30 @@
 #include "viewer3d/FactsViewController.h"
 
+#include <stdexcept>
+
 #include <nlohmann/json.hpp>
+
+FactsViewController::FactsViewController() {
+    DeclareOperation("OnLeft", [this] { OnLeft(); });
+    DeclareOperation("OnRight", [this] { OnRight(); });
+    DeclareOperationWithValue("Initialize", [this](const nlohmann::json& value) {
+        std::vector<std::string> infos;
+        if (value.is_array()) {
+            for (const nlohmann::json& info : value) {
+                if (!info.is_string()) {
+                    infos.clear();
+                    break;
+                }
+                infos.push_back(info.get<std::string>());
+            }
+        }
+        if (!value.is_array() || infos.size() != value.size()) {
+            throw std::invalid_argument("Initialize takes a list of texts, such as [\"a fact\"]");
+        }
+        _givenInfos = std::move(infos);
+        Initialize(_givenInfos);
+    });
+}
 
 void FactsViewController::Initialize(std::span<const std::string> infos) {
     _leftButton.AddListener(engine::Action(this, &FactsViewController::OnLeft));

@@ -2,6 +2,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include "engine/Component.h"
 #include "engine/Ref.h"
@@ -13,6 +14,10 @@
 // controller hands it the list once, when the scene starts.
 class FactsViewController : public engine::Component {
 public:
+    // Answers OnLeft and OnRight by name, and Initialize with a list of texts as its value (the
+    // carousel then keeps that list).
+    FactsViewController();
+
     // [SECTION] editor values
     ComponentButton _leftButton;   // the previous fact
     ComponentButton _rightButton;  // the next fact
@@ -38,4 +43,5 @@ private:
 
     int _currentIndex = 0;
     std::span<const std::string> _infos;
+    std::vector<std::string> _givenInfos;  // a list given by name, which the carousel owns
 };

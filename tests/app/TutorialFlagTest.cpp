@@ -56,12 +56,17 @@ TEST(TutorialFlag, ANewSceneControllerTakesOverOnceTheOldOneIsGone) {
     HeadlessHarness app;
     ToPrivacyPolicy(app);
     PlayerPrefsController* first = PlayerPrefsController::instance.Get();
+    engine::Ref<PlayerPrefsController> firstRef(first);
     app.GetEngine().CreateObject("SecondPrefs").AddComponent<PlayerPrefsController>();
     EXPECT_EQ(PlayerPrefsController::instance.Get(), first);
     app.GetEngine().GetScenes().LoadAsync(5);  // a new copy of the scene
     app.Step();
     ASSERT_TRUE(PlayerPrefsController::instance);
-    EXPECT_NE(PlayerPrefsController::instance.Get(), first);
+    // The old one is gone with its scene (its memory may well hold the new one: compared by
+    // life, not by address).
+    EXPECT_FALSE(firstRef) << "the first controller was destroyed with its scene";
+    EXPECT_EQ(PlayerPrefsController::instance->Object().Name(), "PlayerPrefsController")
+        << "the new scene's own controller, not the second one made by hand";
 }
 
 TEST(TutorialFlag, ACorruptPreferencesFileLeavesACopyAndAnEmptyStore) {

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/AppTestSupport.h"
+#include "ar/FaceTheViewer.h"
 #include "ar/ImageTrackerController.h"
 #include "ar/ModeARSceneController.h"
 #include "ar/NoCardHint.h"
@@ -12,9 +16,14 @@
 #include "engine/Preferences.h"
 #include "engine/animation/AnimationController.h"
 #include "engine/model/MeshComponent.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/TextLabel.h"
+#include "engine/ui/UiGroup.h"
+#include "services/RecordingDocumentService.h"
 #include "tracking/ScriptedTracking.h"
 #include "tracking/scene/CameraBackgroundComponent.h"
 #include "tracking/scene/ImageTargetComponent.h"
+#include "ui/SoundCaption.h"
 
 namespace {
 
@@ -165,7 +174,9 @@ TEST_F(ARScene, TheDinosaurStandsOnTheCardAndFitsItAtScaleOne) {
     Tracking().Show("spinosaurus", tracking::ScriptedTracking::FacingCamera({0.2f, 0.0f, -0.3f}));
     h.Step();
     for (const char* target : {"trex", "spinosaurus"}) {
-        engine::SceneObject* card = h.Find(target);
+        // Measured in card space turned as the dinosaur stands turned towards the viewer: at
+        // scale 1 it fits a card-sized rectangle there.
+        engine::SceneObject* card = h.Find(std::string(target) + "Model");
         const engine::Matrix4 toCard = glm::inverse(card->GetTransform().LocalToWorld());
         Vector3 lo(1e9f), hi(-1e9f);
         for (auto* m : card->GetComponentsInChildren<engine::MeshComponent>(true)) {
@@ -186,6 +197,134 @@ TEST_F(ARScene, TheDinosaurStandsOnTheCardAndFitsItAtScaleOne) {
         EXPECT_LE(hi.z, 0.035f) << target;
         // ... and uses it: most of the width or of the height.
         EXPECT_GT(std::max((hi.x - lo.x) / 0.1f, (hi.z - lo.z) / 0.07f), 0.85f) << target;
+    }
+}
+
+// A card seen from the side at a slant: its dinosaur turns from the card's edge towards the
+// viewer, within the most it may, and keeps facing it until a finger turns it; from then on the
+// turn is the user's.
+TEST_F(ARScene, ADinosaurFacesTheViewerUntilAFingerTurnsIt) {
+    Open();
+    auto onTable = [](float x, float z) {
+        return tracking::ScriptedTracking::FacingCamera({x, -0.05f, z}) *
+               glm::rotate(glm::mat4(1.0f), glm::radians(-50.0f), glm::vec3(1, 0, 0));
+    };
+    Tracking().Show("trex", onTable(-0.15f, -0.3f));
+    h.Step();
+    auto* face = h.FindComponent<FaceTheViewer>("trexFaceViewer");
+    ASSERT_NE(face, nullptr);
+    engine::SceneObject* card = h.Find("trex");
+    const Vector3 eye =
+        Vector3(glm::inverse(card->GetTransform().LocalToWorld()) * engine::Vector4(0, 0, 0, 1));
+    EXPECT_GT(std::abs(face->Degrees()), 5.0f);
+    EXPECT_LE(std::abs(face->Degrees()), FaceTheViewer::MAX_TURN_DEGREES);
+    EXPECT_EQ(face->Degrees() > 0.0f, eye.x > 0.0f) << "turned towards the viewer";
+    const engine::Quaternion turned = h.Find("trexModel")->GetTransform().LocalRotation();
+    EXPECT_GT(std::abs(glm::dot(turned, h.Find("trexSavedRotate")->GetTransform().LocalRotation())),
+              0.99999f)
+        << "a finger's turn carries on from the same turn";
+
+    // Seen straight from in front, no turn is needed: it follows smoothly.
+    Tracking().Show("trex", onTable(0.0f, -0.3f));
+    h.StepSeconds(2.0);
+    EXPECT_NEAR(face->Degrees(), 0.0f, 1.0f);
+
+    // A finger drag turns it; the viewer moving aside no longer does.
+    h.TouchDown(0, {540, 900});
+    h.Step();
+    for (int i = 1; i <= 10; ++i) {
+        h.TouchMove(0, {540.0f + 20.0f * i, 900});
+        h.Step();
+    }
+    h.TouchUp(0, {740, 900});
+    h.Step();
+    ASSERT_TRUE(face->LeftToTheUser());
+    const engine::Quaternion userTurn = h.Find("trexSavedRotate")->GetTransform().LocalRotation();
+    Tracking().Show("trex", onTable(-0.15f, -0.3f));
+    h.StepSeconds(1.0);
+    EXPECT_GT(
+        std::abs(glm::dot(userTurn, h.Find("trexSavedRotate")->GetTransform().LocalRotation())),
+        0.99999f);
+}
+
+// [SECTION] sound captions
+
+// A growl shows "ROAR!" by the growling dinosaur's head for about a second, clear of every button
+// and on the screen, in both layouts; a walk's steps show "stomp" below its feet; a word hides
+// while its card is out of view, and it is not part of the controls a photo hides.
+TEST_F(ARScene, SoundsShowTheirWordsByTheDinosaurClearOfTheButtons) {
+    Open();
+    Tracking().Show("trex", CardAt(-0.05f, -0.3f));
+    h.Step();
+    auto captions = h.Find("trexModel")->GetComponentsInChildren<SoundCaption>(true);
+    ASSERT_EQ(captions.size(), 1u);
+    SoundCaption* caption = captions[0];
+    EXPECT_FALSE(caption->IsShowing());
+    auto* group = h.FindComponent<engine::UiGroup>("trexCaption");
+    auto* rect = h.FindComponent<engine::RectTransform>("trexCaption");
+    ASSERT_TRUE(group != nullptr && rect != nullptr);
+    EXPECT_EQ(group->Opacity(), 0.0f);
+
+    const char* buttons[] = {"ARBackButton", "ARScreenshotButton", "ARTutorialButton",
+                             "ARPortraitAnimationButtons", "ARLandscapeAnimationButtons"};
+    auto checkPlacement = [&](const char* when) {
+        const engine::Rect r = rect->ScreenRect();
+        const engine::Screen& screen = h.GetEngine().GetScreen();
+        EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= screen.Width() &&
+                    r.y + r.height <= screen.Height())
+            << when;
+        for (const char* name : buttons) {
+            const engine::Rect b = h.FindComponent<engine::RectTransform>(name)->ScreenRect();
+            const bool overlaps = r.x < b.x + b.width && b.x < r.x + r.width &&
+                                  r.y < b.y + b.height && b.y < r.y + r.height;
+            EXPECT_FALSE(overlaps) << when << ": the word covers " << name;
+        }
+    };
+    for (bool landscape : {false, true}) {
+        if (landscape) {
+            h.TurnDevice(engine::DeviceOrientation::LandscapeLeft);
+            h.StepSeconds(1.5);
+        }
+        ASSERT_TRUE(h.TapObject(landscape ? "ARLandscapeGrowlButton" : "ARPortraitGrowlButton"));
+        for (int i = 0; i < 120 && !caption->IsShowing(); ++i) {
+            h.Step();
+        }
+        ASSERT_TRUE(caption->IsShowing()) << "the growl's sound event shows the word";
+        EXPECT_EQ(caption->Word(), "ROAR!");
+        h.StepSeconds(0.2);
+        EXPECT_GT(group->Opacity(), 0.9f);
+        checkPlacement(landscape ? "landscape" : "portrait");
+        h.StepSeconds(1.0);
+        EXPECT_FALSE(caption->IsShowing()) << "gone after about a second";
+        EXPECT_EQ(group->Opacity(), 0.0f);
+    }
+
+    // A word shows only with its dinosaur.
+    caption->Show({"", "CHOMP!", true});
+    h.Step();
+    EXPECT_GT(group->Opacity(), 0.0f);
+    Tracking().Hide("trex");
+    h.Step(2);
+    EXPECT_EQ(group->Opacity(), 0.0f);
+
+    // Walking: "stomp", below the feet (lower on the screen than a word by the head).
+    Tracking().Show("trex", CardAt(-0.05f, -0.3f));
+    h.StepSeconds(0.5);
+    caption->Show({"", "ROAR!", true});
+    h.Step();
+    const float byHead = rect->ScreenRect().y;
+    h.StepSeconds(1.2);
+    ASSERT_TRUE(h.TapObject("ARLandscapeWalkButton"));
+    for (int i = 0; i < 180 && !(caption->IsShowing() && caption->Word() == "stomp"); ++i) {
+        h.Step();
+    }
+    ASSERT_EQ(caption->Word(), "stomp");
+    h.Step();
+    EXPECT_GT(rect->ScreenRect().y, byHead);
+
+    // Photos keep the words: they are outside the controls' group.
+    for (engine::SceneObject* o = h.Find("ARCaptions"); o != nullptr; o = o->Parent()) {
+        EXPECT_NE(o->Name(), "ARControls");
     }
 }
 
@@ -212,6 +351,27 @@ TEST_F(ARScene, FirstVisitOpensTheOverlayInPortraitAndStoresTheFlagOnce) {
     EXPECT_TRUE(h.FindComponent<TutorialControll>("ARTutorialPanel")->IsActive());
     ASSERT_TRUE(h.TapObject("ARTutorialStartButton"));  // one press is enough
     EXPECT_FALSE(h.FindComponent<TutorialControll>("ARTutorialPanel")->IsActive());
+}
+
+// The grown-ups' note of the help overlay has a button that hands the shipped printable cards to
+// the platform's document service (headless: recorded).
+TEST_F(ARScene, PrintTheCardsOpensTheShippedCards) {
+    Open(false);
+    h.StepSeconds(1.0);
+    auto* documents = dynamic_cast<services::RecordingDocumentService*>(
+        h.GetEngine().GetSystem<services::DocumentService>());
+    ASSERT_NE(documents, nullptr);
+    EXPECT_EQ(h.FindComponent<engine::TextLabel>("ARTutorialPrintCardsButtonLabel")->Text(),
+              "Print the cards");
+    ASSERT_TRUE(h.TapObject("ARTutorialPrintCardsButton"));
+    h.Step();
+    ASSERT_EQ(documents->Requests().size(), 1u);
+    const std::filesystem::path pdf = documents->Requests()[0].filePath;
+    EXPECT_EQ(pdf.filename(), "cards.pdf");
+    EXPECT_TRUE(std::filesystem::is_regular_file(pdf)) << pdf;
+    EXPECT_EQ(documents->Requests()[0].mimeType, "application/pdf");
+    EXPECT_TRUE(h.GetLog().Contains("Open document: " + pdf.string()));
+    EXPECT_TRUE(h.Find("ARTutorialPanel") != nullptr);  // the overlay stays open
 }
 
 TEST_F(ARScene, TurningWhileTheOverlayIsOpenKeepsPortraitButSwitchesTheLayouts) {

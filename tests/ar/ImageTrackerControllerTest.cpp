@@ -282,4 +282,28 @@ TEST(ImageTracker, ACameraThatStopsDeliveringShowsNoCardSaysSoOnceAndIsRetriedOn
     EXPECT_TRUE(rig.TargetOf("trex").IsShown());
 }
 
+// The stall rule counts real seconds: a paused game (time scale 0), slow motion or fast forward
+// notices a camera that stops after one second of real time, as at normal speed.
+class StalledCamera : public ::testing::TestWithParam<float> {};
+
+TEST_P(StalledCamera, IsNoticedAfterOneRealSecondWhateverTheTimeScale) {
+    TrackerRig rig;
+    rig.GetEngine().GetTime().SetTimeScale(GetParam());
+    rig.Tracking().Show("trex", CardAt(0.0f, 0.0f, -0.3f));
+    rig.Step();
+    ASSERT_TRUE(rig.TargetOf("trex").IsShown());
+    rig.Tracking().SetFramesDelivered(false);
+    rig.Step(45);  // 0.9 s of real time
+    EXPECT_TRUE(rig.TargetOf("trex").IsShown());
+    EXPECT_EQ(rig.LogCount("The camera stopped delivering pictures"), 0u);
+    rig.Step(10);  // 1.1 s
+    EXPECT_FALSE(rig.TargetOf("trex").IsShown());
+    EXPECT_EQ(rig.LogCount("The camera stopped delivering pictures"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(TimeScales, StalledCamera, ::testing::Values(0.0f, 0.5f, 1.0f, 2.0f),
+                         [](const auto& info) {
+                             return "Scale" + std::to_string(int(info.param * 10.0f)) + "Tenths";
+                         });
+
 }  // namespace

@@ -256,6 +256,14 @@ TEST_P(DinoAnimation, EventsCallThisSpeciesSoundOperationsAtTheRightMoments) {
     };
     float roar = _loaded.clips.at("Growl")["events"][0]["time"];
     EXPECT_GT(jawAngle("Growl", roar + 0.2f), 20.0f) << "mouth wide open while roaring";
+    // ... as a roar opens it, to about 40-50 degrees at most, never a gape
+    float widest = 0.0f;
+    const float growlLength = _loaded.clips.at("Growl")["length"];
+    for (float t = 0.0f; t <= growlLength; t += 0.02f) {
+        widest = std::max(widest, jawAngle("Growl", t));
+    }
+    EXPECT_GT(widest, 35.0f);
+    EXPECT_LT(widest, 50.0f);
     float snap = _loaded.clips.at("Bite")["events"][0]["time"];
     EXPECT_GT(jawAngle("Bite", snap - 0.2f), 15.0f) << "open before the bite";
     EXPECT_LT(jawAngle("Bite", snap), 6.0f) << "shut at the bite";

@@ -325,6 +325,30 @@ TEST_P(DinoModel, WearsItsSpeciesColoursWithALighterBellyAPatternedBackAndBigEye
     }
 }
 
+// A roaring mouth reads as a mouth: teeth on both jaws, a tongue on the lower jaw's floor, and a
+// dark throat between them (not a pink fan).
+TEST_P(DinoModel, ItsMouthHasTeethOnBothJawsATongueAndADarkThroat) {
+    const int head = Node("Hips/Spine/Neck/Head");
+    const int jaw = Node("Hips/Spine/Neck/Head/Jaw");
+    int upperTeeth = 0, lowerTeeth = 0, tongue = 0, throat = 0;
+    for (size_t v = 0; v < _body.positions.size(); ++v) {
+        const int joint = shipped::LeadingJoint(_body, v);
+        if (joint != head && joint != jaw) {
+            continue;
+        }
+        const glm::vec3 c(_body.colours[v]);
+        const bool tooth = c.r > 0.95f && c.g > 0.93f && c.b > 0.8f && c.b < 0.95f;
+        upperTeeth += tooth && joint == head ? 1 : 0;
+        lowerTeeth += tooth && joint == jaw ? 1 : 0;
+        tongue += joint == jaw && c.r > 0.8f && c.g > 0.35f && c.g < 0.55f && c.b > 0.38f ? 1 : 0;
+        throat += c.r > 0.15f && c.r < 0.4f && c.g < 0.15f && c.b < 0.15f ? 1 : 0;
+    }
+    EXPECT_GT(upperTeeth, 50) << "teeth on the upper jaw";
+    EXPECT_GT(lowerTeeth, 50) << "teeth on the lower jaw";
+    EXPECT_GT(tongue, 5) << "a tongue";
+    EXPECT_GT(throat, 20) << "a dark throat";
+}
+
 // The Tyrannosaurus is known by its head: massive (about a sixth of its length) and deep.
 TEST(ShippedTRex, HasAMassiveDeepHead) {
     tinygltf::Model model;

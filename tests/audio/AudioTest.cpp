@@ -202,13 +202,34 @@ TEST_F(MixerTest, EveryStartedSoundIsOnRecordWithItsClipObjectAndFrame) {
     EXPECT_EQ(_mixer->StartedSounds().front().number, 3u);
 }
 
-TEST_F(MixerTest, InspectShowsVolumePlayingAndClip) {
+TEST_F(MixerTest, InspectShowsVolumePlayingClipAndVoices) {
     _player->SetClip(Constant(0.1f, 10));
     _player->SetVolume(0.25f);
     _player->Play();
     nlohmann::json p;
     _player->Inspect(p);
-    EXPECT_EQ(p, nlohmann::json({{"volume", 0.25f}, {"playing", true}, {"clip", "constant"}}));
+    EXPECT_EQ(p, nlohmann::json({{"volume", 0.25f},
+                                 {"playing", true},
+                                 {"clip", "constant"},
+                                 {"voices", {"constant"}}}));
+}
+
+TEST_F(MixerTest, VoicesAreTheClipsSoundingNow) {
+    // One a sound: the played clip, then the one-shots, two of the same clip twice; each goes
+    // when it has played to its end, a one-shot of 10 frames within the first frame of sound.
+    auto longer = SoundClip::FromSamples("growl", std::vector<float>(2000, 0.1f), 1, 44100);
+    auto shorter = SoundClip::FromSamples("step", std::vector<float>(10, 0.1f), 1, 44100);
+    _player->SetClip(longer);
+    _player->PlayOneShot(shorter);
+    _player->PlayOneShot(longer);
+    _player->Play();
+    _player->PlayOneShot(longer);
+    EXPECT_EQ(_player->Voices(), (std::vector<std::string>{"growl", "step", "growl", "growl"}));
+    StepAndRead();  // 735 frames of sound
+    EXPECT_EQ(_player->Voices(), (std::vector<std::string>{"growl", "growl", "growl"}));
+    StepAndRead();
+    StepAndRead();
+    EXPECT_TRUE(_player->Voices().empty());
 }
 
 TEST(AudioRing, DropsTheOldestWhenFullAndReadsSilenceWhenEmpty) {

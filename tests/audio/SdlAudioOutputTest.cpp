@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -45,7 +46,9 @@ TEST(SdlAudioOutput, DrainsTheMixerRingIntoTheDevice) {
     player.PlayOneShot(
         engine::SoundClip::FromSamples("tone", std::vector<float>(2000, 0.25f), 1, 44100));
     mixer->MixFrames(*engine, 2000);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    // SDL's thread drains the ring at the device's pace; the bound only ends a test whose thread
+    // never does (a loaded machine may take seconds).
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (mixer->Output().AvailableFrames() > 0 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -76,6 +79,34 @@ TEST(SdlAudioOutput, WithoutADeviceWarnsAndTheMixerKeepsRunning) {
     EXPECT_TRUE(engine->GetLog().Contains("the app runs without sound"));
     engine->Step(1.0 / 60.0);
     EXPECT_EQ(mixer->MixedFrames(), 735u);
+}
+
+// A device the sound library cannot open: the library's own error lines ("ALSA lib pcm.c:...
+// Unknown PCM ...") go to the log at debug level, not to the terminal, which shows only the app's
+// sentence. (Where ALSA is not installed there are no such lines: only the terminal is checked.)
+TEST(SdlAudioOutput, TheSoundLibrarysOwnErrorsGoToTheLogNotTheTerminal) {
+    ScopedAudioDriver driver("alsa");
+    auto engine = testkit::MakeAppEngine();
+    engine->GetLog().SetEchoToStderr(false);
+    auto* mixer = engine->GetSystem<engine::AudioMixer>();
+    SdlAudioOutput output(*mixer, engine->GetLog());
+    testing::internal::CaptureStderr();
+    const bool opened = output.Open("morvanta-no-such-device");
+    output.Close();
+    const std::string terminal = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(terminal.find("ALSA lib"), std::string::npos) << terminal;
+    EXPECT_TRUE(engine->GetLog().Contains("No audio output:"));
+    size_t debug = 0;
+    for (const engine::LogEntry& e : engine->GetLog().Entries()) {
+        if (e.text.rfind("ALSA: ", 0) == 0) {
+            EXPECT_EQ(e.level, engine::LogLevel::Debug) << e.text;
+            ++debug;
+        }
+    }
+    if (std::ifstream("/usr/share/alsa/alsa.conf")) {
+        EXPECT_GT(debug, 0u) << "ALSA is installed: its complaint about the device is in the log";
+    }
 }
 
 }  // namespace

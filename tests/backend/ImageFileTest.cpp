@@ -161,4 +161,30 @@ TEST_F(ImageFileTest, RefusesWhatItCannotReadWithTheFileAndTheReason) {
     EXPECT_NE(error.find("cannot be opened"), std::string::npos) << error;
 }
 
+// The files of tests/data/malformed/images that this loader refuses, with the reason it gives.
+TEST(ImageFileMalformedTest, EachIsRefusedWithItsReason) {
+    struct Case {
+        const char* file;
+        const char* message;
+    } cases[] = {
+        {"bmp-height-min.bmp", "a BMP image of 16x-2147483648 pixels cannot be read"},
+        {"cmyk.jpg",
+         "a CMYK JPEG (colours for printing) is not read; save it as an RGB JPEG or PNG"},
+        {"progressive-empty-scans.jpg",
+         "a JPEG of more than 100 scans is not read (a progressive one has about ten); save it "
+         "again as a plain JPEG or PNG"},
+        {"jpeg-cut.jpg", "not a readable JPEG"},
+        {"not-an-image.png", "not a PNG, JPEG or BMP image"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path file = fs::path(MORVANTA_TEST_DATA_DIR) / "malformed/images" / c.file;
+        imagefile::Image image;
+        std::string error;
+        EXPECT_FALSE(imagefile::Read(file, image, error));
+        EXPECT_EQ(error.rfind(file.string() + ": ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+}
+
 }  // namespace

@@ -130,6 +130,8 @@ TEST_F(PrefsFolder, ValuesOutOfRangeAreLeftOutOneByOne) {
         "TUTORIAL": {"int": 1},
         "hugeFloat": {"float": 1e300},
         "wideInt": {"int": 99999999999},
+        "justPastTheTop": {"int": 2147483648},
+        "top": {"int": 2147483647},
         "negativeWideInt": {"int": -2147483649},
         "floatAsInt": {"int": 1e20},
         "textAsInt": {"int": "one"},
@@ -141,14 +143,15 @@ TEST_F(PrefsFolder, ValuesOutOfRangeAreLeftOutOneByOne) {
     engine::Preferences p(File(), log);
     EXPECT_EQ(p.GetInt("TUTORIAL"), 1);
     EXPECT_EQ(p.GetInt("edge"), INT32_MIN);
+    EXPECT_EQ(p.GetInt("top"), INT32_MAX);
     EXPECT_FLOAT_EQ(p.GetFloat("tiny"), -3.4e38f);
     EXPECT_EQ(p.GetString("name"), "Rexy");
-    for (const char* left : {"hugeFloat", "wideInt", "negativeWideInt", "floatAsInt", "textAsInt",
-                             "bare", "twoValues"}) {
+    for (const char* left : {"hugeFloat", "wideInt", "justPastTheTop", "negativeWideInt",
+                             "floatAsInt", "textAsInt", "bare", "twoValues"}) {
         EXPECT_FALSE(p.HasKey(left)) << left;
         EXPECT_TRUE(log.Contains(std::string("'") + left + "'")) << left;
     }
-    EXPECT_EQ(log.Size(), 7u);
+    EXPECT_EQ(log.Size(), 8u);
     EXPECT_FALSE(fs::exists(File().string() + ".corrupt"));
     p.SetFloat("notANumber", std::nanf(""));
     p.SetFloat("infinite", INFINITY);

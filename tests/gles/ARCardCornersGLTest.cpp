@@ -1,6 +1,7 @@
 // The AR scene on the real tracker and the virtual camera, drawn offscreen: each card's corners,
 // put through the tracker's pose and the AR camera's view and projection, land on the screen
-// within 2 px of where the drawn camera picture shows the card's true corners.
+// within 2 px of where the drawn camera picture shows the card's true corners; and on the app's
+// default virtual camera both dinosaurs are drawn whole on the screen, upright and turned.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 
 #include "app/VirtualCameraApp.h"
 #include "engine/Preferences.h"
+#include "engine/model/Skin.h"
 #include "gles/GlTestContext.h"
 #include "main/harness/HeadlessHarness.h"
 #include "tracking/cv/adaptor/CvTracking.h"
@@ -149,6 +151,72 @@ TEST(ARCardCorners, TrackedCardsLandOnTheDrawnPictureOfTheCards) {
         ++cards;
     }
     EXPECT_EQ(cards, 2);
+}
+
+// [SECTION] both dinosaurs whole on the screen
+
+// The app's own camera without a webcam (held at a slant over both cards) gives a picture of the
+// screen's shape, so the first AR frame shows both dinosaurs whole, held upright and turned: every
+// vertex of every drawn mesh, skinned as drawn, lands inside the screen. (Both ways in one test:
+// one process, one GL context.)
+TEST(DinosaursOnScreen, BothDrawnWholeOnTheAppsVirtualCameraUprightAndTurned) {
+    REQUIRE_GL_CONTEXT();
+    for (const engine::DeviceOrientation device :
+         {engine::DeviceOrientation::Portrait, engine::DeviceOrientation::LandscapeLeft}) {
+        const bool turned = device != engine::DeviceOrientation::Portrait;
+        SCOPED_TRACE(turned ? "turned" : "upright");
+        VirtualCameraSource* camera = nullptr;
+        HeadlessHarness::Options options;
+        options.frameTime = 1.0 / 30.0;
+        options.addSystems = [](engine::Engine& e) { GlTestContext::Get().Renderer().Attach(e); };
+        tracking::cv::VirtualCameraOptions o;
+        o.motion = tracking::cv::VirtualMotion::Held;  // as CameraChoice makes it
+        options.makeTracking = apptest::VirtualCameraTracking(o, camera);
+        HeadlessHarness h(options);
+        h.Step();
+        if (turned) {
+            h.TurnDevice(device);
+        }
+        apptest::OpenARAsReturningUser(h);
+        auto* trex = h.FindComponent<tracking::ImageTargetComponent>("trex");
+        auto* spinosaurus = h.FindComponent<tracking::ImageTargetComponent>("spinosaurus");
+        ASSERT_TRUE(trex != nullptr && spinosaurus != nullptr);
+        for (int i = 0; i < 90 && !(trex->IsShown() && spinosaurus->IsShown()); ++i) {
+            h.Step();
+        }
+        ASSERT_TRUE(trex->IsShown() && spinosaurus->IsShown()) << "both cards found in 3 s";
+        h.Step(10);
+
+        const DrawList& list = GlTestContext::Get().Renderer().LastDrawList();
+        ASSERT_TRUE(list.camera.present);
+        const float sw = static_cast<float>(list.width), sh = static_cast<float>(list.height);
+        EXPECT_EQ(sw > sh, turned);
+        // The picture stands as the screen does, so it is cropped only a little, never halved.
+        EXPECT_EQ(camera->FrameSize().width > camera->FrameSize().height, sw > sh);
+        ASSERT_GE(list.meshes.size(), 2u);
+        std::vector<glm::vec3> positions, normals;
+        for (const DrawList::MeshItem& item : list.meshes) {
+            std::vector<engine::Matrix4> joints(
+                list.joints.begin() + item.jointFirst,
+                list.joints.begin() + item.jointFirst + item.jointCount);
+            glm::vec2 low(1e9f), high(-1e9f);
+            for (const engine::Mesh::Primitive& p : item.mesh->Primitives()) {
+                engine::SkinPrimitive(p, joints, positions, normals);
+                for (const glm::vec3& v : positions) {
+                    glm::vec4 clip =
+                        list.camera.projection * list.camera.view * item.model * glm::vec4(v, 1.0f);
+                    ASSERT_GT(clip.w, 0.0f) << item.mesh->Name() << " reaches behind the camera";
+                    glm::vec2 ndc = glm::vec2(clip) / clip.w;
+                    glm::vec2 s((ndc.x + 1.0f) * 0.5f * sw, (1.0f - ndc.y) * 0.5f * sh);
+                    low = glm::min(low, s);
+                    high = glm::max(high, s);
+                }
+            }
+            EXPECT_TRUE(low.x >= 0 && low.y >= 0 && high.x <= sw && high.y <= sh)
+                << item.mesh->Name() << " is drawn over (" << low.x << ", " << low.y << ") - ("
+                << high.x << ", " << high.y << ") of a " << sw << "x" << sh << " screen";
+        }
+    }
 }
 
 }  // namespace

@@ -31,7 +31,17 @@ Rgba PixelAt(const engine::ImageTexture& image, int x, int y) {
 }
 
 // Leak checking: what the system's libraries keep for the whole process (D-Bus connections that
-// SDL's video start opens, fontconfig's caches) is not this program's leak.
+// SDL's video start opens, fontconfig's caches, GLib's, SDL's and the dynamic loader's own tables,
+// some held only from thread-local storage) is not this program's leak.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\nleak:libfontconfig.so\nleak:libX11.so\n";
+    return "leak:libdbus-1.so\nleak:libfontconfig.so\nleak:libX11.so\nleak:libglib-2.0.so\n"
+           "leak:libSDL2-2.0.so\nleak:ld-linux-x86-64.so\nleak:_dlerror_run\n";
+}
+
+// Thread-local storage is not searched for pointers: LeakSanitizer's tracer reads a GL driver
+// thread's dynamic TLS, whose range is bogus in some layouts of this program, and crashes at exit
+// ("Tracer caught signal 11") after the tests passed. Nothing of ours keeps memory only in
+// thread-local storage (the code has no thread_local), so no leak of ours can hide there.
+extern "C" const char* __lsan_default_options() {
+    return "use_tls=0";
 }

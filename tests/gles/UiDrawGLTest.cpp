@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "backend/image/PngFile.h"
 #include "engine/Transform.h"
@@ -57,6 +59,19 @@ void PrintTo(const DrawCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+// A picture of one colour, `size` pixels a side.
+std::shared_ptr<engine::ImageTexture> Picture(Color color, int size = 4) {
+    auto picture = std::make_shared<engine::ImageTexture>(size, size);
+    std::vector<uint8_t>& px = picture->Pixels();
+    for (size_t i = 0; i < px.size(); i += 4) {
+        px[i] = uint8_t(Channel(color.r));
+        px[i + 1] = uint8_t(Channel(color.g));
+        px[i + 2] = uint8_t(Channel(color.b));
+        px[i + 3] = uint8_t(Channel(color.a));
+    }
+    return picture;
+}
+
 const DrawCase DRAW_CASES[] = {
     {"SolidRectangle",
      [](UiTestScene& s) {
@@ -82,6 +97,30 @@ const DrawCase DRAW_CASES[] = {
          s.engine->FindObject("Box")->AddComponent<engine::UiGroup>().SetOpacity(0.5f);
      },
      {{100, 50, Mix(BACKGROUND, RED, 0.5f), 3}}},
+    // A bar turned 45 degrees: positive is counter-clockwise on screen, so its right end rises
+    // (a turn the other way would put it at the lower right).
+    {"RotationIsCounterClockwise",
+     [](UiTestScene& s) {
+         Box(s, "Bar", {50, 40, 100, 20}, RED);
+         s.engine->FindObject("Bar")->GetTransform().SetLocalEulerAngles({0, 0, 45});
+     },
+     {{130, 20, RED, 1}, {70, 80, RED, 1}, {130, 80, BACKGROUND, 1}, {70, 20, BACKGROUND, 1}}},
+    // A picture (not a plain box) fades with its group, and groups multiply down the tree.
+    {"GroupOpacityOnAPicture",
+     [](UiTestScene& s) {
+         Box(s, "Photo", {50, 25, 100, 50}, {1, 1, 1, 1}).SetTexture(Picture(RED));
+         s.engine->FindObject("Photo")->AddComponent<engine::UiGroup>().SetOpacity(0.5f);
+     },
+     {{100, 50, Mix(BACKGROUND, RED, 0.5f), 3}}},
+    {"NestedGroupsMultiplyOnAPicture",
+     [](UiTestScene& s) {
+         auto& outer = s.Element(*s.canvas, "Outer", {0, 0, 200, 100});
+         outer.AddComponent<engine::UiGroup>().SetOpacity(0.5f);
+         auto& photo = s.Element(outer, "Photo", {50, 25, 100, 50});
+         photo.AddComponent<engine::ImageWidget>().SetTexture(Picture(RED));
+         photo.AddComponent<engine::UiGroup>().SetOpacity(0.5f);
+     },
+     {{100, 50, Mix(BACKGROUND, RED, 0.25f), 3}, {20, 50, BACKGROUND, 1}}},
     {"HiddenGroupDrawsNothing",
      [](UiTestScene& s) {
          Box(s, "Box", {50, 25, 100, 50}, RED);
@@ -133,6 +172,32 @@ TEST_P(UiDraw, PixelsWhereExpected) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, UiDraw, ::testing::ValuesIn(DRAW_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A picture whose pixels change in place, marked changed, is drawn with its new pixels on the
+// next frame (the texture is uploaded again only when the picture's revision moves).
+TEST(UiDrawPicture, PixelsChangedInPlaceAreDrawnNextFrame) {
+    REQUIRE_GL_CONTEXT();
+    UiTestScene scene(200, 100);
+    Landscape(scene);
+    GlTestContext::Get().Renderer().Attach(*scene.engine);
+    std::shared_ptr<engine::ImageTexture> picture = Picture(RED);
+    Box(scene, "Photo", {50, 25, 100, 50}, {1, 1, 1, 1}).SetTexture(picture);
+    scene.engine->Step(1.0 / 60.0);
+    Rgba before = PixelAt(*GlTestContext::Get().Renderer().ReadScreen(), 100, 50);
+    EXPECT_NEAR(before.r, 255, 1);
+    EXPECT_NEAR(before.b, 0, 1);
+
+    std::vector<uint8_t>& px = picture->Pixels();
+    for (size_t i = 0; i < px.size(); i += 4) {
+        px[i] = 0;
+        px[i + 2] = 255;
+    }
+    picture->MarkChanged();
+    scene.engine->Step(1.0 / 60.0);
+    Rgba after = PixelAt(*GlTestContext::Get().Renderer().ReadScreen(), 100, 50);
+    EXPECT_NEAR(after.r, 0, 1);
+    EXPECT_NEAR(after.b, 255, 1);
+}
 
 // Buttons are plain rounded boxes with an icon and a label on top: a row of them is drawn in one
 // call, and still back to front (each label and icon over its own box, the later box over the

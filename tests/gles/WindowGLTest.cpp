@@ -66,7 +66,8 @@ public:
             return;
         }
         fs::path socket = "/tmp/.X11-unix/X" + display.substr(1);
-        for (int i = 0; i < 100 && !fs::exists(socket); ++i) {
+        // Up to a minute: a machine loaded with other tests may take seconds to start it.
+        for (int i = 0; i < 1200 && !fs::exists(socket); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         if (!fs::exists(socket)) {
@@ -185,20 +186,45 @@ TEST(Window, ClickOnTheTyrannosaurusOpensThe3DSceneAndEscapeGoesBack) {
         // Probes on a glyph's or an edge's scaled pixels may differ; most of the screen is flat.
         EXPECT_GE(matched, probes * 9 / 10) << matched << " of " << probes << " probes match";
 
+        // The menu at rest is not shown again frame after frame: the window keeps its picture.
+        for (int i = 0; i < 30; ++i) {
+            app->RunFrame();
+        }
+        const int64_t shown = app->FramesShown();
+        for (int i = 0; i < 20; ++i) {
+            app->RunFrame();
+        }
+        EXPECT_EQ(app->FramesShown(), shown) << "a screen where nothing moves is not drawn again";
+
         auto* button = app->Harness().FindComponent<engine::RectTransform>("MenuTRexButton");
         ASSERT_NE(button, nullptr);
         Click(*app, button->ScreenRect().Center());
         EXPECT_TRUE(RunUntilScene(*app, "Mode3D")) << app->Harness().ActiveSceneName();
 
+        // The 3D scene stands in landscape: the window turns with the phone's screen, its width
+        // and height swapped.
+        for (int i = 0; i < 10; ++i) {
+            app->RunFrame();
+        }
+        int ww = 0, wh = 0;
+        window.WindowSize(ww, wh);
+        EXPECT_GT(ww, wh) << "the window turned with the screen";
+
         // The window's picture changed with the scene: the menu's green is gone from the middle.
         app->Window().RequestCapture();
         app->RunFrame();
-        engine::Vector2 mid =
-            window.ScreenToWindow({drawn->Width() * 0.5f, drawn->Height() * 0.9f});
+        const float sw = static_cast<float>(app->Renderer().ScreenWidth());
+        const float sh = static_cast<float>(app->Renderer().ScreenHeight());
+        ASSERT_GT(sw, sh) << "the 3D scene is drawn in landscape";
+        engine::Vector2 mid = window.ScreenToWindow({sw * 0.5f, sh * 0.45f});
+        const int dw = window.CapturedWidth(), dh = window.CapturedHeight();
+        // The capture is in drawable pixels; the point in window points.
+        const int mx = static_cast<int>(mid.x * static_cast<float>(dw) / static_cast<float>(ww));
+        const int my = static_cast<int>(mid.y * static_cast<float>(dh) / static_cast<float>(wh));
+        ASSERT_TRUE(mx >= 0 && my >= 0 && mx < dw && my < dh) << mx << ", " << my;
         const uint8_t* pm =
-            window.CapturedPixels().data() +
-            (static_cast<size_t>(mid.y) * window.CapturedWidth() + static_cast<size_t>(mid.x)) * 4;
-        Rgba menuThere = PixelAt(*drawn, drawn->Width() / 2, drawn->Height() * 9 / 10);
+            window.CapturedPixels().data() + (static_cast<size_t>(my) * dw + mx) * 4;
+        Rgba menuThere = PixelAt(*drawn, drawn->Width() / 2, drawn->Height() * 45 / 100);
         EXPECT_GT(std::abs(pm[0] - menuThere.r) + std::abs(pm[1] - menuThere.g) +
                       std::abs(pm[2] - menuThere.b),
                   60);

@@ -30,6 +30,23 @@ TEST(NameCatalogue, KnowsEverySceneOfTheAppAndTheObjectsEachBuilds) {
     EXPECT_TRUE(names.HasObject("NavigationRouter"));
     EXPECT_FALSE(names.HasObject("SplashCanvas/NavigationRouter"));
     EXPECT_FALSE(names.HasObject("splashversionlabel"));
+    // The cards are the AR scene's targets, so a misspelt card is refused before the run.
+    EXPECT_TRUE(names.ChecksCards());
+    EXPECT_EQ(names.CardNames(), (std::vector<std::string>{"spinosaurus", "trex"}));
+    // The operations the objects' components answer by name, by name and by path.
+    auto written = [&](const std::string& object) {
+        std::vector<std::string> out;
+        for (const auto& op : names.OperationsOf(object)) {
+            out.push_back(op.Written() + (op.takesValue ? " VALUE" : ""));
+        }
+        return out;
+    };
+    EXPECT_EQ(written("ARTutorialButton"), (std::vector<std::string>{"Button.Click"}));
+    EXPECT_EQ(written("Mode3DFacts"),
+              (std::vector<std::string>{"FactsViewController.OnLeft", "FactsViewController.OnRight",
+                                        "FactsViewController.Initialize VALUE"}));
+    EXPECT_EQ(written("ARTutorialPanel"), written("ARCanvas/ARTutorialPanel"));
+    EXPECT_TRUE(written("SplashVersionLabel").empty());
 }
 
 TEST(NameCatalogue, BuildingTheScenesRunsNothingOfTheApp) {

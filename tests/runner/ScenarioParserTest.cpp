@@ -19,6 +19,10 @@ namespace {
 
 NameCatalogue SmallCatalogue() {
     NameCatalogue names;
+    names.AddOperation("MenuARButton", "Button", "Click", false);
+    names.AddOperation("MenuCanvas/MenuARButton", "Button", "Click", false);
+    names.AddOperation("SplashCanvas", "FactsViewController", "Initialize", true);
+    names.AddOperation("SplashCanvas", "FactsViewController", "OnLeft", false);
     names.AddScene("Splash");
     names.AddScene("Menu");
     names.AddObject("Splash", "SplashCanvas", "SplashCanvas");
@@ -143,6 +147,14 @@ const BadLine BAD_LINES[] = {
     {"EscapingPath", "dump ../../etc/x", "may not leave the run's folder"},
     {"EscapingGlob", "expect file a/../../*", "may not leave the run's folder"},
     {"HomePath", "expect file ~/x", "must be a relative path"},
+    // A file is named by its own name: "." and "dir/" name folders, refused before the run
+    // (not at the write, as a path leading out of the folder).
+    {"DumpTheFolder", "dump .",
+     "the dump file must name a file inside the run's folder; '.' names a folder"},
+    {"DumpIntoAFolder", "dump trees/", "'trees/' names a folder"},
+    {"DumpADotBelow", "dump trees/.", "'trees/.' names a folder"},
+    {"ScreenshotTheFolder", "screenshot shots/", "the screenshot file must name a file"},
+    {"FilePatternOfAFolder", "expect file Morvanta/", "the file pattern must name a file"},
     {"Unterminated", "expect log \"never closed", "a quoted word is not closed"},
     {"BadEscape", "expect log \"a\\qb\"", "unknown escape \\q"},
     {"QuoteInWord", "expect log ab\"c\"", "a quote inside a word"},
@@ -178,7 +190,60 @@ const BadLine BAD_LINES[] = {
      "a card's turn (degrees) must be at most 3600"},
     {"ToleranceBeyondTheLimit", "expect property MenuARButton opacity 1 1e300",
      "TOLERANCE must be at most 1e+09"},
-    {"ValueNestedTooDeep", "expect property MenuARButton a [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[1]]]",
+    {"CallWithoutOperation", "call MenuARButton", "'call' takes NAME OPERATION [VALUE]"},
+    {"CallUnknownObject", "call MenuArButon Button.Click", "unknown object name 'MenuArButon'"},
+    {"CallUnknownOperation", "call MenuARButton Button.Clik",
+     "'MenuARButton' answers no operation 'Button.Clik'; nearest: 'Button.Click'"},
+    {"CallOperationOfAnotherKind", "call MenuARButton Label.Click", "answers no operation"},
+    {"CallNoOperations", "call SplashVersionLabel Click",
+     "'SplashVersionLabel' answers no operation by name"},
+    {"CallNeedsItsValue", "call SplashCanvas Initialize",
+     "FactsViewController.Initialize takes a VALUE: call SplashCanvas Initialize VALUE"},
+    {"CallTakesNoValue", "call SplashCanvas OnLeft 1", "FactsViewController.OnLeft takes no value"},
+    {"CallBadOperation", "call MenuARButton .Click", "OPERATION is Kind.Operation"},
+    {"CallTwoDots", "call MenuARButton a.b.c", "OPERATION is Kind.Operation"},
+    {"GestureShort", "gesture 0.5 0 1 2 3",
+     "'gesture' takes SECONDS, then FINGER X0 Y0 X1 Y1 for each finger; found 5 arguments"},
+    {"GestureHalfAFinger", "gesture 0.5 0 1 2 3 4 1 5", "found 8 arguments"},
+    {"GestureFingerTwice", "gesture 0 1 1 1 1 1 1 2 2 2 2", "finger 1 is given twice"},
+    {"GestureFingerTen", "gesture 0 10 1 1 1 1", "FINGER must be a whole number from 0 to 9"},
+    {"GestureBeyondAnHour", "gesture 3601 0 1 1 1 1", "SECONDS must be at most 3600"},
+    {"GestureCoordinate", "gesture 1 0 1 1 1 1e6", "a screen coordinate must be at most 100000"},
+    {"TapTogetherOne", "tap-together MenuARButton",
+     "'tap-together' takes 2 to 10 objects, one finger each"},
+    {"TapTogetherUnknown", "tap-together MenuARButton MenuArButon",
+     "unknown object name 'MenuArButon'"},
+    {"TimeScaleBeyondTheLimit", "time-scale 101", "SCALE must be at most 100"},
+    {"NegativeTimeScale", "time-scale -1", "SCALE must be at least 0"},
+    {"ClockWithoutTime", "clock 2024-03-05", "'clock' takes YYYY-MM-DD HH:MM:SS; found 1"},
+    {"ClockShortDate", "clock 2024-3-5 10:00:00", "'clock' takes a date YYYY-MM-DD"},
+    {"ClockNoSuchDay", "clock 2023-02-29 10:00:00", "not '2023-02-29'"},
+    {"ClockYearZero", "clock 0000-01-01 10:00:00", "from year 0001"},
+    {"ClockHour24", "clock 2024-03-05 24:00:00", "'clock' takes a time HH:MM:SS on the 24-hour"},
+    {"ClockMinute60", "clock 2024-03-05 10:60:00", "not '10:60:00'"},
+    {"ClockTwelveHour", "clock 2024-03-05 7:41:09PM", "'clock' takes a time"},
+    {"AmPmEmpty", "am-pm \"\" PM", "a day-period designator is a word"},
+    {"AmPmPath", "am-pm AM ../PM", "not '../PM'"},
+    {"FileCount", "expect file Morvanta/*.jpg some", "N must be a number"},
+    {"NoFileCount", "expect no-file Morvanta/*.jpg 1", "'expect no-file' takes GLOB; found 2"},
+    {"JpegArguments", "expect jpeg Morvanta.jpg 1080 1920",
+     "'expect jpeg' takes GLOB WIDTH HEIGHT QUALITY"},
+    {"JpegQuality", "expect jpeg Morvanta.jpg 1080 1920 101",
+     "QUALITY must be a whole number from 1 to 100"},
+    {"JpegWidth", "expect jpeg Morvanta.jpg 0 1920 100",
+     "WIDTH must be a whole number from 1 to 65535"},
+    {"ReplacedEscaping", "expect replaced ../x", "may not leave the run's folder"},
+    {"LengthNotANumber", "expect length MenuARButton a many", "N must be a number"},
+    {"NegativeLength", "expect length MenuARButton a -1", "N must be a whole number from 0"},
+    {"LengthKey", "expect length MenuARButton .a 1", "KEY is a dotted path"},
+    {"ContainsWithoutValue", "expect contains MenuARButton a",
+     "'expect contains' takes NAME KEY VALUE [TOLERANCE]; found 2 arguments"},
+    {"AnOpenList", "expect property MenuARButton a [\"x\", \"y\"",
+     "a list or an object is not closed"},
+    {"AQuoteAfterAList", "expect property MenuARButton a [1]\"x\"", "a quote inside a word"},
+    {"ValueNestedTooDeep",
+     "expect property MenuARButton a "
+     "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]",
      "VALUE nests lists and objects more than 32 deep"},
 };
 
@@ -286,6 +351,31 @@ TEST(ScenarioParser, ReportsEveryBadLineNotOnlyTheFirst) {
     EXPECT_EQ(s.errors[2].rfind("t.scenario:5:", 0), 0u);
 }
 
+TEST(ScenarioParser, ReadingStopsAfterABoundedNumberOfErrors) {
+    // A file that is no scenario (every line an unknown name) costs a search for the nearest
+    // names per error: reading stops once there are enough to fix first.
+    std::string text;
+    for (int i = 0; i < 1000; ++i) {
+        text += "tap NoSuchButton" + std::to_string(i) + "\n";
+    }
+    ScenarioScript s = ParseOne(text);
+    ASSERT_EQ(s.errors.size(), ScenarioParser::MAX_ERRORS);
+    EXPECT_EQ(s.errors.back().rfind("t.scenario:20: unknown object name 'NoSuchButton19'", 0), 0u)
+        << s.errors.back();
+    EXPECT_EQ(s.stoppedAtLine, 20);
+    std::ostringstream out;
+    std::ostringstream messages;
+    EXPECT_EQ(ScenarioRunner({}, out, messages).Run(s), ScenarioRunner::EXIT_UNREADABLE);
+    EXPECT_NE(messages.str().find("t.scenario: 20 errors, reading stopped after line 20; nothing "
+                                  "was run\n"),
+              std::string::npos)
+        << messages.str();
+    // Exactly as many errors as the bound, at the end of the script: read whole.
+    s = ParseOne(text.substr(0, text.find("tap NoSuchButton20")));
+    EXPECT_EQ(s.errors.size(), ScenarioParser::MAX_ERRORS);
+    EXPECT_EQ(s.stoppedAtLine, 0);
+}
+
 TEST(ScenarioParser, WithoutACatalogueAnyNameIsTaken) {
     ScenarioScript s = ScenarioParser().Parse("tap Whatever\nexpect scene Anything\n", "t");
     EXPECT_TRUE(s.Ok());
@@ -298,7 +388,8 @@ TEST(ScenarioParser, CardsAreCheckedOnceTheCameraNamesThem) {
     names.AddCard("spinosaurus");
     ScenarioScript s = ScenarioParser(&names).Parse("card trex hide\ncard rex show\n", "t");
     ASSERT_EQ(s.errors.size(), 1u);
-    EXPECT_NE(s.errors[0].find("unknown card 'rex'; the cards are 'spinosaurus', 'trex'"),
+    EXPECT_NE(s.errors[0].find(
+                  "unknown card 'rex'; nearest: 'trex' (the cards are 'spinosaurus', 'trex')"),
               std::string::npos)
         << s.errors[0];
 }
@@ -346,6 +437,36 @@ TEST(ScenarioParser, TokenizeStopsAtACommentOnlyOutsideQuotes) {
     EXPECT_EQ(tokens[2].text, "a\\b\n");
 }
 
+TEST(ScenarioParser, AWordThatOpensAListOrAnObjectRunsToItsClosingBracket) {
+    std::vector<ScenarioParser::Token> tokens;
+    std::string error;
+    ASSERT_TRUE(ScenarioParser::Tokenize(
+        "x [\"TRIGGER_WALK\", \"a ] # b\", \"q\\\"\"] {\"k\": [1, {\"n\": 2}]} [0-9]*.jpg # note",
+        tokens, error))
+        << error;
+    ASSERT_EQ(tokens.size(), 4u);
+    EXPECT_EQ(tokens[1].text, "[\"TRIGGER_WALK\", \"a ] # b\", \"q\\\"\"]");
+    EXPECT_FALSE(tokens[1].quoted);
+    EXPECT_EQ(tokens[2].text, "{\"k\": [1, {\"n\": 2}]}");
+    EXPECT_EQ(tokens[3].text, "[0-9]*.jpg") << "a pattern goes on after its brackets";
+
+    NameCatalogue names = SmallCatalogue();
+    ScenarioScript s = ScenarioParser(&names).Parse(
+        "expect property MenuARButton AnimationController.triggers [\"TRIGGER_WALK\", \"A B\"]\n"
+        "expect contains MenuARButton components {\"kind\": \"Button\"}\n"
+        "expect length MenuARButton components 3\n",
+        "t");
+    ASSERT_TRUE(s.Ok()) << s.errors.front();
+    EXPECT_EQ(s.commands[0].value, nlohmann::json::parse("[\"TRIGGER_WALK\", \"A B\"]"));
+    EXPECT_EQ(s.commands[0].source,
+              "expect property MenuARButton AnimationController.triggers [\"TRIGGER_WALK\", "
+              "\"A B\"]");
+    EXPECT_EQ(s.commands[1].kind, CommandKind::ExpectContains);
+    EXPECT_EQ(s.commands[1].value, nlohmann::json::parse("{\"kind\": \"Button\"}"));
+    EXPECT_EQ(s.commands[2].kind, CommandKind::ExpectLength);
+    EXPECT_EQ(s.commands[2].count, 3);
+}
+
 // The section of docs/scenarios.md that lists a group's commands, up to the next heading.
 std::string DocSection(const std::string& doc, CommandGroup group) {
     const char* heading = "";
@@ -358,6 +479,9 @@ std::string DocSection(const std::string& doc, CommandGroup group) {
             break;
         case CommandGroup::KeysAndDevice:
             heading = "### Keys and device";
+            break;
+        case CommandGroup::Calls:
+            heading = "### Calls";
             break;
         case CommandGroup::Cards:
             heading = "### Cards";

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "animation/TestKit.h"
+#include "backend/jpeg/TurboJpegEncoder.h"
+#include "engine/Files.h"
 #include "engine/Preferences.h"
 #include "engine/SceneObject.h"
 #include "engine/audio/AudioPlayer.h"
@@ -30,9 +32,21 @@ struct Outcome {
     std::string messages;  // results and failures
 };
 
-// Runs a script on the whole app in fresh temporary folders.
+// Runs a script on the whole app in fresh temporary folders. A card hook of a test stands in
+// for some other part of the app: its cards may have any name.
 Outcome RunScript(const std::string& script, ScenarioRunSettings settings = {}) {
-    ScenarioScript parsed = ScenarioParser(&AppNames()).Parse(script, "t.scenario");
+    NameCatalogue names = AppNames();
+    if (settings.devices.showCard || settings.devices.hideCard) {
+        std::istringstream lines(script);
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream words(line);
+            std::string command, card;
+            if (words >> command >> card && command == "card") {
+                names.AddCard(card);
+            }
+        }
+    }
+    ScenarioScript parsed = ScenarioParser(&names).Parse(script, "t.scenario");
     std::ostringstream out;
     std::ostringstream messages;
     Outcome o;
@@ -47,6 +61,18 @@ Outcome RunScript(const std::string& script, ScenarioRunSettings settings = {}) 
 
 bool Has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
+}
+
+// A script of a table of cases: how it must end, and a part of its messages.
+struct ScriptCase {
+    const char* name;
+    const char* script;
+    int code;
+    const char* message;
+};
+
+void PrintTo(const ScriptCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.script;
 }
 
 // [SECTION] results
@@ -131,6 +157,42 @@ TEST(ScenarioRunner, TheSpinnerTurnsClockwiseWithFrameTime) {
     EXPECT_EQ(o.code, ScenarioRunner::EXIT_PASSED) << o.messages;
 }
 
+TEST(ScenarioRunner, TheTimeScaleSlowsGameTimeAndLeavesRealTime) {
+    Outcome o = RunScript(
+        "time-scale 0.5\n"
+        "expect property @app timeScale 0.5\n"
+        "wait 1\n"
+        "expect property @app realTime 1.0167 0.001\n"
+        "expect property @app time 0.5167 0.001\n"  // the first frame ran at scale 1
+        "time-scale 0\n"
+        "wait 10\n"
+        "expect property @app time 0.5167 0.001\n"
+        "expect scene Splash\n"
+        "restart\n"
+        "expect property @app timeScale 1\n");
+    EXPECT_EQ(o.code, ScenarioRunner::EXIT_PASSED) << o.messages;
+}
+
+TEST(ScenarioRunner, TheClockRunsWithTheFramesAndSurvivesARestart) {
+    Outcome o = RunScript(
+        "clock 2023-12-31 23:59:58\n"
+        "am-pm vorm. nachm.\n"
+        "expect property @app localTime \"2023-12-31 23:59:58\"\n"
+        "expect property @app dayPeriods [\"vorm.\", \"nachm.\"]\n"
+        "wait 0.98\n"
+        "expect property @app localTime \"2023-12-31 23:59:58\"\n"
+        "frames 1\n"
+        "expect property @app localTime \"2023-12-31 23:59:59\"\n"
+        "back\n"
+        "expect quit\n"
+        "clock 2024-02-28 23:59:59\n"
+        "restart\n"
+        "wait 1\n"
+        "expect property @app localTime \"2024-02-29 00:00:00\"\n"
+        "expect property @app dayPeriods [\"vorm.\", \"nachm.\"]\n");
+    EXPECT_EQ(o.code, ScenarioRunner::EXIT_PASSED) << o.messages;
+}
+
 // [SECTION] keys, quitting and restarting
 
 TEST(ScenarioRunner, BackInTheSplashQuitsAndOnlyARestartRunsTheAppAgain) {
@@ -156,15 +218,21 @@ TEST(ScenarioRunner, BackInTheSplashQuitsAndOnlyARestartRunsTheAppAgain) {
     EXPECT_EQ(o.code, ScenarioRunner::EXIT_PASSED) << o.messages;
 }
 
-TEST(ScenarioRunner, RestartKeepsWhatWasStoredAndResetsTheRest) {
-    // A card hook stands in for the AR overlay here: it stores the tutorial-seen flag in memory
-    // only; the clean quit of the restart writes it out.
+// A card hook that stands in for the app setting a preference: `card ... show` sets `key` to 1 in
+// memory only, as a change waits for a pause or a quit to be written.
+ScenarioRunSettings SetPreferenceOnCard(std::string key) {
     ScenarioRunSettings settings;
-    settings.devices.showCard = [](HeadlessHarness& h, const std::string&, const CardPose&,
-                                   std::string&) {
-        h.GetEngine().GetPreferences().SetInt("TUTORIAL", 1);
+    settings.devices.showCard = [key](HeadlessHarness& h, const std::string&, const CardPose&,
+                                      std::string&) {
+        h.GetEngine().GetPreferences().SetInt(key, 1);
         return true;
     };
+    return settings;
+}
+
+TEST(ScenarioRunner, RestartKeepsWhatWasStoredAndResetsTheRest) {
+    // The tutorial-seen flag set in memory: the clean quit of the restart writes it out.
+    ScenarioRunSettings settings = SetPreferenceOnCard("TUTORIAL");
     Outcome o = RunScript(
         "wait 5.1\n"
         "tap PrivacyPolicyContinueButton\n"
@@ -179,6 +247,27 @@ TEST(ScenarioRunner, RestartKeepsWhatWasStoredAndResetsTheRest) {
         "tap PrivacyPolicyContinueButton\n"
         "frames 1\n"
         "expect scene ModeAR\n",
+        settings);
+    EXPECT_EQ(o.code, ScenarioRunner::EXIT_PASSED) << o.messages;
+}
+
+TEST(ScenarioRunner, AKillLosesWhatTheAppHadNotWritten) {
+    // A preference set in memory: a clean quit writes it, a kill does not.
+    ScenarioRunSettings settings = SetPreferenceOnCard("UNSAVED");
+    Outcome o = RunScript(
+        "wait 1\n"
+        "card trex show\n"
+        "kill\n"
+        "expect scene Splash\n"
+        "expect property @app frame 1\n"
+        "expect property @app preferences 0\n"
+        "card trex show\n"
+        "restart\n"
+        "expect property @app preferences 1\n"
+        "back\n"
+        "expect quit\n"
+        "kill\n"
+        "expect property @app quitRequested false\n",
         settings);
     EXPECT_EQ(o.code, ScenarioRunner::EXIT_PASSED) << o.messages;
 }
@@ -259,6 +348,114 @@ TEST(ScenarioRunner, PropertyFailuresShowTheValueOrWhereTheKeyEnds) {
     o = RunScript("expect property SplashVersionLabel Nothing.here 1\n");
     EXPECT_TRUE(Has(o.messages, "no key 'Nothing'")) << o.messages;
     EXPECT_TRUE(Has(o.messages, "its components: RectTransform, TextLabel")) << o.messages;
+}
+
+// Walk in the 3D scene sets one trigger, which the animation controller takes in the next frame.
+const ScriptCase LIST_CASES[] = {
+    {"ATriggerListMatchesWhole",
+     "tap Mode3DWalkButton\n"
+     "expect property Spinosaurus AnimationController.triggers [\"TRIGGER_WALK\"]\n"
+     "frames 1\n"
+     "expect property Spinosaurus AnimationController.triggers []\n",
+     ScenarioRunner::EXIT_PASSED, "passed"},
+    {"AListOfOtherTexts",
+     "tap Mode3DWalkButton\n"
+     "expect property Spinosaurus AnimationController.triggers [\"TRIGGER_RUN\"]\n",
+     ScenarioRunner::EXIT_FAILED,
+     "expected: AnimationController.triggers = [\"TRIGGER_RUN\"] (tolerance 0.001)\n"
+     "  found:    AnimationController.triggers = [\"TRIGGER_WALK\"]"},
+    {"Length",
+     "tap Mode3DWalkButton\n"
+     "expect length Spinosaurus AnimationController.triggers 1\n"
+     "expect length Mode3DFactText RectTransform.screenRect 4\n"
+     "frames 1\n"
+     "expect length Spinosaurus AnimationController.triggers 0\n",
+     ScenarioRunner::EXIT_PASSED, "passed"},
+    {"AWrongLength", "expect length Mode3DFactText RectTransform.screenRect 3\n",
+     ScenarioRunner::EXIT_FAILED,
+     "expected: RectTransform.screenRect with 3 elements\n"
+     "  found:    RectTransform.screenRect = ["},
+    {"TheLengthOfANumber", "expect length Mode3DFactText RectTransform.rotationDegrees 1\n",
+     ScenarioRunner::EXIT_FAILED, "RectTransform.rotationDegrees = 0.0, which is no list"},
+    {"ContainsAndLacks",
+     "tap Mode3DWalkButton\n"
+     "expect contains Spinosaurus AnimationController.triggers TRIGGER_WALK\n"
+     "expect lacks Spinosaurus AnimationController.triggers TRIGGER_GROWL\n"
+     "expect contains Mode3DFactText components {\"kind\": \"TextLabel\"}\n"
+     "expect lacks Mode3DFactText components {\"kind\": \"Button\"}\n",
+     ScenarioRunner::EXIT_PASSED, "passed"},
+    {"AnElementThatIsThere",
+     "tap Mode3DWalkButton\nexpect lacks Spinosaurus AnimationController.triggers TRIGGER_WALK\n",
+     ScenarioRunner::EXIT_FAILED,
+     "expected: AnimationController.triggers without \"TRIGGER_WALK\"\n"
+     "  found:    AnimationController.triggers = [\"TRIGGER_WALK\"] (element 0 matches)"},
+    {"AnElementThatIsNot",
+     "expect contains Spinosaurus AnimationController.triggers TRIGGER_WALK\n",
+     ScenarioRunner::EXIT_FAILED,
+     "expected: AnimationController.triggers holding \"TRIGGER_WALK\"\n"
+     "  found:    AnimationController.triggers = []"},
+    {"NumbersWithinTheTolerance",
+     "expect contains Mode3DFactText RectTransform.anchorMax 0.9 0.2\n"
+     "expect lacks Mode3DFactText RectTransform.anchorMax 0.9 0.01\n",
+     ScenarioRunner::EXIT_PASSED, "passed"},
+};
+
+class ScenarioRunnerLists : public testing::TestWithParam<ScriptCase> {};
+
+TEST_P(ScenarioRunnerLists, MatchListsTheirLengthsAndTheirElements) {
+    Outcome o = RunScript(std::string("load Mode3D\n") + GetParam().script);
+    EXPECT_EQ(o.code, GetParam().code) << o.messages;
+    EXPECT_TRUE(Has(o.messages, GetParam().message)) << o.messages;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ScenarioRunnerLists, testing::ValuesIn(LIST_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScenarioRunner, TheTrackingSystemIsInTheDumpAndAtTracking) {
+    // The AR scene's driver starts the tracker in its first frame with its two options; the
+    // camera's zoom is the whole step the pinch zoom gave it.
+    Outcome o = RunScript(
+        "expect property @tracking tracker.running false\n"
+        "expect property @tracking tracker.mode normal\n"
+        "load ModeAR\n"
+        "tap ARTutorialStartButton\n"
+        "expect property @tracking tracker.mode multi-target\n"
+        "expect property @tracking tracker.jitterReduction true\n"
+        "pinch 540 960 100 150 0.5\n"
+        "expect property @tracking camera.zoom 2\n"
+        "dump\n");
+    EXPECT_EQ(o.code, ScenarioRunner::EXIT_PASSED) << o.messages;
+    nlohmann::json dump = nlohmann::json::parse(o.out);
+    EXPECT_EQ(dump["tracking"]["camera"]["zoom"], 2.0);
+    EXPECT_EQ(dump["tracking"]["camera"]["started"], true);
+    EXPECT_EQ(dump["tracking"]["targets"], nlohmann::json::parse(R"(["spinosaurus", "trex"])"));
+    o = RunScript("expect property @tracking camera.zoom 1\n");
+    EXPECT_TRUE(Has(o.messages,
+                    "expected: camera.zoom = 1 (tolerance 0.001)\n"
+                    "  found:    camera.zoom = 0.0"))
+        << o.messages;
+}
+
+TEST(ScenarioRunner, CallsReachOperationsByNameAndSayWhyTheyCannot) {
+    Outcome o = RunScript(
+        "load Mode3D\n"
+        "call Mode3DFacts FactsViewController.Initialize [\"a\", \"b\", \"c\"]\n"
+        "expect text Mode3DFactText a\n"
+        "call Mode3DFactsRightButton Button.Click\n"  // two listener pairs now
+        "expect text Mode3DFactText c\n"
+        "call Mode3DFacts OnLeft\n"
+        "expect text Mode3DFactText b\n"
+        "expect property @app frame 2\n");  // the launch and the load: a call runs no frame
+    EXPECT_EQ(o.code, ScenarioRunner::EXIT_PASSED) << o.messages;
+    o = RunScript("load Mode3D\ncall Mode3DFacts FactsViewController.Initialize [1, 2]\n");
+    EXPECT_TRUE(Has(o.messages,
+                    "t.scenario:2: failed: call Mode3DFacts "
+                    "FactsViewController.Initialize [1, 2]\n"
+                    "  FactsViewController.Initialize refused the call: Initialize "
+                    "takes a list of texts"))
+        << o.messages;
+    o = RunScript("call Mode3DFacts OnLeft\n");
+    EXPECT_TRUE(Has(o.messages, "expected: an object Mode3DFacts\n")) << o.messages;
 }
 
 TEST(ScenarioRunner, ScreenPropertiesAndOrientation) {
@@ -357,18 +554,7 @@ ScenarioRunSettings FadeSettings() {
     return settings;
 }
 
-struct ScreenCase {
-    const char* name;
-    const char* script;
-    int code;
-    const char* message;  // a part of the messages
-};
-
-void PrintTo(const ScreenCase& c, std::ostream* os) {
-    *os << c.name << ": " << c.script;
-}
-
-const ScreenCase SCREEN_CASES[] = {
+const ScriptCase SCREEN_CASES[] = {
     // Opacity: the groups on the object and above it multiply.
     {"HalfOpaqueIsVisible", "card SplashCanvas@0.5 show\nexpect visible SplashVersionLabel\n",
      ScenarioRunner::EXIT_PASSED, "passed"},
@@ -409,9 +595,30 @@ const ScreenCase SCREEN_CASES[] = {
      "finger 3's point (5000, 5) is off the screen"},
     {"TheCornersAreOnIt", "tap 0 0\ntap 1079 1919\ndrag 0 0 1079 1919 0.1\n",
      ScenarioRunner::EXIT_PASSED, "passed"},
+    // Any number of fingers: down in one frame, a step a frame, up in one frame.
+    {"AGestureOfThreeFingers",
+     "gesture 0.1 0 10 10 100 10 1 20 20 20 20 2 30 30 300 300\nexpect property @app frame 9\n",
+     ScenarioRunner::EXIT_PASSED, "passed"},
+    {"ATapOfThreeFingers",
+     "gesture 0 0 10 10 10 10 1 20 20 20 20 2 30 30 30 30\nexpect property @app frame 3\n",
+     ScenarioRunner::EXIT_PASSED, "passed"},
+    {"AGestureOffTheScreen", "gesture 0.1 3 10 10 10 2000\n", ScenarioRunner::EXIT_FAILED,
+     "finger 3's end (10, 2000) is off the screen"},
+    {"AGestureWithAFingerDown", "touch-down 1 5 5\ngesture 0 1 10 10 10 10\n",
+     ScenarioRunner::EXIT_FAILED,
+     "t.scenario:2: failed: gesture 0 1 10 10 10 10\n"
+     "  finger 1 is down already (touch-down); touch-up lifts it first"},
+    {"ATapWithTheFingerDown", "touch-down 0 5 5\ntap 10 10\n", ScenarioRunner::EXIT_FAILED,
+     "finger 0 is down already"},
+    {"TapTogetherPressesBoth",
+     "load Menu\ntap-together MenuARButton MenuTRexButton\nexpect property @app frame 4\n"
+     "expect property @app sceneRequests 4\nexpect property @app menuItem ModelOne\n",
+     ScenarioRunner::EXIT_PASSED, "passed"},
+    {"TapTogetherOffTheScreen", "load Menu\ntap-together MenuARButton MenuInstructionsSheet\n",
+     ScenarioRunner::EXIT_FAILED, "the centre of MenuInstructionsSheet ("},
 };
 
-class ScenarioRunnerScreen : public testing::TestWithParam<ScreenCase> {};
+class ScenarioRunnerScreen : public testing::TestWithParam<ScriptCase> {};
 
 TEST_P(ScenarioRunnerScreen, ShowsAndTouchesOnlyWhatIsOnTheScreen) {
     Outcome o = RunScript(GetParam().script, FadeSettings());
@@ -438,14 +645,7 @@ ScenarioRunSettings SoundSettings() {
     return settings;
 }
 
-struct SoundCase {
-    const char* name;
-    const char* script;
-    int code;
-    const char* message;  // a part of the messages
-};
-
-const SoundCase SOUND_CASES[] = {
+const ScriptCase SOUND_CASES[] = {
     {"NoneAtLaunch", "expect no-sound\n", ScenarioRunner::EXIT_PASSED, "passed"},
     {"StartedOne", "card growl show\nexpect sound growl\nexpect no-sound\n",
      ScenarioRunner::EXIT_PASSED, "passed"},
@@ -468,13 +668,18 @@ const SoundCase SOUND_CASES[] = {
      ScenarioRunner::EXIT_PASSED, "passed"},
     {"AfterAQuit", "card growl show\nback\nexpect quit\nexpect sound growl\n",
      ScenarioRunner::EXIT_PASSED, "passed"},
+    // Voices: what sounds now. A clip of 100 samples has played out within a frame of sound.
+    {"VoicesNow",
+     "expect voices 0\ncard growl show\ncard growl show\ncard bite show\nexpect voices 3\n"
+     "expect property @app voices 3\nframes 1\nexpect voices 0\n",
+     ScenarioRunner::EXIT_PASSED, "passed"},
+    {"VoicesNamed", "card growl show\ncard bite show\nexpect voices 1\n",
+     ScenarioRunner::EXIT_FAILED,
+     "expected: 1 voice sounding now\n"
+     "  found:    2 voices: growl (on Speaker-growl), bite (on Speaker-bite)"},
 };
 
-void PrintTo(const SoundCase& c, std::ostream* os) {
-    *os << c.name << ": " << c.script;
-}
-
-class ScenarioRunnerSound : public testing::TestWithParam<SoundCase> {};
+class ScenarioRunnerSound : public testing::TestWithParam<ScriptCase> {};
 
 TEST_P(ScenarioRunnerSound, ExpectsTheSoundsStartedSinceTheLastMatch) {
     Outcome o = RunScript(GetParam().script, SoundSettings());
@@ -587,29 +792,144 @@ TEST(ScenarioRunner, AWriteThroughASymbolicLinkOutOfTheOutFolderIsRefused) {
     EXPECT_TRUE(shot);
 }
 
+// Run folders of their own, with a photo in the album and a settings file in the data folder.
+struct PreparedFolders {
+    testkit::TempDir temp;
+    ScenarioRunSettings settings;
+
+    PreparedFolders() {
+        const fs::path& root = temp.Path();
+        fs::create_directories(root / "pictures" / "Morvanta");
+        fs::create_directories(root / "data");
+        fs::create_directories(root / "config");
+        std::ofstream(root / "pictures" / "Morvanta" / "shot.jpg") << "x";
+        std::ofstream(root / "data" / "state.json") << "{}";
+        settings.harness.paths.dataDir = root / "data";
+        settings.harness.paths.configDir = root / "config";
+        settings.harness.paths.picturesDir = root / "pictures";
+    }
+    fs::path Pictures() const { return temp.Path() / "pictures"; }
+};
+
 TEST(ScenarioRunner, ExpectFileLooksInThePicturesAndDataFolders) {
-    const testkit::TempDir temp;
-    const fs::path& root = temp.Path();
-    fs::create_directories(root / "pictures" / "Morvanta");
-    fs::create_directories(root / "data");
-    fs::create_directories(root / "config");
-    std::ofstream(root / "pictures" / "Morvanta" / "shot.jpg") << "x";
+    PreparedFolders folders;
+    const fs::path& root = folders.temp.Path();
     // A symbolic link is no file the app wrote, wherever it points.
     const testkit::TempDir elsewhere;
     std::ofstream(elsewhere.Path() / "other.png") << "x";
     fs::create_symlink(elsewhere.Path() / "other.png", root / "pictures" / "link.png");
     fs::create_symlink(elsewhere.Path(), root / "data" / "linked");
-    ScenarioRunSettings settings;
-    settings.harness.paths.dataDir = root / "data";
-    settings.harness.paths.configDir = root / "config";
-    settings.harness.paths.picturesDir = root / "pictures";
+    const ScenarioRunSettings& settings = folders.settings;
     EXPECT_EQ(RunScript("expect file Morvanta/*.jpg\n", settings).code,
               ScenarioRunner::EXIT_PASSED);
     EXPECT_EQ(RunScript("expect file *.png\n", settings).code, ScenarioRunner::EXIT_FAILED);
     EXPECT_EQ(RunScript("expect file linked/*.png\n", settings).code, ScenarioRunner::EXIT_FAILED);
     Outcome o = RunScript("expect file *.jpg\n", settings);  // * does not cross folders
     EXPECT_EQ(o.code, ScenarioRunner::EXIT_FAILED);
-    EXPECT_TRUE(Has(o.messages, "found:    only: Morvanta/shot.jpg\n")) << o.messages;
+    EXPECT_TRUE(Has(o.messages, "found:    none; only: Morvanta/shot.jpg, state.json\n"))
+        << o.messages;
+}
+
+const ScriptCase FILE_CASES[] = {
+    {"Counted", "expect file Morvanta/*.jpg 1\nexpect file * 1\nexpect file */* 1\n",
+     ScenarioRunner::EXIT_PASSED, "passed"},
+    {"CountedWrong", "expect file Morvanta/*.jpg 2\n", ScenarioRunner::EXIT_FAILED,
+     "expected: 2 files matching Morvanta/*.jpg in the Pictures folder ("},
+    {"CountedWrongNamesThem", "expect file Morvanta/*.jpg 0\n", ScenarioRunner::EXIT_FAILED,
+     "found:    1 file: Morvanta/shot.jpg\n"},
+    {"NoFile", "expect no-file Morvanta/*.png\nexpect no-file Morvanta.jpg\n",
+     ScenarioRunner::EXIT_PASSED, "passed"},
+    {"NoFileButThereIs", "expect no-file */*.jpg\n", ScenarioRunner::EXIT_FAILED,
+     "expected: no file matching */*.jpg in the Pictures folder"},
+    // shot.jpg holds one byte; the encoder's own files are read in JpegInfoTest.
+    {"NotAJpeg", "expect jpeg Morvanta/shot.jpg 16 8 100\n", ScenarioRunner::EXIT_FAILED,
+     "found:    Morvanta/shot.jpg not a JPEG file"},
+    {"JpegOfNoFile", "expect jpeg Morvanta/*.png 16 8 100\n", ScenarioRunner::EXIT_FAILED,
+     "expected: one JPEG file matching Morvanta/*.png, 16x8 pixels at quality 100"},
+    {"AfterAQuit", "back\nexpect quit\nexpect file state.json 1\nexpect no-file x\n",
+     ScenarioRunner::EXIT_PASSED, "passed"},
+};
+
+class ScenarioRunnerFiles : public testing::TestWithParam<ScriptCase> {};
+
+TEST_P(ScenarioRunnerFiles, CountsAndNamesTheFilesOfThePicturesAndDataFolders) {
+    PreparedFolders folders;
+    Outcome o = RunScript(GetParam().script, folders.settings);
+    EXPECT_EQ(o.code, GetParam().code) << o.messages;
+    EXPECT_TRUE(Has(o.messages, GetParam().message)) << o.messages;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ScenarioRunnerFiles, testing::ValuesIn(FILE_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScenarioRunner, ExpectJpegReadsTheSizeAndQualityOfAPhoto) {
+    PreparedFolders folders;
+    std::vector<unsigned char> rgba(16 * 8 * 4, 200);
+    backend::TurboJpegEncoder encoder;
+    std::ofstream(folders.Pictures() / "Morvanta" / "photo.jpg", std::ios::binary)
+        << encoder.EncodeRgba(rgba.data(), 16, 8, 90);
+    EXPECT_EQ(RunScript("expect jpeg Morvanta/photo.jpg 16 8 90\n", folders.settings).code,
+              ScenarioRunner::EXIT_PASSED);
+    Outcome o = RunScript("expect jpeg Morvanta/p*.jpg 16 8 100\n", folders.settings);
+    EXPECT_TRUE(Has(o.messages,
+                    "expected: one JPEG file matching Morvanta/p*.jpg, 16x8 pixels at quality 100\n"
+                    "  found:    Morvanta/photo.jpg: 16x8 pixels at quality 90"))
+        << o.messages;
+    o = RunScript("expect jpeg Morvanta/*.jpg 16 8 90\n", folders.settings);
+    EXPECT_TRUE(Has(o.messages, "found:    2 files: Morvanta/")) << o.messages;
+}
+
+TEST(ScenarioRunner, ExpectReplacedTellsAFileWrittenAgainFromTheSameOne) {
+    // A card hook stands in for the app's writes: `card NAME show` writes the file state.json of
+    // the data folder anew (atomic: a new file put in its place), over itself (in place, other
+    // bytes), or not at all.
+    PreparedFolders folders;
+    const fs::path file = folders.temp.Path() / "data" / "state.json";
+    ScenarioRunSettings settings = folders.settings;
+    settings.devices.showCard = [file](HeadlessHarness&, const std::string& how, const CardPose&,
+                                       std::string& error) {
+        if (how == "atomic") {
+            return engine::WriteFileAtomic(file, "{}", error);  // the same bytes, a new file
+        }
+        if (how == "in-place") {
+            std::ofstream(file, std::ios::trunc) << "[]";
+        }
+        if (how == "fresh") {
+            std::ofstream(file.parent_path() / "fresh.json") << "{}";
+        }
+        return true;
+    };
+    struct Case {
+        const char* script;
+        int code;
+        const char* message;
+    } cases[] = {
+        {"expect file state.json\ncard atomic show\nexpect replaced state.json\n",
+         ScenarioRunner::EXIT_PASSED, "passed"},
+        {"expect file state.json\ncard in-place show\nexpect replaced *.json\n",
+         ScenarioRunner::EXIT_PASSED, "passed"},
+        {"expect file state.json\ncard none show\nexpect replaced state.json\n",
+         ScenarioRunner::EXIT_FAILED,
+         "expected: state.json replaced by another file since an earlier file expectation saw "
+         "it there\n  found:    state.json is the file line 1 saw (2 bytes), unchanged"},
+        // Each sighting counts from then on: replaced once is not replaced again.
+        {"expect file state.json\ncard atomic show\nexpect replaced state.json\nexpect replaced "
+         "state.json\n",
+         ScenarioRunner::EXIT_FAILED, "is the file line 3 saw"},
+        {"expect file *.json\ncard fresh show\nexpect replaced fresh.json\n",
+         ScenarioRunner::EXIT_FAILED,
+         "fresh.json is new: no earlier file expectation saw a file there, so it was added, not "
+         "replaced"},
+        {"expect replaced nothing.json\n", ScenarioRunner::EXIT_FAILED,
+         "found:    no file matching nothing.json in the Pictures folder"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(file, std::ios::trunc) << "{}";
+        fs::remove(file.parent_path() / "fresh.json");
+        Outcome o = RunScript(c.script, settings);
+        EXPECT_EQ(o.code, c.code) << c.script << o.messages;
+        EXPECT_TRUE(Has(o.messages, c.message)) << c.script << o.messages;
+    }
 }
 
 }  // namespace

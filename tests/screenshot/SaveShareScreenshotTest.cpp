@@ -140,7 +140,7 @@ TEST_F(SaveScreenshot, MorningAndEveningDifferOnlyInTheDesignator) {
 // has the error with its kind, the path, the reason and the steps, and the notification shows.
 struct FailureCase {
     const char* name;
-    enum Kind { FailingWriter, ReadOnlyFolder, FileInTheWay } kind;
+    enum Kind { FailingWriter, FailingFlush, ReadOnlyFolder, FileInTheWay } kind;
     const char* reason;  // part of the logged reason
 };
 
@@ -150,6 +150,7 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
 
 const FailureCase FAILURE_CASES[] = {
     {"DiskFullMidway", FailureCase::FailingWriter, "No space left on device"},
+    {"FlushFails", FailureCase::FailingFlush, "cannot flush the image to disk: "},
     {"ReadOnlyAlbum", FailureCase::ReadOnlyFolder, "Permission denied"},
     {"AlbumIsAFile", FailureCase::FileInTheWay, "Not a directory"},
 };
@@ -182,6 +183,12 @@ TEST_P(SaveFailure, KeepsTheOlderFileAndLogsTheFullError) {
             return false;
         });
     }
+    if (c.kind == FailureCase::FailingFlush) {
+        Gallery(*h).SetFlusher([](int, std::string& error) {
+            error = std::strerror(EIO);
+            return false;
+        });
+    }
     if (c.kind == FailureCase::ReadOnlyFolder) {
         ASSERT_EQ(::chmod(album.c_str(), 0555), 0);
         // Whether this user writes into read-only folders (root does): tried, not asked.
@@ -211,6 +218,11 @@ TEST_P(SaveFailure, KeepsTheOlderFileAndLogsTheFullError) {
               std::string::npos)
         << error->text;
     EXPECT_NE(error->text.find(c.reason), std::string::npos) << error->text;
+    if (c.kind == FailureCase::FailingFlush) {
+        // The system's own words for the failure, whichever C library says them.
+        EXPECT_NE(error->text.find(std::string(c.reason) + std::strerror(EIO)), std::string::npos)
+            << error->text;
+    }
     EXPECT_NE(error->text.find("\n  at FolderGallery::SaveImage"), std::string::npos)
         << error->text;
     EXPECT_EQ(GroupOf(*h, "ScreenshotSavedNotification").Opacity(), 1.0f)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -118,6 +119,9 @@ const BadCase BAD[] = {
      "size wants WIDTHxHEIGHT, 32x32 to 4096x4096 and at most 3840x2160 (8294400) pixels in all, "
      "e.g. 640x480, not \"8000x8000\""},
     {"TooManyPixels", "virtual?size=4096x4096", "at most 3840x2160 (8294400) pixels in all"},
+    {"OnePixelTooNarrow", "virtual?size=31x32", "32x32 to 4096x4096"},
+    {"OnePixelTooLow", "virtual?size=32x31", "32x32 to 4096x4096"},
+    {"OnePixelTooWide", "virtual?size=4097x100", "32x32 to 4096x4096"},
     {"WideWebcam", "webcam:0?size=5000x100", "32x32 to 4096x4096"},
     {"BadNoise", "virtual?noise=loud", "noise wants a number"},
     {"BadFlag", "virtual?occlusion=maybe", "occlusion wants on or off"},
@@ -188,6 +192,28 @@ TEST(CameraSpecVirtualTest, PlainVirtualFindsTheShippedCards) {
     EXPECT_EQ(frame.truth[1].target, "spinosaurus");
     EXPECT_FALSE(source->Read(frame));
     EXPECT_EQ(source->Describe(), "virtual camera (tour, seed 1, 160x120)");
+}
+
+// The limits at their edges: the smallest frame and the longest sides are taken and delivered
+// (the most pixels in all, 3840x2160, are checked without drawing a frame of that size).
+TEST(CameraSpecVirtualTest, TheSmallestAndLargestFramesAreTaken) {
+    EXPECT_TRUE(FrameSizeAllowed({3840, 2160}));
+    EXPECT_TRUE(FrameSizeAllowed({2160, 3840}));
+    EXPECT_FALSE(FrameSizeAllowed({3841, 2160}));
+    EXPECT_FALSE(FrameSizeAllowed({2160, 3841}));
+    for (const char* size : {"32x32", "4096x32", "32x4096"}) {
+        SCOPED_TRACE(size);
+        std::string error;
+        auto source = MakeCameraSource(std::string("virtual?frames=1,size=") + size, error);
+        ASSERT_NE(source, nullptr) << error;
+        ASSERT_TRUE(source->Open(error)) << error;
+        CameraFrame frame;
+        ASSERT_TRUE(source->Read(frame));
+        int w = 0, h = 0;
+        ASSERT_EQ(std::sscanf(size, "%dx%d", &w, &h), 2);
+        EXPECT_EQ(frame.image.cols, w);
+        EXPECT_EQ(frame.image.rows, h);
+    }
 }
 
 }  // namespace

@@ -165,16 +165,36 @@ TEST(VirtualCameraTest, TiltPathReachesSixtyDegrees) {
 }
 
 // Held at a slant over the table: each card's far edge is its top one, shorter than its near
-// edge, foreshortened as a 50 degree slant does, both cards in the frame all the time.
-TEST(VirtualCameraTest, HeldPathLooksAtTheCardsAtASlantFromTheirLowerEdge) {
+// edge, foreshortened as a 50 degree slant does, both cards in the frame all the time; side by
+// side in a landscape picture, one above the other in a portrait one (the phone upright), where
+// the picture is the landscape one turned: the same lens, its size swapped.
+class HeldPathTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(HeldPathTest, LooksAtBothCardsAtASlantFromTheirLowerEdge) {
+    const bool upright = GetParam();
     VirtualCameraSource camera(CleanOptions(VirtualMotion::Held, {"trex", "spinosaurus"}));
+    const double landscapeFocal = camera.Intrinsics().fx;
+    camera.SetUpright(upright);
     std::string error;
     ASSERT_TRUE(camera.Open(error)) << error;
+    const ::cv::Size size = camera.FrameSize();
+    EXPECT_EQ(size, upright ? ::cv::Size(240, 320) : ::cv::Size(320, 240));
+    EXPECT_NEAR(camera.Intrinsics().fx, landscapeFocal, 1e-6);
+    EXPECT_NEAR(camera.Intrinsics().cx, 0.5 * (size.width - 1), 1e-9);
+    CameraFrame f;
+    ASSERT_TRUE(camera.Read(f));
+    EXPECT_EQ(f.image.size(), size);
     for (double t = 0.0; t <= 10.0; t += 0.5) {
+        std::vector<::cv::Point2f> centres;
         for (const GroundTruth& g : camera.TruthAt(t)) {
             SCOPED_TRACE(::testing::Message() << g.target << " at " << t << " s");
             EXPECT_TRUE(g.visible);
             const auto& c = g.corners;  // top-left, top-right, bottom-right, bottom-left
+            if (upright) {  // whole cards (side by side, their outer corners reach the edges)
+                for (const ::cv::Point2f& p : c) {
+                    EXPECT_TRUE(p.x >= 0 && p.y >= 0 && p.x < size.width && p.y < size.height);
+                }
+            }
             const double top = ::cv::norm(c[1] - c[0]);
             const double bottom = ::cv::norm(c[2] - c[3]);
             const double height = 0.5 * (::cv::norm(c[3] - c[0]) + ::cv::norm(c[2] - c[1]));
@@ -182,8 +202,42 @@ TEST(VirtualCameraTest, HeldPathLooksAtTheCardsAtASlantFromTheirLowerEdge) {
             // Facing the camera the card is 0.7 as high as wide; at 50 degrees about 0.45.
             EXPECT_LT(height / bottom, 0.55);
             EXPECT_GT(height / bottom, 0.3);
+            centres.push_back(0.25f * (c[0] + c[1] + c[2] + c[3]));
+        }
+        ASSERT_EQ(centres.size(), 2u);
+        const ::cv::Point2f step = centres[1] - centres[0];
+        if (upright) {
+            EXPECT_GT(step.y, 0.3f * size.height) << "the second card below the first";
+            EXPECT_LT(std::abs(step.x), 0.1f * size.width);
+        } else {
+            EXPECT_GT(step.x, 0.3f * size.width) << "the second card right of the first";
+            EXPECT_LT(std::abs(step.y), 0.1f * size.height);
         }
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, HeldPathTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Upright" : "Turned"; });
+
+// Turned while open, the camera delivers pictures of the new shape from the next frame on.
+TEST(VirtualCameraTest, TurningTheOpenCameraTurnsItsNextPicture) {
+    VirtualCameraSource camera(CleanOptions(VirtualMotion::Held, {"trex", "spinosaurus"}));
+    std::string error;
+    ASSERT_TRUE(camera.Open(error)) << error;
+    CameraFrame f;
+    ASSERT_TRUE(camera.Read(f));
+    EXPECT_EQ(f.image.size(), ::cv::Size(320, 240));
+    camera.SetUpright(true);
+    ASSERT_TRUE(camera.Read(f));
+    EXPECT_EQ(f.image.size(), ::cv::Size(240, 320));
+    for (const GroundTruth& g : f.truth) {
+        EXPECT_TRUE(g.visible) << g.target;
+    }
+    camera.SetUpright(true);  // already upright: nothing changes
+    EXPECT_EQ(camera.FrameSize(), ::cv::Size(240, 320));
+    camera.SetUpright(false);
+    ASSERT_TRUE(camera.Read(f));
+    EXPECT_EQ(f.image.size(), ::cv::Size(320, 240));
 }
 
 // [SECTION] visibility
@@ -369,6 +423,12 @@ const BadOptionsCase BAD_OPTIONS[] = {
      },
      "frame size of 0x0"},
     {"NoFrameRate", [](VirtualCameraOptions& o) { o.fps = 0.0; }, "frame rate"},
+    // Refused from its header, never decoded (20000x20000 pixels would take 1.6 GB).
+    {"HugeCardImage",
+     [](VirtualCameraOptions& o) {
+         o.cardDirectory = std::string(MORVANTA_TEST_DATA_DIR) + "/malformed/cards";
+     },
+     "trex_card.png is 20000x20000 pixels, larger than the 8192 pixels a side"},
     {"EmptyImage",
      [](VirtualCameraOptions& o) {
          o.cardImages = {{"trex", ::cv::Mat()}};

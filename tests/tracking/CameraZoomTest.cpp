@@ -175,7 +175,14 @@ struct BadCalibration {
     const char* name;
     const char* content;  // nullptr: no file at all
     const char* expected;
+    const char* path = nullptr;  // instead of a file in a fresh folder
 };
+
+// A camera matrix with fx, fy, cx, cy, measured at image_width x image_height (0: not said).
+#define CALIBRATION(w, h, fx, fy, cx, cy)                                                        \
+    "%YAML:1.0\nimage_width: " #w "\nimage_height: " #h                                          \
+    "\ncamera_matrix: !!opencv-matrix\n  rows: 3\n  cols: 3\n  dt: d\n  data: [" #fx ", 0, " #cx \
+    ", 0, " #fy ", " #cy ", 0, 0, 1]\n"
 
 void PrintTo(const BadCalibration& c, std::ostream* os) {
     *os << c.name;
@@ -205,6 +212,21 @@ const BadCalibration BAD_CALIBRATIONS[] = {
      "%YAML:1.0\nimage_width: 1280\nimage_height: 720\ncamera_matrix: !!opencv-matrix\n"
      "  rows: 3\n  cols: 3\n  dt: d\n  data: [900, 0, 640, 0, 900, 360, 0, 0, 1]\n",
      "measured at 1280x720 but the camera delivers 640x480"},
+    {"DevZero", nullptr, "camera calibration /dev/zero is not a regular file", "/dev/zero"},
+    {"PrincipalPointFarAway", CALIBRATION(640, 480, 600, 600, 1e30, 240),
+     "puts the principal point at (1000000000000000019884624838656.000000, 240.000000), outside "
+     "the 640x480 picture"},
+    {"PrincipalPointLeftOfThePicture", CALIBRATION(0, 0, 600, 600, -1, 240),
+     "outside the 640x480 picture"},
+    {"ImageWidthTwoBillion", CALIBRATION(2000000000, 1500000000, 600, 600, 320, 240),
+     "an image_width and image_height of 2000000000x1500000000, larger than any camera's frame"},
+    {"FocalLengthFarTooLong", CALIBRATION(640, 480, 1e9, 1e9, 320, 240),
+     "more than 100 times the picture's width"},
+    {"DistortionNotANumber",
+     CALIBRATION(640, 480, 600, 600, 320, 240) "distortion_coefficients: !!opencv-matrix\n"
+                                               "  rows: 1\n  cols: 4\n  dt: d\n"
+                                               "  data: [.nan, 0, 0, 0]\n",
+     "distortion_coefficients that are not numbers"},
     {"HalfASize",
      "%YAML:1.0\nimage_width: 640\ncamera_matrix: !!opencv-matrix\n  rows: 3\n  cols: 3\n"
      "  dt: d\n  data: [600, 0, 320, 0, 600, 240, 0, 0, 1]\n",
@@ -215,7 +237,7 @@ class CameraCalibrationBadTest : public ::testing::TestWithParam<BadCalibration>
 
 TEST_P(CameraCalibrationBadTest, FailsWithASentenceNamingTheFile) {
     TempFolder dir;
-    const std::string path = dir.File("cam.yml");
+    const std::string path = GetParam().path ? GetParam().path : dir.File("cam.yml");
     if (GetParam().content != nullptr) {
         std::ofstream(path) << GetParam().content;
     }

@@ -509,4 +509,39 @@ TEST_F(ThreadedTrackingTest, ACameraThatFailsIsReportedOnceAsFrameByFrame) {
     EXPECT_NE(errors[0].find("camera test frames delivers no more frames"), std::string::npos);
 }
 
+// A result tracked before a stop never shows after the next start: the card left the picture
+// while the tracker was stopped, and the first update after the start shows the reader's newer
+// picture, tracked anew, not the card of the last frame before the stop.
+TEST_F(ThreadedTrackingTest, AResultFromBeforeAStopNeverShowsAfterTheNextStart) {
+    constexpr int64_t LAST_WITH_CARD = 5;
+    const ::cv::Mat empty = tracking_test::Render(package.desk, {}, {1.0, 0.0, 1.0, 0.0, 3, {}});
+    CvTracking::Settings settings;
+    settings.packageFolder = package.folder;
+    settings.threaded = true;
+    CvTracking tracking(std::make_unique<FrameListSource>([&](int64_t index) {
+                            return index <= LAST_WITH_CARD ? package.Frame(false) : empty;
+                        }),
+                        settings);
+    tracking.AddTrackerData("trex.mtd", true);
+    ASSERT_TRUE(tracking.LoadTrackerData());
+    ASSERT_EQ(tracking.Camera().Start(), CAMERA_START_SUCCESS);
+    tracking.StartTracker(TrackerKind::Image);
+    // Frames are taken one by one, in order: the last one with the card is the newest.
+    ASSERT_TRUE(RefreshUntil(tracking, [&] {
+        return tracking.CurrentState() && tracking.CurrentState()->Frame() == LAST_WITH_CARD;
+    }));
+    ASSERT_EQ(Found(tracking), 1u);
+
+    tracking.StopTracker();
+    // The reader finishes the picture it was asked for: the card has left it.
+    for (int i = 0; i < MAX_ATTEMPTS && !tracking.HasFinishedFrame(); ++i) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_TRUE(tracking.HasFinishedFrame());
+    tracking.StartTracker(TrackerKind::Image);
+    const auto state = tracking.UpdateState();
+    EXPECT_GT(state->Frame(), LAST_WITH_CARD) << "a newer picture, without the card";
+    EXPECT_EQ(state->Result().Count(), 0u) << "the card of the frame before the stop is shown";
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -44,8 +46,9 @@ class TargetTool : public ::testing::Test {
 protected:
     // Runs the tool with `arguments` (already quoted where needed). A run that does not end
     // within a minute is stopped and reads as exit code 124: a hang fails its test.
-    ToolRun Tool(const std::string& arguments) const {
-        const std::string command = std::string("timeout 60 '") + MORVANTA_TARGET_TOOL + "' " +
+    // `prefix` comes before the command in the shell (variables, `ulimit`).
+    ToolRun Tool(const std::string& arguments, const std::string& prefix = "") const {
+        const std::string command = prefix + " timeout 60 '" + MORVANTA_TARGET_TOOL + "' " +
                                     arguments + " >" + Quoted(Scratch("out")) + " 2>" +
                                     Quoted(Scratch("err"));
         ToolRun run;
@@ -63,7 +66,7 @@ private:
 };
 
 TEST_F(TargetTool, EveryCommandHasHelpAndBadUseExitsWithTwo) {
-    for (const char* command : {"", "build ", "rate ", "track "}) {
+    for (const char* command : {"", "build ", "rate ", "track ", "record "}) {
         const ToolRun run = Tool(std::string(command) + "--help");
         EXPECT_EQ(run.code, 0) << command;
         EXPECT_NE(run.out.find("usage: morvanta-target"), std::string::npos) << command;
@@ -84,6 +87,15 @@ TEST_F(TargetTool, EveryCommandHasHelpAndBadUseExitsWithTwo) {
               "morvanta-target build: --name wants 1 to 64 bytes of printable UTF-8 text (the "
               "name the tracker reports), not '\\xff\\xfe'\n");
     EXPECT_EQ(Tool("track --target a.mtd --camera virtual --bogus 1").code, 2);
+    // A count past the largest is refused, not saturated into a run without end.
+    for (const char* frames : {"99999999999999999999", "86400001"}) {
+        const ToolRun endless =
+            Tool(std::string("track --target a.mtd --camera virtual --frames ") + frames);
+        EXPECT_EQ(endless.code, 2) << frames;
+        EXPECT_EQ(endless.err, std::string("morvanta-target track: --frames wants a positive "
+                                           "count up to 86400000, not '") +
+                                   frames + "'\n");
+    }
 }
 
 TEST_F(TargetTool, BuildsAndRatesACardImage) {
@@ -156,6 +168,14 @@ const ImageCase kImages[] = {
     {"BuildCutJpeg", "build", "jpeg-cut.jpg",
      "the image @ is a damaged JPEG file (its size cannot be read); save it again as PNG or "
      "JPEG"},
+    {"RateBmpHeightMin", "rate", "bmp-height-min.bmp",
+     "the image @ is a damaged BMP file (its size cannot be read); save it again as PNG or JPEG"},
+    {"BuildProgressiveEmptyScans", "build", "progressive-empty-scans.jpg",
+     "the image @ is a JPEG of more than 100 scans, which is not read (a progressive one has "
+     "about ten); save it again as a plain JPEG or PNG"},
+    // The tool reads CMYK through OpenCV; an 8x8 card is too small to track.
+    {"BuildCmyk", "build", "cmyk.jpg",
+     "@: the card image is too small (8x8); use at least 64 pixels a side"},
 };
 
 class TargetToolImage : public TargetTool, public ::testing::WithParamInterface<ImageCase> {};
@@ -261,6 +281,40 @@ TEST_F(TargetTool, TracksACardThroughAVideoFileAndWritesTheCsv) {
     EXPECT_NE(verbose.out.find("summary: 12 frames"), std::string::npos) << verbose.out;
 }
 
+// A recording for a browser's fake camera: a 4:2:0 YUV4MPEG2 video of exactly the frames asked
+// for, each with its number in the strip along its top edge (white blocks for ones), and the
+// cards' true corners of every frame beside it; a count out of range and an output that is no
+// file are refused.
+TEST_F(TargetTool, RecordsAVideoWithItsFrameNumbersAndTheTruth) {
+    const fs::path video = Scratch("held.y4m"), truth = Scratch("held.csv");
+    const ToolRun run = Tool("record --camera 'virtual?motion=held,size=320x240' --frames 6 -o " +
+                             Quoted(video) + " --truth " + Quoted(truth));
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::string bytes = ReadAll(video);
+    const std::string header = "YUV4MPEG2 W320 H240 F30:1 Ip A1:1 C420jpeg\n";
+    ASSERT_EQ(bytes.rfind(header, 0), 0u);
+    const size_t frame = 6 + 320 * 240 * 3 / 2;  // "FRAME\n" and the three planes
+    ASSERT_EQ(bytes.size(), header.size() + 6 * frame);
+    for (int i = 0; i < 6; ++i) {
+        const char* luma = bytes.data() + header.size() + i * frame + 6;
+        int number = 0;
+        for (int bit = 0; bit < 16; ++bit) {
+            const unsigned char level = luma[4 * 320 + (320 - 128) / 2 + bit * 8 + 4];
+            number = (number << 1) | (level > 128 ? 1 : 0);
+        }
+        EXPECT_EQ(number, i) << "the stamp of frame " << i;
+    }
+    const std::string rows = ReadAll(truth);
+    EXPECT_EQ(rows.rfind("frame,target,visible,x0,y0,x1,y1,x2,y2,x3,y3\n0,trex,1,", 0), 0u);
+    EXPECT_NE(rows.find("\n5,spinosaurus,1,"), std::string::npos);
+
+    EXPECT_EQ(Tool("record --camera virtual --frames 0 -o x.y4m").code, 2);
+    EXPECT_EQ(Tool("record --camera virtual --frames 65536 -o x.y4m").code, 2);
+    const ToolRun device = Tool("record --camera virtual --frames 2 -o /dev/null");
+    EXPECT_EQ(device.code, 1);
+    EXPECT_NE(device.err.find("it is a device, not a file"), std::string::npos) << device.err;
+}
+
 TEST_F(TargetTool, TrackSkipsABadTargetAndFailsCleanlyOnACameraThatDoesNotOpen) {
     const fs::path image = Scratch("good.png");
     ASSERT_TRUE(::cv::imwrite(image.string(), tracking_test::MakeCard(43, {400, 280})));
@@ -302,6 +356,124 @@ TEST_F(TargetTool, TrackSkipsABadTargetAndFailsCleanlyOnACameraThatDoesNotOpen) 
     const ToolRun nothing = Tool("track --target '" + bad + "' --camera virtual --frames 2");
     EXPECT_EQ(nothing.code, 1);
     EXPECT_NE(nothing.err.find("no target could be loaded"), std::string::npos);
+}
+
+// Bad video files: the tool's one sentence and nothing of the video libraries', whatever they
+// would print. GStreamer is made to warn every time (a fresh plugin registry and a plugin
+// scanner that fails, as on a busy machine where the scan times out).
+class TargetToolBadVideo : public TargetTool, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TargetToolBadVideo, SaysOneSentenceOfItsOwn) {
+    const fs::path data = Scratch("card.mtd");
+    ASSERT_EQ(Tool("build '" + std::string(MORVANTA_ASSETS_DIR) +
+                   "/cards/trex_card.png' --name trex --width-mm 100 -o " + Quoted(data))
+                  .code,
+              0);
+    const std::string video =
+        std::string(MORVANTA_TEST_DATA_DIR) + "/malformed/video/" + GetParam();
+    const ToolRun run =
+        Tool("track --target " + Quoted(data) + " --camera '" + video + "'",
+             "env -u GST_DEBUG -u OPENCV_FFMPEG_DEBUG -u OPENCV_FFMPEG_LOGLEVEL "
+             "GST_REGISTRY=" +
+                 Quoted(Scratch("registry.bin")) + " GST_PLUGIN_SCANNER=/bin/false");
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, "morvanta-target track: video file " + video +
+                           " cannot be opened as a video; check that it is a complete video "
+                           "file, or convert it to MP4 (H.264) or MJPEG AVI\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, TargetToolBadVideo,
+                         ::testing::Values("not-a-video.avi", "moov-missing.mp4",
+                                           "ebml-broken.mkv"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::replace_if(
+                                 name.begin(), name.end(), [](char c) { return !std::isalnum(c); },
+                                 '_');
+                             return name;
+                         });
+
+class TargetToolOutputs : public TargetTool {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(::cv::imwrite(_card.string(), tracking_test::MakeCard(45, {400, 280})));
+        ASSERT_EQ(
+            Tool("build " + Quoted(_card) + " --name card --width-mm 80 -o " + Quoted(_data)).code,
+            0);
+    }
+    // Temporary files left in the scratch folder.
+    int Leftovers() const {
+        int count = 0;
+        for (const auto& entry : fs::directory_iterator(Scratch(""))) {
+            count += entry.path().filename().string().find(".tmp") != std::string::npos;
+        }
+        return count;
+    }
+    const fs::path _card = Scratch("card.png");
+    const fs::path _data = Scratch("card.mtd");
+};
+
+// Outputs: a name that is not a regular file is refused before any work and left as it was; a
+// write that fails (here the file size limit, as a full disk fails) says the system's reason and
+// leaves the older file and no temporary behind.
+TEST_F(TargetToolOutputs, ANameThatIsNoFileIsRefusedAndLeftAsItWas) {
+    const fs::path fifo = Scratch("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const fs::path folder = Scratch("folder");
+    fs::create_directories(folder);
+    const fs::path link = Scratch("link-to-fifo");
+    fs::create_symlink(fifo, link);
+    struct Case {
+        fs::path out;
+        const char* reason;
+    } cases[] = {
+        {fifo, "it is a FIFO, not a file; give the path of a file to write"},
+        {link, "it is a FIFO, not a file; give the path of a file to write"},
+        {folder, "it is a folder, not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out.string());
+        const ToolRun build =
+            Tool("build " + Quoted(_card) + " --name card --width-mm 90 -o " + Quoted(c.out));
+        EXPECT_EQ(build.code, 1);
+        EXPECT_EQ(build.err,
+                  "morvanta-target build: cannot write " + c.out.string() + ": " + c.reason + "\n");
+        const ToolRun track = Tool("track --target " + Quoted(_data) +
+                                   " --camera virtual --frames 2 --csv " + Quoted(c.out));
+        EXPECT_EQ(track.code, 1);
+        EXPECT_EQ(track.err,
+                  "morvanta-target track: cannot write " + c.out.string() + ": " + c.reason + "\n");
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(Leftovers(), 0);
+}
+
+TEST_F(TargetToolOutputs, AWriteThatFailsSaysWhyAndLeavesTheOlderFile) {
+    // No file of the tool's may grow past 1000 bytes (its stderr fits); the signal that would
+    // kill it is ignored, so the write fails with EFBIG, "File too large".
+    const std::string limit = "trap '' XFSZ; prlimit --fsize=1000";
+    const fs::path csv = Scratch("track.csv");
+    const fs::path data = Scratch("again.mtd");
+    std::ofstream(csv) << "older\n";
+    std::ofstream(data) << "older\n";
+    const ToolRun track = Tool(
+        "track --target " + Quoted(_data) + " --camera virtual --frames 40 --csv " + Quoted(csv),
+        limit);
+    EXPECT_EQ(track.code, 1);
+    EXPECT_NE(track.err.find("morvanta-target track: cannot write " + csv.string() +
+                             ": File too large\n"),
+              std::string::npos)
+        << track.err;
+    const ToolRun build =
+        Tool("build " + Quoted(_card) + " --name card --width-mm 90 -o " + Quoted(data), limit);
+    EXPECT_EQ(build.code, 1);
+    EXPECT_EQ(build.err, "morvanta-target build: cannot write tracker data " + data.string() +
+                             ": File too large\n");
+    EXPECT_EQ(ReadAll(csv), "older\n");
+    EXPECT_EQ(ReadAll(data), "older\n");
+    EXPECT_EQ(Leftovers(), 0);
 }
 
 }  // namespace

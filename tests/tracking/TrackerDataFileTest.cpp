@@ -142,6 +142,22 @@ TEST(TrackerDataFile, RefusesToWriteInvalidDataOrIntoAMissingFolder) {
     EXPECT_NE(error.find("target name"), std::string::npos) << error;
 }
 
+// The longest name the writer takes, 64 bytes (here of two-byte letters), reads back whole.
+TEST(TrackerDataFile, TheLongestTargetNameReadsBack) {
+    const tracking_test::TempFolder dir;
+    TrackerData data = tracking_test::BuildTarget(tracking_test::MakeCard(5), "trex");
+    data.name.clear();
+    for (int i = 0; i < 32; ++i) {
+        data.name += "\xC3\xA9";  // e acute
+    }
+    ASSERT_EQ(data.name.size(), 64u);
+    std::string error;
+    ASSERT_TRUE(TrackerDataFile::Write(dir.File("long.mtd"), data, error)) << error;
+    TrackerData read;
+    ASSERT_TRUE(TrackerDataFile::Read(dir.File("long.mtd"), read, error)) << error;
+    EXPECT_EQ(read.name, data.name);
+}
+
 // Paths that are not a tracker data file at all: each is refused with its sentence, without
 // reading from it (a FIFO without a writer would block, /dev/zero never ends).
 struct PathCase {

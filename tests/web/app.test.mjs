@@ -1,19 +1,11 @@
 // The app in the browser as a child plays it: real touches on the page (the browser's own touch
 // events), checked from the app's state and from the picture the page shows.
 import assert from 'node:assert/strict';
-import {after, before, test} from 'node:test';
-import {centreOf, inspect, launchBrowser, line, openApp, outFile, PHONE, sceneIs, serveSite, tap,
-        tapObject, touchGesture, waitFor} from './support/site.mjs';
+import {test} from 'node:test';
+import {centreOf, inspect, line, openApp, outFile, PHONE, sceneIs, tap,
+        tapObject, touchGesture, waitFor, siteAndBrowser} from './support/site.mjs';
 
-let server, browser;
-before(async () => {
-  server = await serveSite();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const site = siteAndBrowser();
 
 const component = (object, kind) => object.components.find((c) => c.kind === kind);
 const yaw = async (page, name) => (await inspect(page, name)).transform.localEulerAngles.y;
@@ -22,7 +14,7 @@ const fieldOfView = async (page) =>
 
 test('a first visit by touch: policy, tutorial skipped, AR, back to the menu, the 3D Tyrannosaurus turned and zoomed', async () => {
   const log = [];
-  const page = await openApp(browser, server.url, {log});
+  const page = await openApp(site.browser, site.server.url, {log});
   await page.screenshot({path: outFile('app', '01-splash.png')});
   await waitFor(page, 'app', sceneIs('FamiliesPrivacyPolicy'), {timeout: 30000});
   await page.screenshot({path: outFile('app', '02-privacy-policy.png')});

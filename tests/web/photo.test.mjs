@@ -2,19 +2,11 @@
 // screen's size; Share hands one image/jpeg file to the Web Share API, and where the browser
 // cannot share files the app says so and offers Save instead.
 import assert from 'node:assert/strict';
-import {after, before, test} from 'node:test';
-import {firstVisitToMenu, inspect, launchBrowser, openApp, outFile, sceneIs, serveSite, shown,
-        tapObject, waitFor} from './support/site.mjs';
+import {test} from 'node:test';
+import {firstVisitToMenu, inspect, openApp, outFile, sceneIs, shown,
+        tapObject, waitFor, siteAndBrowser} from './support/site.mjs';
 
-let server, browser;
-before(async () => {
-  server = await serveSite();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const site = siteAndBrowser();
 
 // The width and height a baseline or progressive JPEG declares in its frame header.
 function jpegSize(bytes) {
@@ -51,7 +43,7 @@ async function toPreview(page) {
 }
 
 test('Save downloads the photo as a JPEG of the screen\'s size under the gallery\'s name', async () => {
-  const page = await openApp(browser, server.url);
+  const page = await openApp(site.browser, site.server.url);
   const layout = await toPreview(page);
   await tapObject(page, `Screenshot${layout}SaveButton`);
   await page.waitForFunction(() => window.downloads.length > 0, {timeout: 20000});
@@ -67,7 +59,7 @@ test('Save downloads the photo as a JPEG of the screen\'s size under the gallery
 });
 
 test('Share gives the Web Share API one image/jpeg file', async () => {
-  const page = await openApp(browser, server.url, {beforeLoad: (p) => p.evaluateOnNewDocument(() => {
+  const page = await openApp(site.browser, site.server.url, {beforeLoad: (p) => p.evaluateOnNewDocument(() => {
     window.sharedPayloads = [];
     navigator.canShare = (data) => !!data && Array.isArray(data.files);
     navigator.share = async (data) => {
@@ -87,7 +79,7 @@ test('Share gives the Web Share API one image/jpeg file', async () => {
 });
 
 test('without file sharing the app says so and saves instead', async () => {
-  const page = await openApp(browser, server.url, {beforeLoad: (p) => p.evaluateOnNewDocument(() => {
+  const page = await openApp(site.browser, site.server.url, {beforeLoad: (p) => p.evaluateOnNewDocument(() => {
     Object.defineProperty(navigator, 'share', {value: undefined});
     Object.defineProperty(navigator, 'canShare', {value: undefined});
   })});
@@ -108,5 +100,28 @@ test('without file sharing the app says so and saves instead', async () => {
   const downloads = await page.evaluate(() => window.downloads);
   assert.equal(downloads[0].type, 'image/jpeg');
   await waitFor(page, 'shown:CannotShareSheetCanvas', (s) => s === false);
+  await page.close();
+});
+
+// The help sheet's "Print the cards" downloads the site's printable cards.
+test('Print the cards downloads the printable cards', async () => {
+  const page = await openApp(site.browser, site.server.url);
+  await waitFor(page, 'app', sceneIs('FamiliesPrivacyPolicy'), {timeout: 30000});
+  await tapObject(page, 'PrivacyPolicyContinueButton');
+  await waitFor(page, 'app', sceneIs('Tutorial'));
+  await tapObject(page, 'TutorialSkipButton');
+  await waitFor(page, 'app', sceneIs('ModeAR'));
+  await waitFor(page, 'shown:ARTutorialPrintCardsButton', (s) => s === true);
+  await page.evaluate(() => {
+    window.downloads = [];
+    Module.onMorvantaDownload = (name, blob, url) => window.downloads.push({name, url});
+  });
+  await tapObject(page, 'ARTutorialPrintCardsButton');
+  await page.waitForFunction(() => window.downloads.length > 0, {timeout: 20000});
+  const [download] = await page.evaluate(() => window.downloads);
+  assert.equal(download.name, 'cards.pdf');
+  const response = await fetch(download.url);
+  assert.equal(response.status, 200, 'the site serves the cards it offers');
+  assert.equal((await response.arrayBuffer()).byteLength > 100000, true);
   await page.close();
 });

@@ -6,9 +6,9 @@ import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 import {comparePictures, readPng} from './support/png.mjs';
-import {CHECKOUT, launchBrowser, outFile, serveSite} from './support/site.mjs';
+import {CHECKOUT, outFile, siteAndBrowser} from './support/site.mjs';
 
 // The native tour's pictures: MORVANTA_NATIVE_TOUR, else made now by the native build's program.
 function nativeTour() {
@@ -23,23 +23,15 @@ function nativeTour() {
   return out;
 }
 
-let server, browser;
-before(async () => {
-  server = await serveSite();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const site = siteAndBrowser();
 
 test('the tour in the browser writes the native tour\'s ten pictures', {timeout: 900000}, async () => {
   const native = nativeTour();
-  const page = await browser.newPage();
+  const page = await site.browser.newPage();
   const log = [];
   page.on('console', (m) => log.push(`${m.type()}: ${m.text()}`));
   page.on('pageerror', (e) => log.push(`pageerror: ${e.message}`));
-  await page.goto(server.url + '?tour', {waitUntil: 'load'});
+  await page.goto(site.server.url + '?tour', {waitUntil: 'load'});
   await page.waitForFunction(() => window.Module?.morvantaResults?.tour, {timeout: 850000,
                                                                            polling: 500});
   const tour = await page.evaluate(() => Module.morvantaResults.tour);

@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+
+#include "engine/OutputFile.h"
 
 namespace cards {
 
@@ -92,39 +95,51 @@ bool CardFiles::WritePng(const std::string& path, const CardDesign& design, int 
     CardPainter().Paint(cr, design);
     cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
-    if (status == CAIRO_STATUS_SUCCESS) {
-        status = cairo_surface_write_to_png(surface, path.c_str());
-    }
+    std::string why;
+    const bool written = engine::OutputFile::WriteByName(
+        path,
+        [&](const std::filesystem::path& temporary, std::string& reason) {
+            if (status == CAIRO_STATUS_SUCCESS) {
+                status = cairo_surface_write_to_png(surface, temporary.c_str());
+            }
+            reason = CairoError(status);
+            return status == CAIRO_STATUS_SUCCESS;
+        },
+        why);
     cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS) {
-        error = "cannot write the card image " + path + " (" + CairoError(status) +
-                "); check that its folder exists and is writable";
+    if (!written) {
+        error = "cannot write the card image " + path + ": " + why;
         return false;
     }
     return true;
 }
 
-bool CardFiles::WritePdf(const std::string& path, const std::vector<CardDesign>& designs,
-                         std::string& error) {
-    cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), A4_WIDTH_MM * POINTS_PER_MM,
-                                                        A4_HEIGHT_MM * POINTS_PER_MM);
+namespace {
+
+// The sheet drawn into the PDF file `path`; false with cairo's reason.
+bool DrawSheet(const std::string& path, const std::vector<CardDesign>& designs,
+               std::string& error) {
+    cairo_surface_t* surface =
+        cairo_pdf_surface_create(path.c_str(), CardFiles::A4_WIDTH_MM * CardFiles::POINTS_PER_MM,
+                                 CardFiles::A4_HEIGHT_MM * CardFiles::POINTS_PER_MM);
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE,
                                    "Morvanta Dino AR - printable cards");
     // A fixed date keeps the file the same from run to run, like the images.
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, "2026-01-01T00:00:00Z");
     cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, POINTS_PER_MM, POINTS_PER_MM);  // page coordinates in millimetres
+    cairo_scale(cr, CardFiles::POINTS_PER_MM,
+                CardFiles::POINTS_PER_MM);  // page coordinates in millimetres
 
     cairo_set_source_rgb(cr, 0, 0, 0);
-    Text(cr, A4_WIDTH_MM / 2, 16, 6, true, "Morvanta Dino AR \xE2\x80\x94 cards", true);
-    Text(cr, A4_WIDTH_MM / 2, 24, 3.5, false,
+    Text(cr, CardFiles::A4_WIDTH_MM / 2, 16, 6, true, "Morvanta Dino AR \xE2\x80\x94 cards", true);
+    Text(cr, CardFiles::A4_WIDTH_MM / 2, 24, 3.5, false,
          "Print at 100 % (actual size, no \"fit to page\"), on matt paper or card. "
          "Cut along the marks.",
          true);
 
     double y = 36;
     for (const CardDesign& d : designs) {
-        const double x = (A4_WIDTH_MM - d.widthMm) / 2;
+        const double x = (CardFiles::A4_WIDTH_MM - d.widthMm) / 2;
         cairo_save(cr);
         cairo_translate(cr, x, y);
         cairo_scale(cr, d.widthMm / CardPainter::WIDTH, d.heightMm / CardPainter::HEIGHT);
@@ -132,14 +147,14 @@ bool CardFiles::WritePdf(const std::string& path, const std::vector<CardDesign>&
         cairo_restore(cr);
         CutMarks(cr, x, y, d.widthMm, d.heightMm);
         cairo_set_source_rgb(cr, 0, 0, 0);
-        Text(cr, A4_WIDTH_MM / 2, y + d.heightMm + 12, 3.5, false,
+        Text(cr, CardFiles::A4_WIDTH_MM / 2, y + d.heightMm + 12, 3.5, false,
              Capitalised(d.title) + " card \xC2\xB7 " + SizeText(d.widthMm) + " \xC3\x97 " +
                  SizeText(d.heightMm) + " mm \xC2\xB7 target \"" + d.target + "\"",
              true);
         y += d.heightMm + 26;
     }
-    Ruler(cr, (A4_WIDTH_MM - 100) / 2, y + 14, 100);
-    Text(cr, A4_WIDTH_MM / 2, y + 20, 3.0, false,
+    Ruler(cr, (CardFiles::A4_WIDTH_MM - 100) / 2, y + 14, 100);
+    Text(cr, CardFiles::A4_WIDTH_MM / 2, y + 20, 3.0, false,
          "This ruler is 100 mm long when the page is printed at true size.", true);
 
     cairo_show_page(cr);
@@ -150,9 +165,22 @@ bool CardFiles::WritePdf(const std::string& path, const std::vector<CardDesign>&
         status = cairo_surface_status(surface);
     }
     cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS) {
-        error = "cannot write the card sheet " + path + " (" + CairoError(status) +
-                "); check that its folder exists and is writable";
+    error = CairoError(status);
+    return status == CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+bool CardFiles::WritePdf(const std::string& path, const std::vector<CardDesign>& designs,
+                         std::string& error) {
+    std::string why;
+    if (!engine::OutputFile::WriteByName(
+            path,
+            [&](const std::filesystem::path& temporary, std::string& reason) {
+                return DrawSheet(temporary.string(), designs, reason);
+            },
+            why)) {
+        error = "cannot write the card sheet " + path + ": " + why;
         return false;
     }
     return true;

@@ -11,6 +11,7 @@
 #include "SpinosaurusModel.h"
 #include "TRexModel.h"
 #include "WavFile.h"
+#include "engine/Files.h"
 
 namespace dinoassets {
 
@@ -29,12 +30,9 @@ std::filesystem::path AssetWriter::Prepare(const std::string& relative) {
 
 void AssetWriter::WriteText(const std::string& relative, const std::string& text) {
     std::filesystem::path path = Prepare(relative);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
-        throw std::runtime_error("cannot write " + path.string() +
-                                 ": check that the folder is writable and the disk not full");
+    std::string error;
+    if (!engine::WriteFileAtomic(path, text, error)) {
+        throw std::runtime_error("cannot write " + path.string() + ": " + error);
     }
     _written.push_back(path.string());
 }
@@ -55,7 +53,7 @@ std::vector<std::string> AssetWriter::WriteAll() {
     spinosaurus.runPeriod = 0.6f;
     spinosaurus.growlNeck = 24.0f;
     spinosaurus.growlHead = 14.0f;
-    spinosaurus.growlJaw = 46.0f;
+    spinosaurus.growlJaw = 34.0f;
     spinosaurus.biteJaw = 40.0f;
     spinosaurus.armSwing = 8.0f;
     WriteDinosaur("spinosaurus", SpinosaurusModel::Build(), SpinosaurusModel::TAIL_SEGMENTS,

@@ -30,7 +30,7 @@ struct MotionStyle {
     int runCycles = 3;
     float growlNeck = 22.0f;
     float growlHead = 18.0f;
-    float growlJaw = 42.0f;
+    float growlJaw = 38.0f;  // with the tremble, the mouth opens to about 40-45 degrees
     float biteJaw = 32.0f;
     float armSwing = 10.0f;
 };

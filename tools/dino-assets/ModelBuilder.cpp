@@ -1,4 +1,5 @@
 #include "ModelBuilder.h"
+#include "engine/OutputFile.h"
 
 #include <tiny_gltf.h>
 
@@ -246,8 +247,16 @@ bool ModelBuilder::WriteGltf(const std::string& path, std::string& error) const 
     model.defaultScene = 0;
 
     tinygltf::TinyGLTF writer;
-    if (!writer.WriteGltfSceneToFile(&model, path, true, true, true, false)) {
-        error = "cannot write " + path + ": check that its folder exists and is writable";
+    std::string why;
+    if (!engine::OutputFile::WriteByName(
+            path,
+            [&](const std::filesystem::path& temporary, std::string& reason) {
+                reason = "the glTF writer failed";
+                return writer.WriteGltfSceneToFile(&model, temporary.string(), true, true, true,
+                                                   false);
+            },
+            why)) {
+        error = "cannot write " + path + ": " + why;
         return false;
     }
     return true;

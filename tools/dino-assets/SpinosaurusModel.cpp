@@ -25,6 +25,8 @@ const glm::vec3 BELLY(0.86f, 0.87f, 0.6f);
 const glm::vec3 SAIL(0.95f, 0.42f, 0.16f);
 const glm::vec3 SAIL_STRIPE(0.8f, 0.22f, 0.1f);
 const glm::vec3 MOUTH(0.8f, 0.36f, 0.34f);
+const glm::vec3 THROAT(0.26f, 0.07f, 0.08f);
+const glm::vec3 TONGUE(0.88f, 0.44f, 0.48f);
 const glm::vec3 TOOTH(0.98f, 0.96f, 0.88f);
 const glm::vec3 CLAW(0.25f, 0.22f, 0.18f);
 const glm::vec3 IRIS(0.98f, 0.8f, 0.22f);
@@ -35,12 +37,33 @@ struct Marks {
     float spineGap = 1.0f;
     float sailStart = 0.0f;
     glm::vec3 nostril{0.0f};
+    glm::vec3 mouthCorner{0.0f};  // where the jaws meet at the back, and at the snout's tip
+    glm::vec3 mouthFront{0.0f};
 };
+
+// Inside the mouth: pink gums along the edges of both jaws, a tongue on the floor of the lower
+// jaw, a dark throat behind and between (not a pink fan when it opens).
+glm::vec3 MouthPaint(const Marks& marks, glm::vec3 p, glm::vec3 n) {
+    const float along = std::clamp(
+        (p.z - marks.mouthCorner.z) / std::max(1e-3f, marks.mouthFront.z - marks.mouthCorner.z),
+        0.0f, 1.0f);
+    const float halfWidth = glm::mix(0.24f, 0.15f, std::min(1.0f, along * 1.6f)) * HEAD_SCALE;
+    const float side = std::abs(p.x) / halfWidth;
+    const float tongueX = p.x / (0.45f * halfWidth), tongueZ = (along - 0.38f) / 0.26f;
+    if (p.y < marks.mouthCorner.y && n.y > 0.3f && tongueX * tongueX + tongueZ * tongueZ < 1.0f) {
+        return TONGUE;
+    }
+    // Gums face the other jaw; the skin that stretches between the jaws at the sides (facing
+    // sideways) is the dark inside of the cheeks.
+    const float gum = SmoothStep(0.45f, 0.75f, side) * SmoothStep(0.04f, 0.16f, along) *
+                      SmoothStep(0.35f, 0.7f, std::abs(n.y));
+    return glm::mix(THROAT, MOUTH, gum);
+}
 
 glm::vec3 Paint(const Marks& marks, glm::vec3 p, glm::vec3 n, Surface surface) {
     switch (surface) {
         case Surface::Mouth:
-            return MOUTH;
+            return MouthPaint(marks, p, n);
         case Surface::Tooth:
             return TOOTH;
         case Surface::Claw:
@@ -215,8 +238,10 @@ ModelBuilder SpinosaurusModel::Build() {
               0.15f);
     glm::vec3 corner = m.At(head, glm::vec3(0, -0.12f, 0.25f) * HEAD_SCALE);
     glm::vec3 front = m.At(head, glm::vec3(0, -0.12f, 2.7f) * HEAD_SCALE);
-    b.Carve(corner, front, 0.03f, 0.8f, 0.02f);
+    b.Carve(corner, front, 0.05f, 0.8f, 0.02f);
     b.Split(head, jaw, corner, {0, 1, 0}, corner.z, 1.0f);
+    marks.mouthCorner = corner;
+    marks.mouthFront = front;
     marks.nostril = m.At(head, glm::vec3(0.07f, 0.17f, 1.05f) * HEAD_SCALE);
     for (float side : {-1.0f, 1.0f}) {
         b.AddEye(head, m.At(head, glm::vec3(side * 0.3f, 0.24f, 0.3f) * HEAD_SCALE), 0.15f,
@@ -229,6 +254,14 @@ ModelBuilder SpinosaurusModel::Build() {
             float halfWidth = z < 1.65f ? glm::mix(0.2f, 0.15f, (z - 0.95f) / 0.7f) : 0.17f;
             glm::vec3 base = m.At(head, glm::vec3(side * halfWidth * 0.8f, -0.09f, z) * HEAD_SCALE);
             b.AddCone(head, base, base + glm::vec3(0, -0.13f, 0.01f), 0.04f, Surface::Tooth);
+        }
+        // and a row on the lower jaw inside them, so a roar shows teeth on both jaws
+        for (int t = 0; t < 7; ++t) {
+            float z = 0.85f + 0.2f * static_cast<float>(t);
+            float halfWidth = z < 1.65f ? glm::mix(0.2f, 0.15f, (z - 0.95f) / 0.7f) : 0.17f;
+            glm::vec3 base =
+                m.At(head, glm::vec3(side * halfWidth * 0.62f, -0.15f, z) * HEAD_SCALE);
+            b.AddCone(jaw, base, base + glm::vec3(0, 0.11f, 0.01f), 0.035f, Surface::Tooth);
         }
     }
 

@@ -21,6 +21,8 @@ const glm::vec3 SKIN(0.76f, 0.44f, 0.2f);
 const glm::vec3 STRIPE(0.5f, 0.27f, 0.12f);
 const glm::vec3 BELLY(0.95f, 0.84f, 0.6f);
 const glm::vec3 MOUTH(0.82f, 0.38f, 0.38f);
+const glm::vec3 THROAT(0.28f, 0.07f, 0.09f);
+const glm::vec3 TONGUE(0.9f, 0.45f, 0.5f);
 const glm::vec3 TOOTH(0.98f, 0.96f, 0.88f);
 const glm::vec3 CLAW(0.32f, 0.25f, 0.2f);
 const glm::vec3 IRIS(0.98f, 0.7f, 0.16f);
@@ -31,6 +33,8 @@ const glm::vec3 IRIS(0.98f, 0.7f, 0.16f);
 constexpr float HEAD_SCALE = 1.15f;
 const glm::vec3 HEAD_PIVOT(0.0f, 4.0f, 3.3f);
 const glm::vec3 HEAD_DROP(0.0f, -0.75f, 0.0f);
+// Where the jaws meet (the middle of the mouth's slot), in the head's own frame.
+constexpr float MOUTH_LINE_Y = 3.8f;
 
 glm::vec3 Head(glm::vec3 p) {
     return HEAD_PIVOT + HEAD_DROP + (p - HEAD_PIVOT) * HEAD_SCALE;
@@ -45,10 +49,28 @@ std::vector<Ring> HeadRings(std::vector<Ring> rings) {
     return rings;
 }
 
+// Inside the mouth (in the head's own frame, before its enlargement): pink gums along the edges
+// of both jaws, a tongue on the floor of the lower jaw, and a dark throat behind and between, so
+// an open mouth reads as a mouth, not as a pink fan.
+glm::vec3 MouthPaint(glm::vec3 p, glm::vec3 n) {
+    const glm::vec3 q = HEAD_PIVOT + (p - HEAD_PIVOT - HEAD_DROP) / HEAD_SCALE;
+    const float halfWidth = glm::mix(0.7f, 0.48f, std::clamp((q.z - 4.0f) / 1.3f, 0.0f, 1.0f));
+    const float side = std::abs(q.x) / halfWidth;
+    const float tongueX = q.x / (0.42f * halfWidth), tongueZ = (q.z - 4.62f) / 0.62f;
+    if (q.y < MOUTH_LINE_Y && n.y > 0.3f && tongueX * tongueX + tongueZ * tongueZ < 1.0f) {
+        return TONGUE;
+    }
+    // Gums face the other jaw; skin stretched between the jaws at the sides is the dark inside of
+    // the cheeks.
+    const float gum = SmoothStep(0.5f, 0.78f, side) * SmoothStep(3.95f, 4.35f, q.z) *
+                      SmoothStep(0.35f, 0.7f, std::abs(n.y));
+    return glm::mix(THROAT, MOUTH, gum);
+}
+
 glm::vec3 Paint(glm::vec3 p, glm::vec3 n, Surface surface) {
     switch (surface) {
         case Surface::Mouth:
-            return MOUTH;
+            return MouthPaint(p, n);
         case Surface::Tooth:
             return TOOTH;
         case Surface::Claw:
@@ -159,13 +181,21 @@ ModelBuilder TRexModel::Build() {
                  {side * 1.0f, 0.12f, 0.55f}, IRIS);
         b.AddBlob(head, Head({side * 0.52f, 4.9f, 4.02f}),
                   glm::vec3(0.24f, 0.12f, 0.34f) * HEAD_SCALE, 0.15f);
-        // short friendly teeth along the upper lip, over the wider-set lower jaw
+        // short friendly teeth along the upper lip, over the wider-set lower jaw, and a row on
+        // the lower jaw inside them, so a roar shows teeth on both jaws
         for (int t = 0; t < 6; ++t) {
             float z = 4.15f + 0.2f * static_cast<float>(t);
             float halfWidth = glm::mix(0.7f, 0.48f, (z - 4.0f) / (5.3f - 4.0f));
             glm::vec3 base = Head({side * halfWidth * 0.84f, 3.86f, z});
             b.AddCone(head, base, base + glm::vec3(0, -0.17f, 0.015f) * HEAD_SCALE,
                       0.06f * HEAD_SCALE, Surface::Tooth);
+        }
+        for (int t = 0; t < 5; ++t) {
+            float z = 4.25f + 0.19f * static_cast<float>(t);
+            float halfWidth = glm::mix(0.7f, 0.48f, (z - 4.0f) / (5.3f - 4.0f));
+            glm::vec3 base = Head({side * halfWidth * 0.68f, 3.74f, z});
+            b.AddCone(jaw, base, base + glm::vec3(0, 0.14f, 0.01f) * HEAD_SCALE, 0.05f * HEAD_SCALE,
+                      Surface::Tooth);
         }
     }
 

@@ -6,6 +6,7 @@
 
 #include "CommandLine.h"
 #include "Commands.h"
+#include "engine/OutputFile.h"
 #include "tracking/cv/camera/ImageFileHeader.h"
 #include "tracking/cv/targets/TargetBuilder.h"
 #include "tracking/cv/targets/TargetRating.h"
@@ -72,6 +73,12 @@ int RunBuild(int argc, char** argv) {
                      widthText.c_str());
         return 2;
     }
+    const std::string out = line.Value("-o");
+    if (!engine::OutputFile::CheckPath(out, error)) {
+        std::fprintf(stderr, "morvanta-target build: cannot write %s: %s\n", out.c_str(),
+                     error.c_str());
+        return 1;
+    }
     ::cv::Size declared;
     if (!tracking::cv::ImageFileHeader::CheckDecodable(imagePath, declared, error)) {
         std::fprintf(stderr, "morvanta-target build: %s\n", error.c_str());
@@ -102,7 +109,6 @@ int RunBuild(int argc, char** argv) {
                      imagePath.c_str(), rating.Summary().c_str());
         return 1;
     }
-    const std::string out = line.Value("-o");
     if (!tracking::cv::TrackerDataFile::Write(out, data, error)) {
         std::fprintf(stderr, "morvanta-target build: %s\n", error.c_str());
         return 1;

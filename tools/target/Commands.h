@@ -6,5 +6,6 @@ namespace target_tool {
 int RunBuild(int argc, char** argv);
 int RunRate(int argc, char** argv);
 int RunTrack(int argc, char** argv);
+int RunRecord(int argc, char** argv);
 
 }  // namespace target_tool

@@ -23,6 +23,8 @@ constexpr const char* USAGE =
     "      rate how well IMAGE will track, 0 to 5, with the reasons that cost points\n"
     "  track --target FILE... --camera SOURCE [--csv OUT] [--frames N] [--mode MODE] [--smooth]\n"
     "      find and follow the targets of the tracker data FILEs in the frames of SOURCE\n"
+    "  record --camera SOURCE --frames N -o VIDEO.y4m [--truth OUT.csv]\n"
+    "      write N frames of SOURCE as a video a browser's fake camera plays, with the truth\n"
     "\n"
     "SOURCE: a folder (its images in name order), a video file, /dev/videoN or webcam:N, or\n"
     "virtual (the built-in virtual camera with both cards).\n"
@@ -52,6 +54,9 @@ int main(int argc, char** argv) {
     }
     if (command == "track") {
         return target_tool::RunTrack(argc, argv);
+    }
+    if (command == "record") {
+        return target_tool::RunRecord(argc, argv);
     }
     std::fprintf(stderr, "morvanta-target: unknown command '%s'\n\n%s", command.c_str(), USAGE);
     return 2;

@@ -1,8 +1,8 @@
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,6 +12,7 @@
 
 #include "CommandLine.h"
 #include "Commands.h"
+#include "engine/OutputFile.h"
 #include "tracking/cv/camera/CameraSource.h"
 #include "tracking/cv/targets/TrackerDataFile.h"
 #include "tracking/cv/tracker/ImageTargetTracker.h"
@@ -32,7 +33,9 @@ constexpr const char* TRACK_HELP =
     "  --target FILE...  tracker data files (a bad one is reported and skipped)\n"
     "  --camera SOURCE   a folder of images, a video file, /dev/videoN, webcam:N or virtual\n"
     "  --csv OUT         also write one row per frame and target to OUT\n"
-    "  --frames N        stop after N frames (default: the end of a file source, else 300)\n"
+    "  --frames N        stop after N frames, at most 86400000 (default: the end of a file "
+    "source,\n"
+    "                    else 300)\n"
     "  --mode MODE       multi (default), normal or extended\n"
     "  --smooth on|off   jitter reduction (default on)\n"
     "  --quiet           print only the summary (the default with --csv)\n"
@@ -43,6 +46,10 @@ constexpr const char* TRACK_HELP =
     "  pixels; pose: card to camera in metres and a unit quaternion, right-handed, camera looking\n"
     "  down -Z, +Y out of the card; ms: processing time of the frame. Values of a target not\n"
     "  found are empty.\n";
+
+// A day of frames at 1000 a second: past that a count is a typing slip (and would hold a
+// figure a frame in memory for ever).
+constexpr long MAX_FRAMES = 86'400'000;
 
 double Percentile(std::vector<double> values, double p) {
     if (values.empty()) {
@@ -100,6 +107,22 @@ int RunTrack(int argc, char** argv) {
     }
     const bool quiet = line.Has("--quiet") || (line.Has("--csv") && !line.Has("--verbose"));
 
+    long maxFrames = -1;  // the source's end; an endless one stops after 300 (see below)
+    if (line.Has("--frames")) {
+        char* end = nullptr;
+        const std::string text = line.Value("--frames");
+        errno = 0;
+        maxFrames = std::strtol(text.c_str(), &end, 10);
+        if (end == text.c_str() || *end != '\0' || errno == ERANGE || maxFrames <= 0 ||
+            maxFrames > MAX_FRAMES) {
+            std::fprintf(stderr,
+                         "morvanta-target track: --frames wants a positive count up to %ld, not "
+                         "'%s'\n",
+                         MAX_FRAMES, text.c_str());
+            return 2;
+        }
+    }
+
     // [SECTION] targets
     std::vector<std::shared_ptr<const tracking::cv::TargetModel>> models;
     for (const std::string& file : files) {
@@ -140,19 +163,6 @@ int RunTrack(int argc, char** argv) {
     }
     tracker.SetJitterReduction(smooth == "on");
     const std::string camera = line.Value("--camera");
-    long maxFrames = -1;  // the source's end; an endless one stops after 300 (see below)
-    if (line.Has("--frames")) {
-        char* end = nullptr;
-        const std::string text = line.Value("--frames");
-        maxFrames = std::strtol(text.c_str(), &end, 10);
-        if (end == text.c_str() || *end != '\0' || maxFrames <= 0) {
-            std::fprintf(stderr,
-                         "morvanta-target track: --frames wants a positive count, not '%s'\n",
-                         text.c_str());
-            return 2;
-        }
-    }
-
     // [SECTION] camera
     std::unique_ptr<tracking::cv::CameraSource> source =
         tracking::cv::MakeCameraSource(camera, error);
@@ -167,15 +177,16 @@ int RunTrack(int argc, char** argv) {
     if (maxFrames < 0 && source->Endless()) {
         maxFrames = 300;
     }
-    std::ofstream csv;
-    if (line.Has("--csv")) {
-        csv.open(line.Value("--csv"), std::ios::trunc);
-        if (!csv) {
-            std::fprintf(stderr, "morvanta-target track: cannot write %s\n",
-                         line.Value("--csv").c_str());
+    // The CSV file appears whole when the run ends, or not at all.
+    engine::OutputFile csv;
+    const bool writeCsv = line.Has("--csv");
+    if (writeCsv) {
+        if (!csv.Open(line.Value("--csv"), error)) {
+            std::fprintf(stderr, "morvanta-target track: cannot write %s: %s\n",
+                         line.Value("--csv").c_str(), error.c_str());
             return 1;
         }
-        csv << "frame,target,found,x0,y0,x1,y1,x2,y2,x3,y3,tx,ty,tz,qw,qx,qy,qz,ms\n";
+        csv.Write("frame,target,found,x0,y0,x1,y1,x2,y2,x3,y3,tx,ty,tz,qw,qx,qy,qz,ms\n");
     }
 
     // [SECTION] frames
@@ -252,8 +263,8 @@ int RunTrack(int argc, char** argv) {
                                 report.totalMs);
                 }
             }
-            if (csv.is_open()) {
-                csv << text << '\n';
+            if (writeCsv) {
+                csv.Write(std::string(text) + '\n');
             }
         }
         ++frames;
@@ -284,13 +295,10 @@ int RunTrack(int argc, char** argv) {
         "tracking %.2f ms mean (%zu frames)\n",
         Mean(frameMs), Percentile(frameMs, 0.95), Mean(detectMs), detectMs.size(), Mean(trackMs),
         trackMs.size());
-    if (csv.is_open()) {
-        csv.flush();
-        if (!csv) {
-            std::fprintf(stderr, "morvanta-target track: writing %s failed\n",
-                         line.Value("--csv").c_str());
-            return 1;
-        }
+    if (writeCsv && !csv.Commit(error)) {
+        std::fprintf(stderr, "morvanta-target track: cannot write %s: %s\n",
+                     line.Value("--csv").c_str(), error.c_str());
+        return 1;
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/OutputFile.h"
 #include "ui-art/IconPainter.h"
 
 namespace fs = std::filesystem;
@@ -41,11 +42,20 @@ int main(int argc, char** argv) {
         icon.paint(cr);
         cairo_destroy(cr);
         fs::path file = out / (std::string(icon.name) + ".png");
-        cairo_status_t status = cairo_surface_write_to_png(surface, file.c_str());
+        std::string error;
+        const bool written = engine::OutputFile::WriteByName(
+            file,
+            [&](const fs::path& temporary, std::string& reason) {
+                const cairo_status_t status =
+                    cairo_surface_write_to_png(surface, temporary.c_str());
+                reason = cairo_status_to_string(status);
+                return status == CAIRO_STATUS_SUCCESS;
+            },
+            error);
         cairo_surface_destroy(surface);
-        if (status != CAIRO_STATUS_SUCCESS) {
+        if (!written) {
             std::fprintf(stderr, "morvanta-ui-art: cannot write %s: %s\n", file.c_str(),
-                         cairo_status_to_string(status));
+                         error.c_str());
             return 1;
         }
         std::printf("%s\n", file.c_str());

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
+#include <type_traits>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -14,6 +16,8 @@
 #include "engine/model/Mesh.h"
 #include "engine/model/MeshComponent.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GroundPlane.h"
+#include "engine/render/ImageTexture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageWidget.h"
 #include "engine/ui/RectTransform.h"
@@ -29,8 +33,77 @@ void DrawList::Clear() {
     meshes.clear();
     joints.clear();
     shadows.clear();
+    grounds.clear();
+    sky = {};
     ui.clear();
     background = {};
+}
+
+// [SECTION] signature
+
+namespace {
+
+// 64-bit FNV-1a over the bytes of each value, field by field (never a struct's padding).
+class Fingerprint {
+public:
+    template <class T>
+    void Add(const T& value) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+        for (size_t i = 0; i < sizeof(T); ++i) {
+            _hash = (_hash ^ bytes[i]) * 0x100000001b3ull;
+        }
+    }
+    void Add(std::string_view text) {
+        Add(text.size());
+        for (char c : text) {
+            Add(c);
+        }
+    }
+    void Add(const Color& c) { Add(glm::vec4(c.r, c.g, c.b, c.a)); }
+    void Add(const Rect& r) { Add(glm::vec4(r.x, r.y, r.width, r.height)); }
+    template <class... T>
+    void All(const T&... values) {
+        (Add(values), ...);
+    }
+    uint64_t Value() const { return _hash; }
+
+private:
+    uint64_t _hash = 0xcbf29ce484222325ull;
+};
+
+}  // namespace
+
+uint64_t DrawList::Signature() const {
+    Fingerprint f;
+    f.All(width, height, clearColor, sky.present, sky.horizon);
+    f.Add(grounds.size());
+    for (const Ground& g : grounds) {
+        f.All(g.center, g.axisX, g.axisZ, g.color);
+    }
+    f.All(camera.present, camera.view, camera.projection, camera.position);
+    f.All(background.owner.get(), background.rgb, background.frame,
+          glm::ivec2(background.width, background.height),
+          glm::vec4(background.u0, background.v0, background.u1, background.v1));
+    f.Add(meshes.size());
+    for (const MeshItem& m : meshes) {
+        f.All(m.mesh.get(), m.model, m.jointFirst, m.jointCount);
+    }
+    f.Add(joints.size());
+    for (const Matrix4& j : joints) {
+        f.Add(j);
+    }
+    f.Add(shadows.size());
+    for (const Shadow& s : shadows) {
+        f.All(s.center, s.axisX, s.axisZ, s.strength);
+    }
+    f.Add(ui.size());
+    for (const UiItem& u : ui) {
+        f.All(u.kind, u.rect, u.pivot, u.rotationDegrees, u.color, u.cornerRadius, u.sprite,
+              u.texture.get(), u.texture ? u.texture->Revision() : uint64_t{0}, u.text,
+              u.fontPixels, u.display, u.bold, u.align, u.verticalAlign, u.lineWidth);
+    }
+    return f.Value();
 }
 
 void DrawList::Build(Engine& engine) {
@@ -73,21 +146,26 @@ void DrawList::Add3D(Engine& engine) {
     }
     clearColor = main->ClearColor();
     clearColor.a = 1.0f;
-    Transform& t = main->GetTransform();
-    Matrix4 world = glm::translate(Matrix4(1.0f), t.Position()) * glm::mat4_cast(t.Rotation());
-    camera.present = true;
-    camera.position = t.Position();
-    camera.view = glm::inverse(world);
-    float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
-    camera.projection = glm::perspective(glm::radians(main->FieldOfView()), aspect,
-                                         main->NearClip(), main->FarClip());
-    float crop[4] = {0, 0, 1, 1};
-    const engine::Camera::Intrinsics& k = main->GetIntrinsics();
-    if (k.Valid()) {
-        camera.projection =
-            PinholeProjection(k.fx, k.fy, k.cx, k.cy, k.imageWidth, k.imageHeight, width, height,
-                              main->NearClip(), main->FarClip(), crop);
+    if (main->HasSkyGradient()) {
+        sky.present = true;
+        sky.horizon = main->HorizonColor();
+        sky.horizon.a = 1.0f;
     }
+    for (const GroundPlane* g : engine.FindComponents<GroundPlane>()) {
+        const Matrix4 world = g->GetTransform().LocalToWorld();
+        Ground ground;
+        ground.center = Vector3(world * Vector4(0, 0, 0, 1));
+        ground.axisX = Vector3(world * Vector4(0.5f * g->Size().x, 0, 0, 0));
+        ground.axisZ = Vector3(world * Vector4(0, 0, 0.5f * g->Size().y, 0));
+        ground.color = g->GetColor();
+        grounds.push_back(ground);
+    }
+    camera.present = true;
+    camera.position = main->GetTransform().Position();
+    camera.view = main->View();
+    float crop[4] = {0, 0, 1, 1};
+    camera.projection = main->Projection(width, height, crop);
+    const engine::Camera::Intrinsics& k = main->GetIntrinsics();
     for (auto* bg : engine.FindComponents<tracking::CameraBackgroundComponent>()) {
         const auto& state = bg->State();
         if (!state || state->Image().Empty()) {
@@ -189,24 +267,8 @@ void DrawList::Add3D(Engine& engine) {
 Matrix4 DrawList::PinholeProjection(float fx, float fy, float cx, float cy, int width, int height,
                                     int screenWidth, int screenHeight, float nearClip,
                                     float farClip, float crop[4]) {
-    const float W = static_cast<float>(width), H = static_cast<float>(height);
-    const float SW = static_cast<float>(screenWidth), SH = static_cast<float>(screenHeight);
-    const float s = std::max(SW / W, SH / H);  // picture pixels to screen pixels, covering
-    // The screen's edges in picture pixels, then as fractions of the picture.
-    crop[0] = (W - SW / s) * 0.5f / W;
-    crop[1] = (H - SH / s) * 0.5f / H;
-    crop[2] = 1.0f - crop[0];
-    crop[3] = 1.0f - crop[1];
-    // The camera looks down -z with y up; the pinhole picture has y down and depth along +z.
-    Matrix4 m(0.0f);
-    m[0][0] = 2.0f * s * fx / SW;
-    m[2][0] = -2.0f * s * (cx - W * 0.5f) / SW;
-    m[1][1] = 2.0f * s * fy / SH;
-    m[2][1] = 2.0f * s * (cy - H * 0.5f) / SH;
-    m[2][2] = -(farClip + nearClip) / (farClip - nearClip);
-    m[3][2] = -2.0f * farClip * nearClip / (farClip - nearClip);
-    m[2][3] = -1.0f;
-    return m;
+    return engine::Camera::PinholeProjection(fx, fy, cx, cy, width, height, screenWidth,
+                                             screenHeight, nearClip, farClip, crop);
 }
 
 // [SECTION] UI

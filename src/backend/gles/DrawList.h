@@ -46,6 +46,20 @@ struct DrawList {
         int64_t frame = -1;                    // changes with every new picture
         float u0 = 0, v0 = 0, u1 = 1, v1 = 1;  // the part of the picture on screen
     };
+    // The ground a model stands on in a scene of its own (not on a card): a disc on the ground
+    // plane in one colour, lightly speckled, its rim fading into the sky.
+    struct Ground {
+        engine::Vector3 center{0.0f};
+        engine::Vector3 axisX{1, 0, 0};  // half extents along the ground, world units
+        engine::Vector3 axisZ{0, 0, 1};
+        engine::Color color;
+    };
+    // The background of a 3D scene without a camera picture: `clearColor` at the top of the
+    // screen blended down to `horizon` at the bottom.
+    struct Sky {
+        bool present = false;
+        engine::Color horizon;
+    };
     struct Camera3D {
         bool present = false;
         engine::Matrix4 view{1.0f};
@@ -78,7 +92,9 @@ struct DrawList {
     // [SECTION] the frame
     int width = 0, height = 0;
     engine::Color clearColor{0.93f, 0.89f, 0.80f, 1.0f};
+    Sky sky;
     Camera3D camera;
+    std::vector<Ground> grounds;
     Background background;
     std::vector<MeshItem> meshes;
     std::vector<engine::Matrix4> joints;
@@ -87,6 +103,10 @@ struct DrawList {
 
     void Clear();
     void Build(engine::Engine& engine);
+    // A fingerprint of everything the list draws (not the objects' names): two lists with the
+    // same signature draw the same picture. Meshes count by identity, run-time textures by
+    // identity and revision, the camera picture by its frame number.
+    uint64_t Signature() const;
 
     // The text size below which a label is set in the body face; labels on buttons, bold labels
     // and labels at this size or larger (headings, titles) use the display face.

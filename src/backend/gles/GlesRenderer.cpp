@@ -90,6 +90,14 @@ void GlesRenderer::Render(engine::Engine& engine) {
     auto start = std::chrono::steady_clock::now();
     _list.Build(engine);
     auto built = std::chrono::steady_clock::now();
+    const uint64_t signature = _list.Signature();
+    if (_holdsList && !_redrawEveryFrame && signature == _drawnSignature && _list.width == _width &&
+        _list.height == _height) {
+        _stats.unchanged = true;
+        engine.ReportPictureUnchanged(true);
+        return;
+    }
+    engine.ReportPictureUnchanged(false);
     _stats = {};
     _stats.buildMilliseconds = std::chrono::duration<double, std::milli>(built - start).count();
     _stats.uiItems = _list.ui.size();
@@ -99,6 +107,8 @@ void GlesRenderer::Render(engine::Engine& engine) {
         glDeleteSync(_previousFrame);
     }
     Draw(_list, engine.GetLog());
+    _holdsList = true;
+    _drawnSignature = signature;
     if (_settings.paceFrames) {
         _previousFrame = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     }
@@ -107,6 +117,7 @@ void GlesRenderer::Render(engine::Engine& engine) {
 }
 
 void GlesRenderer::Draw(const DrawList& list, engine::Log& log) {
+    _holdsList = false;  // until Render says whose picture it is
     _stats.drawCalls = 0;
     _stats.drawMilliseconds = 0;
     EnsureTarget(list.width, list.height);

@@ -40,6 +40,9 @@ public:
         double drawMilliseconds = 0;   // building and drawing it (CPU side of the GL calls)
         size_t uiItems = 0;
         size_t meshes = 0;
+        // The frame's list drew the picture already in the framebuffer, so nothing was drawn
+        // (the other figures are the last drawn frame's).
+        bool unchanged = false;
     };
 
     // With a current GLES 3 context; null with `error` when the shaders or the fonts fail.
@@ -51,8 +54,14 @@ public:
     // Adds the system that draws every frame of `engine` and reads its screen (ScreenCapture).
     void Attach(engine::Engine& engine);
 
-    // Draws one frame of the engine's current state into the screen framebuffer.
+    // Draws one frame of the engine's current state into the screen framebuffer, and tells the
+    // engine whether the picture changed (Engine::FrameChangedNothingDrawn): when the frame's
+    // draw list has the signature of the picture the framebuffer holds, nothing is drawn (unless
+    // SetRedrawEveryFrame).
     void Render(engine::Engine& engine);
+    // On: every frame is drawn, also one that would draw the same picture again (for measuring
+    // what that saves).
+    void SetRedrawEveryFrame(bool redraw) { _redrawEveryFrame = redraw; }
     // Draws a draw list made elsewhere (a benchmark's reduced frame) the same way.
     void Draw(const DrawList& list, engine::Log& log);
     // The last drawn frame as a new image texture (rows from the top, with mipmaps).
@@ -87,4 +96,7 @@ private:
     const void* _backgroundOwner = nullptr;
     int _width = 0, _height = 0;
     bool _warned = false;
+    bool _redrawEveryFrame = false;
+    bool _holdsList = false;  // the framebuffer holds the picture of _drawnSignature
+    uint64_t _drawnSignature = 0;
 };

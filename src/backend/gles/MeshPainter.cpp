@@ -96,6 +96,53 @@ void main() {
 }
 )";
 
+// The ground a model stands on: a disc of its colour, speckled like sand or short grass, a little
+// darker towards the rim, where it fades into the sky.
+// The speckles come from an integer hash of the cell: the same on every GPU (a sine-based hash
+// differs with each GPU's precision, and on a phone's half floats turns to stripes).
+const char* GROUND_FRAGMENT_SHADER = R"(#version 300 es
+precision highp float;
+precision highp int;
+uniform vec3 uColor;
+in vec2 vCorner;
+out vec4 fragColor;
+float Hash(vec2 p) {
+    uvec2 q = uvec2(ivec2(p) + 4096);
+    uint h = q.x * 1597334677u ^ q.y * 3812015801u;
+    h = (h ^ (h >> 16u)) * 2146121005u;
+    h ^= h >> 15u;
+    return float(h & 65535u) / 65535.0;
+}
+void main() {
+    float r = length(vCorner);
+    float grain = Hash(floor(vCorner * 90.0)) - 0.5;
+    float tuft = Hash(floor(vCorner * 9.0)) - 0.5;
+    vec3 color = uColor * (1.0 + 0.07 * grain + 0.05 * tuft) * (1.0 - 0.12 * r);
+    fragColor = vec4(color, 1.0 - smoothstep(0.6, 1.0, r));
+}
+)";
+
+// The sky behind a scene of its own: the top colour down to the horizon colour.
+const char* SKY_VERTEX_SHADER = R"(#version 300 es
+layout(location = 0) in vec2 aCorner;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+out vec3 vColor;
+void main() {
+    vColor = mix(uHorizon, uTop, smoothstep(-1.0, 1.0, aCorner.y));
+    gl_Position = vec4(aCorner, 0.0, 1.0);
+}
+)";
+
+const char* SKY_FRAGMENT_SHADER = R"(#version 300 es
+precision mediump float;
+in vec3 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(vColor, 1.0);
+}
+)";
+
 struct Vertex {
     float position[3];
     float normal[3];
@@ -119,7 +166,9 @@ MeshPainter::~MeshPainter() {
 bool MeshPainter::Init(std::string& error) {
     if (!_program.Build("mesh", VERTEX_SHADER, FRAGMENT_SHADER, error) ||
         !_shadowProgram.Build("contact shadow", SHADOW_VERTEX_SHADER, SHADOW_FRAGMENT_SHADER,
-                              error)) {
+                              error) ||
+        !_groundProgram.Build("ground", SHADOW_VERTEX_SHADER, GROUND_FRAGMENT_SHADER, error) ||
+        !_skyProgram.Build("sky", SKY_VERTEX_SHADER, SKY_FRAGMENT_SHADER, error)) {
         return false;
     }
     const float corners[] = {-1, -1, 1, -1, -1, 1, 1, -1, 1, 1, -1, 1};
@@ -213,6 +262,40 @@ int MeshPainter::Paint(const DrawList& list) {
         return 0;
     }
     engine::Matrix4 viewProjection = list.camera.projection * list.camera.view;
+    if (list.sky.present) {
+        _skyProgram.Use();
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glUniform3f(_skyProgram.Uniform("uTop"), list.clearColor.r, list.clearColor.g,
+                    list.clearColor.b);
+        glUniform3f(_skyProgram.Uniform("uHorizon"), list.sky.horizon.r, list.sky.horizon.g,
+                    list.sky.horizon.b);
+        glBindVertexArray(_shadowVao);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        ++calls;
+    }
+    if (!list.grounds.empty()) {
+        // Under everything standing on it: no depth written, so the models cover it.
+        _groundProgram.Use();
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+        glUniformMatrix4fv(_groundProgram.Uniform("uViewProjection"), 1, GL_FALSE,
+                           glm::value_ptr(viewProjection));
+        glBindVertexArray(_shadowVao);
+        for (const DrawList::Ground& g : list.grounds) {
+            glUniform3fv(_groundProgram.Uniform("uCenter"), 1, glm::value_ptr(g.center));
+            glUniform3fv(_groundProgram.Uniform("uAxisX"), 1, glm::value_ptr(g.axisX));
+            glUniform3fv(_groundProgram.Uniform("uAxisZ"), 1, glm::value_ptr(g.axisZ));
+            glUniform3f(_groundProgram.Uniform("uColor"), g.color.r, g.color.g, g.color.b);
+            glDrawArrays(GL_TRIANGLES, 0, 6);
+            ++calls;
+        }
+        glBindVertexArray(0);
+        glDepthMask(GL_TRUE);
+    }
     if (!list.meshes.empty()) {
         _program.Use();
         glEnable(GL_DEPTH_TEST);

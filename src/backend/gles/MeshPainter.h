@@ -14,9 +14,10 @@ namespace engine {
 class Mesh;
 }
 
-// Draws the 3D part of a draw list: every mesh primitive lit by a warm key light, a sky/ground
-// ambient and a rim light from behind, skinned on the GPU when it has a skin (up to MAX_JOINTS
-// joints), then the soft contact shadows on the ground planes under the models. Vertex buffers
+// Draws the 3D part of a draw list: the sky gradient and the ground discs where the scene has
+// them, every mesh primitive lit by a warm key light, a sky/ground ambient and a rim light from
+// behind, skinned on the GPU when it has a skin (up to MAX_JOINTS joints), then the soft contact
+// shadows on the ground planes under the models. Vertex buffers
 // are made once per mesh and dropped when the mesh is gone.
 class MeshPainter {
 public:
@@ -47,6 +48,8 @@ private:
 
     GlProgram _program;
     GlProgram _shadowProgram;
+    GlProgram _groundProgram;
+    GlProgram _skyProgram;
     GLuint _shadowVao = 0, _shadowVbo = 0;
     std::unordered_map<const engine::Mesh*, Buffers> _buffers;
     int _frame = 0;

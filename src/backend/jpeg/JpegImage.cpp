@@ -3,6 +3,9 @@
 #include <turbojpeg.h>
 
 #include <memory>
+#include <string>
+
+#include "backend/jpeg/JpegLayout.h"
 
 namespace backend {
 
@@ -34,10 +37,25 @@ std::optional<JpegImage> JpegImage::Decode(std::string_view bytes, std::string& 
         return std::nullopt;
     }
     auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const JpegLayout layout = JpegLayout::Of(data, bytes.size());
+    if (!layout.frame || layout.width == 0 || layout.height == 0) {
+        error = "not a readable JPEG: it has no frame header with its size (cut short or damaged)";
+        return std::nullopt;
+    }
+    if (layout.scans > JpegLayout::MAX_SCANS) {
+        error = "a JPEG of more than " + std::to_string(JpegLayout::MAX_SCANS) +
+                " scans is not read (a progressive one has about ten); save it again as a plain "
+                "JPEG or PNG";
+        return std::nullopt;
+    }
     int width = 0, height = 0, subsampling = 0, colorspace = 0;
     if (tjDecompressHeader3(handle.get(), data, bytes.size(), &width, &height, &subsampling,
                             &colorspace) != 0) {
         error = std::string("not a readable JPEG: ") + tjGetErrorStr2(handle.get());
+        return std::nullopt;
+    }
+    if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK) {
+        error = "a CMYK JPEG (colours for printing) is not read; save it as an RGB JPEG or PNG";
         return std::nullopt;
     }
     JpegImage image;

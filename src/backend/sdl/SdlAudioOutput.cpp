@@ -1,8 +1,12 @@
 #include "backend/sdl/SdlAudioOutput.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
 
 #include "engine/Log.h"
 #include "engine/audio/AudioMixer.h"
@@ -11,6 +15,49 @@ namespace {
 // How many device buffers the ring holds at most: enough for a frame's mixing to meet the
 // device's reads, short enough to keep the latency of a sound under a tenth of a second.
 constexpr size_t RING_BUFFERS = 4;
+
+// [SECTION] the sound library's own messages
+// SDL reaches the sound card through ALSA, which prints its own error lines to stderr while it
+// looks for a device (a machine without a sound card gets a dozen before the app says it runs
+// silently). They are handed to the log at debug level instead: in the log file, not on the
+// terminal. ALSA is loaded by name, as SDL loads it, so nothing links to it.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err,
+                                  const char* format, ...);
+using AlsaSetErrorHandler = int (*)(AlsaErrorHandler handler);
+
+std::atomic<engine::Log*> alsaLog{nullptr};
+
+void AlsaMessage(const char* file, int line, const char* function, int /*err*/, const char* format,
+                 ...) {
+    engine::Log* log = alsaLog.load();
+    if (log == nullptr || format == nullptr) {
+        return;
+    }
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    log->Debug("ALSA: " + std::string(file ? file : "?") + ":" + std::to_string(line) + " (" +
+               (function ? function : "?") + ") " + text);
+}
+
+// Points ALSA's messages at `log` (null: back to ALSA's own printing). Returns the library's
+// handle to close later, or null where ALSA is not installed.
+void* RouteAlsaMessages(engine::Log* log, void* library) {
+    if (library == nullptr) {
+        library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    }
+    if (library == nullptr) {
+        return nullptr;
+    }
+    auto set = reinterpret_cast<AlsaSetErrorHandler>(dlsym(library, "snd_lib_error_set_handler"));
+    if (set != nullptr) {
+        alsaLog.store(log);
+        set(log != nullptr ? &AlsaMessage : nullptr);
+    }
+    return library;
+}
 }  // namespace
 
 SdlAudioOutput::SdlAudioOutput(engine::AudioMixer& mixer, engine::Log& log)
@@ -22,6 +69,7 @@ SdlAudioOutput::~SdlAudioOutput() {
 
 bool SdlAudioOutput::Open(const std::string& deviceName) {
     Close();
+    _alsa = RouteAlsaMessages(&_log, _alsa);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         _log.Warning(std::string("No audio output: SDL audio could not start (") + SDL_GetError() +
                      "); the app runs without sound. Check the sound server or "
@@ -67,6 +115,11 @@ void SdlAudioOutput::Close() {
     if (_subsystemStarted) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         _subsystemStarted = false;
+    }
+    if (_alsa != nullptr) {
+        RouteAlsaMessages(nullptr, _alsa);
+        dlclose(_alsa);
+        _alsa = nullptr;
     }
 }
 

@@ -10,7 +10,8 @@ class Log;
 
 // Sound on the desktop: an SDL2 audio device whose thread drains the engine's mixer ring
 // (44.1 kHz stereo floats). When no device opens, a warning goes to the log and the app keeps
-// running silently; the mixer goes on mixing either way. Close it (or destroy it) before the
+// running silently; the mixer goes on mixing either way. The sound library's own messages go to
+// the log at debug level while the output is open. Close it (or destroy it) before the
 // engine that owns the mixer.
 class SdlAudioOutput {
 public:
@@ -33,5 +34,6 @@ private:
     engine::Log& _log;
     uint32_t _device = 0;
     bool _subsystemStarted = false;
+    void* _alsa = nullptr;  // the sound library, while its messages go to the log
     std::string _description;
 };

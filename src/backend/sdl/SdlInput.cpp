@@ -91,12 +91,21 @@ void SdlInput::Handle(const SDL_Event& event, engine::Engine& engine, Outcome& o
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                     outcome.pause = false;
+                    outcome.showAgain = true;
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    outcome.showAgain = true;
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                    outcome.showAgain = true;
                     int shape = event.window.data1 > event.window.data2   ? 1
                                 : event.window.data1 < event.window.data2 ? -1
                                                                           : 0;
-                    if (shape != 0 && shape != _lastShape && _lastShape != 0) {
+                    const bool ownTurn =
+                        _window.TakeOwnResize(event.window.data1, event.window.data2);
+                    if (!ownTurn && shape != 0 && shape != _lastShape && _lastShape != 0) {
                         bool landscape = IsLandscape(screen.Device());
                         if (shape > 0 && !landscape) {
                             screen.SetDeviceOrientation(engine::DeviceOrientation::LandscapeLeft);

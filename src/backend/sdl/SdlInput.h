@@ -24,6 +24,7 @@ public:
     struct Outcome {
         bool quit = false;
         std::optional<bool> pause;  // set when the app should pause (true) or resume (false)
+        bool showAgain = false;     // the window's picture was lost (uncovered, resized, shown)
     };
 
     explicit SdlInput(SdlWindow& window) : _window(window) {}

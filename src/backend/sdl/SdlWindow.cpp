@@ -4,6 +4,24 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// "DISPLAY=:0", "WAYLAND_DISPLAY=wayland-0", both, or "no DISPLAY or WAYLAND_DISPLAY".
+std::string DisplayNamed() {
+    std::string named;
+    for (const char* variable : {"WAYLAND_DISPLAY", "DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value) {
+            named += (named.empty() ? "" : ", ") + std::string(variable) + "=" + value;
+        }
+    }
+    return named.empty() ? "no DISPLAY or WAYLAND_DISPLAY" : named;
+}
+
+}  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::Create(const std::string& title, int screenWidth,
                                              int screenHeight, std::string& error) {
@@ -13,11 +31,39 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const std::string& title, int scree
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     // OpenGL ES through EGL, as on a phone, rather than through GLX's ES profile.
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    // Only the desktop's own video drivers are tried, those of the display the environment
+    // names, unless SDL_VIDEODRIVER asks for another.
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const std::string display = DisplayNamed();
+    if (!(asked && *asked)) {
+        const char* x = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        // X11 first where both are named, as SDL itself prefers.
+        const std::string drivers = std::string(x && *x ? "x11" : "") +
+                                    (x && *x && wayland && *wayland ? "," : "") +
+                                    (wayland && *wayland ? "wayland" : "");
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        error = std::string("no display: SDL video could not start (") + SDL_GetError() + ")";
+        error = "cannot connect to the display (" + display + "): " + SDL_GetError() +
+                "; check that the desktop is running, or unset DISPLAY and WAYLAND_DISPLAY to see "
+                "the tour drawn offscreen";
         return nullptr;
     }
     w->_videoStarted = true;
+    // Where the display does not answer (DISPLAY naming no X server, a Wayland socket that is
+    // gone) SDL falls back to a driver that shows nothing, and the app would run unseen until
+    // killed. Only a desktop's own drivers open the window, unless SDL_VIDEODRIVER asks for one.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool desktop =
+        driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+    if (!desktop && !(asked && *asked)) {
+        error = "cannot connect to the display (" + display + "): SDL started its '" +
+                std::string(driver ? driver : "?") +
+                "' driver, which shows nothing; check that the desktop is running, or unset "
+                "DISPLAY and WAYLAND_DISPLAY to see the tour drawn offscreen";
+        return nullptr;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -100,7 +146,56 @@ void SdlWindow::Letterbox(int drawableWidth, int drawableHeight, int width, int 
     box[3] = h;
 }
 
+bool SdlWindow::TakeOwnResize(int width, int height) {
+    if (_turnedWidth == 0 || width != _turnedWidth || height != _turnedHeight) {
+        return false;
+    }
+    _turnedWidth = _turnedHeight = 0;
+    return true;
+}
+
+void SdlWindow::TurnWith(int width, int height) {
+    int ww = 0, wh = 0, x = 0, y = 0;
+    SDL_GetWindowSize(_window, &ww, &wh);
+    SDL_GetWindowPosition(_window, &x, &y);
+    if (ww == wh || (ww > wh) == (width > height) ||
+        (SDL_GetWindowFlags(_window) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)) != 0) {
+        return;  // already of the screen's shape, or the desktop decides its size
+    }
+    // The same window turned a quarter: width and height swap, about the same centre; turned back,
+    // it takes the size it had in that shape again (a turn that had to shrink it is undone).
+    const int from = ww > wh ? 1 : 0, to = 1 - from;
+    _shapeSize[from][0] = ww;
+    _shapeSize[from][1] = wh;
+    int nw = wh, nh = ww;
+    if (_shapeSize[to][0] > 0) {
+        nw = _shapeSize[to][0];
+        nh = _shapeSize[to][1];
+    }
+    SDL_Rect usable{0, 0, 0, 0};
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(_window));
+    if (SDL_GetDisplayUsableBounds(display, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        const double scale = std::min({1.0, usable.w * 0.95 / nw, usable.h * 0.95 / nh});
+        nw = std::max(200, static_cast<int>(nw * scale));
+        nh = std::max(200, static_cast<int>(nh * scale));
+    }
+    int nx = x + (ww - nw) / 2, ny = y + (wh - nh) / 2;
+    if (usable.w > 0 && usable.h > 0) {
+        nx = std::clamp(nx, usable.x, std::max(usable.x, usable.x + usable.w - nw));
+        ny = std::clamp(ny, usable.y, std::max(usable.y, usable.y + usable.h - nh));
+    }
+    _turnedWidth = nw;
+    _turnedHeight = nh;
+    SDL_SetWindowSize(_window, nw, nh);
+    SDL_SetWindowPosition(_window, nx, ny);
+}
+
 void SdlWindow::Present(unsigned framebuffer, int width, int height) {
+    const bool turned = _screenWidth > 0 && width > 0 && height > 0 &&
+                        (_screenWidth > _screenHeight) != (width > height);
+    if (turned) {
+        TurnWith(width, height);
+    }
     _screenWidth = width;
     _screenHeight = height;
     int dw = 0, dh = 0;

@@ -135,19 +135,28 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) 
 }
 
 // Lying flat shows in the motion sensors' tilts: front-to-back (beta) and left-to-right (gamma)
-// both near 0 face up, beta near ±180 face down.
-constexpr double FLAT_DEGREES = 25.0;
+// both near 0 face up, beta near +-180 face down. A browser without sensors (a computer, an
+// emulator) sends no values (null): nothing is concluded from those. 0 upright, 1 face up,
+// 2 face down.
+// clang-format off
+EM_JS(void, morvanta_watch_tilt, (), {
+    if (Module.morvantaTilt !== undefined) return;
+    Module.morvantaTilt = 0;
+    window.addEventListener('deviceorientation', function(e) {
+        if (e.beta == null || e.gamma == null) return;
+        var flat = 25;
+        if (Math.abs(e.gamma) < flat && Math.abs(e.beta) < flat) {
+            Module.morvantaTilt = 1;
+        } else if (Math.abs(e.gamma) < flat && Math.abs(e.beta) > 180 - flat) {
+            Module.morvantaTilt = 2;
+        } else {
+            Module.morvantaTilt = 0;
+        }
+    });
+});
 
-EM_BOOL OnDeviceOrientation(int, const EmscriptenDeviceOrientationEvent* e, void* user) {
-    WebInput::Event event{WebInput::Kind::Device};
-    if (std::fabs(e->gamma) < FLAT_DEGREES && std::fabs(e->beta) < FLAT_DEGREES) {
-        event.device = engine::DeviceOrientation::FaceUp;
-    } else if (std::fabs(e->gamma) < FLAT_DEGREES && std::fabs(e->beta) > 180.0 - FLAT_DEGREES) {
-        event.device = engine::DeviceOrientation::FaceDown;
-    }
-    Self(user)->Queue(event);  // Unknown: upright, as the page's orientation says
-    return EM_FALSE;
-}
+EM_JS(int, morvanta_tilt, (), { return Module.morvantaTilt | 0; });
+// clang-format on
 
 engine::DeviceOrientation DeviceFor(engine::ScreenOrientation page) {
     switch (page) {
@@ -182,7 +191,7 @@ WebInput::WebInput(WebCanvas& canvas) : _canvas(canvas) {
     emscripten_set_mouseleave_callback(target, this, EM_TRUE, OnMouse);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnKey);
     emscripten_set_visibilitychange_callback(this, EM_TRUE, OnVisibility);
-    emscripten_set_deviceorientation_callback(this, EM_TRUE, OnDeviceOrientation);
+    morvanta_watch_tilt();
     morvanta_watch_history(this);
 }
 
@@ -271,15 +280,14 @@ void WebInput::Poll(engine::Engine& engine, Outcome& outcome) {
             case Kind::Shown:
                 outcome.pause = false;
                 break;
-            case Kind::Device:
-                _flat = e.device;
-                break;
         }
     }
     // A phone held upright points the way the browser turned the page; lying flat is told by
     // the motion sensors alone.
-    engine::DeviceOrientation device =
-        _flat != engine::DeviceOrientation::Unknown ? _flat : DeviceFor(PageOrientation());
+    const int tilt = morvanta_tilt();
+    engine::DeviceOrientation device = tilt == 1   ? engine::DeviceOrientation::FaceUp
+                                       : tilt == 2 ? engine::DeviceOrientation::FaceDown
+                                                   : DeviceFor(PageOrientation());
     if (device != screen.Device()) {
         screen.SetDeviceOrientation(device);
     }

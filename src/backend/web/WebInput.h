@@ -47,12 +47,11 @@ public:
     static constexpr int TOUCH_FINGER_BASE = 100;
 
     // [SECTION] called by the page's event handlers
-    enum class Kind { Down, Move, Up, Cancel, Back, Hidden, Shown, Device };
+    enum class Kind { Down, Move, Up, Cancel, Back, Hidden, Shown };
     struct Event {
         Kind kind;
         int finger = 0;
         engine::Vector2 page{0.0f};  // canvas CSS pixels
-        engine::DeviceOrientation device = engine::DeviceOrientation::Unknown;
     };
     void Queue(const Event& event) { _events.push_back(event); }
     WebCanvas& Canvas() { return _canvas; }
@@ -65,6 +64,4 @@ private:
     bool _mouseDown = false;
     bool _backHeld = false;  // a back press went down last frame and goes up in this one
     engine::ScreenOrientation _locked = engine::ScreenOrientation::Unknown;
-    // Face up or down while the sensors say the phone lies flat, else Unknown.
-    engine::DeviceOrientation _flat = engine::DeviceOrientation::Unknown;
 };

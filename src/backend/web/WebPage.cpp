@@ -10,7 +10,7 @@
 namespace {
 
 // clang-format off
-EM_JS(char*, morvanta_page_query, (), { return stringToNewUTF8(location.search || ""); });
+EM_JS(char*, morvanta_page_query, (), { return allocateUTF8(location.search || ""); });
 
 EM_JS(void, morvanta_page_announce, (const char* state, const char* sentence), {
     if (Module.onMorvantaState)
@@ -19,6 +19,12 @@ EM_JS(void, morvanta_page_announce, (const char* state, const char* sentence), {
 // clang-format on
 
 // clang-format off
+EM_JS(void, morvanta_page_frame_work, (double ms), {
+    var frames = Module.morvantaFrameWork || (Module.morvantaFrameWork = []);
+    frames.push(ms);
+    if (frames.length > 600) frames.shift();
+});
+
 EM_JS(void, morvanta_page_publish, (const char* name, const char* json), {
     Module.morvantaResults = Module.morvantaResults || {};
     Module.morvantaResults[UTF8ToString(name)] = JSON.parse(UTF8ToString(json));
@@ -67,7 +73,7 @@ std::function<std::string(const std::string&)>& Inspector() {
 // clang-format off
 EM_JS(void, morvanta_page_expose_inspector, (), {
     Module.morvantaInspect = function(what) {
-        var text = stringToNewUTF8(String(what));
+        var text = allocateUTF8(String(what));
         var answer = Module['_morvanta_inspect'](text);
         _free(text);
         var json = UTF8ToString(answer);
@@ -130,6 +136,10 @@ double Now() {
 
 void Announce(const std::string& state, const std::string& sentence) {
     morvanta_page_announce(state.c_str(), sentence.c_str());
+}
+
+void NoteFrameWork(double milliseconds) {
+    morvanta_page_frame_work(milliseconds);
 }
 
 void Publish(const std::string& name, const std::string& json) {

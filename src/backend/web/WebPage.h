@@ -24,6 +24,10 @@ double Now();
 // when it cannot run here.
 void Announce(const std::string& state, const std::string& sentence = "");
 
+// Notes how long the app's work in one animation frame took (the page's benchmark reads the last
+// 600 as Module.morvantaFrameWork, in milliseconds).
+void NoteFrameWork(double milliseconds);
+
 // Publishes a result for the page's script and tests as Module.morvantaResults[name] (JSON text).
 void Publish(const std::string& name, const std::string& json);
 

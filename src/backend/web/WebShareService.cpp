@@ -45,7 +45,7 @@ EM_JS(int, morvanta_share,
           if (x)
               payload.text = x;
           var answer = function(outcome, reason) {
-              var r = stringToNewUTF8(reason || "");
+              var r = allocateUTF8(reason || "");
               Module['_morvanta_share_finished'](service, outcome, r);
               _free(r);
           };

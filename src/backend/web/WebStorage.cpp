@@ -12,7 +12,7 @@ EM_JS(int, morvanta_storage_available, (),
 
 EM_JS(char*, morvanta_storage_problem, (), {
     var text = (Module.morvantaStorage && Module.morvantaStorage.problem) || "";
-    return stringToNewUTF8(text);
+    return allocateUTF8(text);
 });
 // clang-format on
 

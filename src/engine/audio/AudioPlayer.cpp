@@ -63,9 +63,21 @@ void AudioPlayer::MixInto(float* stereo, size_t frames) {
                     _oneShots.end());
 }
 
+std::vector<std::string> AudioPlayer::Voices() const {
+    std::vector<std::string> voices;
+    if (_main) {
+        voices.push_back(_main->clip->Name());
+    }
+    for (const Voice& v : _oneShots) {
+        voices.push_back(v.clip->Name());
+    }
+    return voices;
+}
+
 void AudioPlayer::Inspect(nlohmann::json& p) const {
     p["volume"] = _volume;
     p["playing"] = IsPlaying();
+    p["voices"] = Voices();
     p["clip"] = _clip ? _clip->Name() : std::string();
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/Component.h"
@@ -33,6 +34,9 @@ public:
     void Stop();
     // Whether the clip or a one-shot is sounding.
     bool IsPlaying() const { return _main.has_value() || !_oneShots.empty(); }
+    // The clips sounding now, one entry a voice: the played clip first, then the one-shots in the
+    // order they started (a clip played twice over itself is there twice).
+    std::vector<std::string> Voices() const;
 
     // [SECTION] mixing (AudioMixer)
     // Adds the next `frames` stereo frames of everything it plays into `stereo` and moves on.

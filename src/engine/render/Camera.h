@@ -28,13 +28,45 @@ public:
         _nearClip = nearClip;
         _farClip = farClip;
     }
+    // A scene framed for a lying (landscape) screen, shown on an upright one: the camera keeps the
+    // width of view it has on the same screen lying, so what fits across a landscape screen fits
+    // across the upright one too (more shows above and below). The field of view is still the
+    // one set (and read); only the projection on upright screens widens with it.
+    void SetKeepsWidthUpright(bool keeps) { _keepsWidthUpright = keeps; }
+    bool KeepsWidthUpright() const { return _keepsWidthUpright; }
     const Intrinsics& GetIntrinsics() const { return _intrinsics; }
     void SetIntrinsics(const Intrinsics& intrinsics) { _intrinsics = intrinsics; }
     void ClearIntrinsics() { _intrinsics = {}; }
 
+    // [SECTION] seeing the world
+    // World to camera space (the camera's object, without its scale).
+    Matrix4 View() const;
+    // The projection for a screen of `screenWidth` × `screenHeight` pixels, as the renderer draws
+    // through it: the field of view with the screen's aspect, or, with intrinsics, the pinhole
+    // picture scaled to cover the screen, centred. `crop`, when given, gets the part of the
+    // picture that shows (u0, v0, u1, v1 in [0, 1], rows from the top; 0 0 1 1 without intrinsics).
+    Matrix4 Projection(int screenWidth, int screenHeight, float crop[4] = nullptr) const;
+    // Where a world point is drawn, in screen pixels from the top-left. False when it lies behind
+    // the camera (`screen` is then left alone).
+    bool WorldToScreen(Vector3 world, int screenWidth, int screenHeight, Vector2& screen) const;
+    // The projection of a pinhole camera (intrinsics of a width × height picture) whose picture,
+    // scaled to cover a screen of screenWidth × screenHeight and centred, fills the screen; `crop`
+    // as above.
+    static Matrix4 PinholeProjection(float fx, float fy, float cx, float cy, int width, int height,
+                                     int screenWidth, int screenHeight, float nearClip,
+                                     float farClip, float crop[4]);
+
     // [SECTION] what is behind everything
     Color ClearColor() const { return _clearColor; }
     void SetClearColor(Color c) { _clearColor = c; }
+    // A sky behind everything instead of one colour: the clear colour at the top of the screen,
+    // `horizon` at the bottom, blended from one to the other down the screen.
+    void SetSkyGradient(Color horizon) {
+        _horizonColor = horizon;
+        _skyGradient = true;
+    }
+    bool HasSkyGradient() const { return _skyGradient; }
+    Color HorizonColor() const { return _horizonColor; }
     bool IsMain() const { return _isMain; }
     void SetMain(bool main) { _isMain = main; }
 
@@ -44,7 +76,10 @@ private:
     float _farClip = 100.0f;
     Intrinsics _intrinsics;
     Color _clearColor{0.93f, 0.89f, 0.80f, 1.0f};
+    Color _horizonColor{0.93f, 0.89f, 0.80f, 1.0f};
+    bool _skyGradient = false;
     bool _isMain = true;
+    bool _keepsWidthUpright = false;
 };
 
 }  // namespace engine

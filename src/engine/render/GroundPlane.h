@@ -5,8 +5,9 @@
 
 namespace engine {
 
-// A flat ground for models to stand on, plain data the renderer reads: a rectangle in its
-// object's local X–Z plane (y = 0), centred on the object and facing +Y, in one colour. The
+// A flat ground for models to stand on, plain data the renderer reads: a disc (the ellipse that
+// fills a rectangle) in its object's local X–Z plane (y = 0), centred on the object and facing +Y,
+// in one colour, its rim fading out. The
 // renderer darkens it under the models that stand on it (a soft contact shadow) by up to
 // `ShadowOpacity`.
 class GroundPlane : public Component {

@@ -7,6 +7,10 @@
 
 namespace engine {
 
+Button::Button() {
+    DeclareOperation("Click", [this] { _onClick.Invoke(); });
+}
+
 bool Button::AcceptsTaps() const {
     return _interactable && !IsDestroyed() && Object().ActiveInHierarchy() &&
            UiGroup::StateOf(Object()).interactable;

@@ -13,6 +13,9 @@ namespace engine {
 // interactable or not.
 class Button : public Component {
 public:
+    // Answers the operation "Click": its listeners run as for a tap, whatever covers it and
+    // whether or not it takes taps (a tester's direct call, an editor-wired call).
+    Button();
     void Inspect(nlohmann::json& properties) const override;
     ClickEvent& OnClick() { return _onClick; }
     const ClickEvent& OnClick() const { return _onClick; }

@@ -14,6 +14,7 @@
 #include "backend/sdl/SdlWindow.h"
 #include "engine/ShippedFiles.h"
 #include "engine/audio/AudioMixer.h"
+#include "services/desktop/DesktopDocumentService.h"
 #include "services/desktop/DesktopShareService.h"
 
 namespace fs = std::filesystem;
@@ -60,6 +61,10 @@ fs::path OpenLogFile(engine::Log& log, std::string& error) {
 }
 
 void UseDesktopServices(HeadlessHarness::Options& options) {
+    options.makeDocuments =
+        [](engine::Engine& engine) -> std::unique_ptr<services::DocumentService> {
+        return std::make_unique<services::DesktopDocumentService>(engine.GetLog());
+    };
     options.makeShare = [](engine::Engine& engine) -> std::unique_ptr<services::ShareService> {
         return std::make_unique<services::DesktopShareService>(engine);
     };
@@ -68,6 +73,15 @@ void UseDesktopServices(HeadlessHarness::Options& options) {
 std::unique_ptr<DesktopApp> DesktopApp::Create(const RunnerOptions& options,
                                                const MakeTracking& makeTracking,
                                                std::string& error) {
+    // The folders first: a file in their way is said before any window opens.
+    AppPaths paths = options.paths;
+    try {
+        const AppPaths defaults = AppPaths::FromEnvironment();
+        PrepareRunFolders(paths, "run", &defaults);
+    } catch (const std::exception& e) {
+        error = std::string("cannot prepare the app's folders: ") + e.what();
+        return nullptr;
+    }
     std::unique_ptr<DesktopApp> app(new DesktopApp);
     app->_options = options;
     app->_window =
@@ -83,9 +97,7 @@ std::unique_ptr<DesktopApp> DesktopApp::Create(const RunnerOptions& options,
     }
 
     HeadlessHarness::Options h;
-    AppPaths defaults = AppPaths::FromEnvironment();
-    h.paths = options.paths;
-    PrepareRunFolders(h.paths, "run", &defaults);
+    h.paths = paths;
     h.screenWidth = options.screenWidth;
     h.screenHeight = options.screenHeight;
     h.frameTime = 1.0 / options.fps;
@@ -159,14 +171,27 @@ bool DesktopApp::RunFrame() {
         _harness->SetFrameTime(dt);
         _harness->Step();
     }
-    _window->Present(_renderer->ScreenFramebuffer(), _renderer->ScreenWidth(),
-                     _renderer->ScreenHeight());
+    // A frame that drew the picture already shown is not shown again: the window keeps it, and a
+    // screen where nothing moves costs no drawing and no swap (only the engine's step).
+    const bool show = !_shownOnce || outcome.showAgain || _window->CaptureRequested() ||
+                      (!_paused && !engine.FrameChangedNothingDrawn());
+    if (show) {
+        _window->Present(_renderer->ScreenFramebuffer(), _renderer->ScreenWidth(),
+                         _renderer->ScreenHeight());
+        _shownOnce = true;
+        ++_framesShown;
+    }
     if (_paused) {
         SDL_WaitEventTimeout(nullptr, 100);
-    } else if (_window->SwapInterval() == 0) {
-        // Without vertical sync, frames are paced to the frame rate asked for.
+    } else if (_window->SwapInterval() == 0 || !show) {
+        // Without vertical sync (or without a swap to wait for), frames are paced to the frame
+        // rate asked for; an event (a touch, a key) ends the wait at once.
         auto next = now + std::chrono::duration<double>(1.0 / _options.fps);
-        std::this_thread::sleep_until(next);
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            next - std::chrono::steady_clock::now());
+        if (left.count() > 0) {
+            SDL_WaitEventTimeout(nullptr, static_cast<int>(left.count()));
+        }
     }
     return !_harness->QuitRequested();
 }

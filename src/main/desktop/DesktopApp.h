@@ -38,6 +38,8 @@ public:
     SdlWindow& Window() { return *_window; }
     GlesRenderer& Renderer() { return *_renderer; }
     bool Paused() const { return _paused; }
+    // Frames shown in the window so far (a frame that drew nothing new is not shown).
+    int64_t FramesShown() const { return _framesShown; }
 
 private:
     DesktopApp() = default;
@@ -52,6 +54,8 @@ private:
     std::chrono::steady_clock::time_point _last;
     bool _paused = false;
     bool _finished = false;
+    bool _shownOnce = false;
+    int64_t _framesShown = 0;
 };
 
 // The app's log file for this run: $XDG_STATE_HOME/morvanta/morvanta.log (~/.local/state when
@@ -61,8 +65,9 @@ private:
 std::filesystem::path OpenLogFile(engine::Log& log, std::string& error);
 
 // The window runner's platform services for every launch of the harness: shares go to the
-// desktop (its portal's app chooser, or the in-app list of applications). The gallery stays the
-// Pictures folder. Headless runs (scenarios, the tour) leave the options alone and record shares.
+// desktop (its portal's app chooser, or the in-app list of applications), documents open in the
+// desktop's viewer. The gallery stays the Pictures folder. Headless runs (scenarios, the tour)
+// leave the options alone and record shares and documents.
 void UseDesktopServices(HeadlessHarness::Options& options);
 
 // Whether a display server is reachable (DISPLAY or WAYLAND_DISPLAY is set).

@@ -52,9 +52,28 @@ int RunDesktop(const RunnerOptions& options, const CameraChoice& camera) {
     if (!HasDisplay()) {
         return RunTour(options, camera.make);
     }
+    // The folders first, as the headless app does: a file in their way is said before any
+    // window opens.
+    RunnerOptions prepared = options;
+    const AppPaths defaults = AppPaths::FromEnvironment();
+    try {
+        PrepareRunFolders(prepared.paths, "run", &defaults);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "morvanta: cannot prepare the app's folders: %s\n", e.what());
+        return 2;
+    }
+    if (options.paths.picturesDir.empty() && !defaults.notice.empty()) {
+        std::fprintf(stderr, "morvanta: %s\n", defaults.notice.c_str());
+    }
     std::string error;
+    const std::unique_ptr<SettingsFolderLock> lock =
+        SettingsFolderLock::Take(prepared.paths.configDir, error);
+    if (!lock) {
+        std::fprintf(stderr, "morvanta: %s\n", error.c_str());
+        return 1;
+    }
     std::unique_ptr<DesktopApp> app = DesktopApp::Create(
-        options, options.tracking == TrackingMode::Frames ? camera.make : camera.makeThreaded,
+        prepared, options.tracking == TrackingMode::Frames ? camera.make : camera.makeThreaded,
         error);
     if (!app) {
         std::fprintf(stderr, "morvanta: cannot open the app's window: %s\n", error.c_str());

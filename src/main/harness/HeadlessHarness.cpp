@@ -11,6 +11,7 @@
 #include "engine/ui/UiInputSystem.h"
 #include "scenes/SceneCatalogue.h"
 #include "services/FolderGallery.h"
+#include "services/RecordingDocumentService.h"
 #include "services/RecordingShareService.h"
 #include "tracking/scene/TrackingService.h"
 
@@ -93,6 +94,11 @@ void HeadlessHarness::Launch() {
     } else {
         _engine->AddSystem(std::make_unique<services::RecordingShareService>(_engine->GetLog()));
     }
+    if (_options.makeDocuments) {
+        _engine->AddSystem(_options.makeDocuments(*_engine));
+    } else {
+        _engine->AddSystem(std::make_unique<services::RecordingDocumentService>(_engine->GetLog()));
+    }
     if (_options.makeTracking) {
         _engine->GetSystem<tracking::TrackingService>()->Replace(_options.makeTracking());
     }
@@ -111,6 +117,11 @@ tracking::TrackingSystem& HeadlessHarness::Tracking() {
 
 void HeadlessHarness::Restart() {
     _engine->Shutdown();
+    Launch();
+}
+
+void HeadlessHarness::KillAndLaunch() {
+    // The engine goes without Shutdown: nothing is paused, quit or saved.
     Launch();
 }
 

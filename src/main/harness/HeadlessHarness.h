@@ -10,6 +10,7 @@
 #include "engine/Engine.h"
 #include "engine/SceneObject.h"
 #include "main/harness/AppPaths.h"
+#include "services/DocumentService.h"
 #include "services/GalleryService.h"
 #include "services/JpegEncoder.h"
 #include "services/ShareService.h"
@@ -42,6 +43,9 @@ public:
         // Makes the share service of each launch (the window runner's desktop one); unset: the
         // recording one, which logs each request.
         std::function<std::unique_ptr<services::ShareService>(engine::Engine&)> makeShare;
+        // Makes the document service of each launch (the window runner's opens the desktop's
+        // viewer); unset: the recording one, which logs each request.
+        std::function<std::unique_ptr<services::DocumentService>(engine::Engine&)> makeDocuments;
         // Makes the gallery of each launch on the launch's JPEG encoder (a browser's downloads);
         // unset: the folder gallery in paths.picturesDir.
         std::function<std::unique_ptr<services::GalleryService>(engine::Engine&,
@@ -60,6 +64,9 @@ public:
     void Launch();
     // A clean quit (preferences saved), then a new launch with the same folders.
     void Restart();
+    // The app killed where it stands, as a phone's system kills it: no pause, no quit, no save
+    // (what it has not written to its folders is lost), then a new launch with the same folders.
+    void KillAndLaunch();
     engine::Engine& GetEngine() { return *_engine; }
     const Options& GetOptions() const { return _options; }
     // The tracking system of this launch.

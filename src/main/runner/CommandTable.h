@@ -10,7 +10,7 @@ class LineParser;
 class ScenarioRunner;
 
 // The sections of docs/scenarios.md that list the commands.
-enum class CommandGroup { Time, Touch, KeysAndDevice, Cards, Output, Expectations };
+enum class CommandGroup { Time, Touch, KeysAndDevice, Calls, Cards, Output, Expectations };
 
 // One command of the scenario language: how it is written, how its arguments are read, how it
 // is carried out and whether it may follow a quit. Commands with the same words and several

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 
 #include "main/runner/ScenarioParser.h"
@@ -31,6 +32,16 @@ constexpr double MAX_POSE_METRES = 100.0;    // a card's position
 constexpr double MAX_POSE_DEGREES = 3600.0;  // a card's turns
 constexpr double MAX_TOLERANCE = 1e9;
 constexpr int MAX_VALUE_DEPTH = 32;  // lists and objects inside one another
+constexpr double MAX_TIME_SCALE = 100.0;
+
+// Digits only, exactly `width` of them.
+bool Digits(std::string_view text, size_t width, int& out) {
+    if (text.size() != width || text.find_first_not_of("0123456789") != std::string_view::npos) {
+        return false;
+    }
+    out = std::stoi(std::string(text));
+    return true;
+}
 
 // How deeply the lists and objects of a JSON text nest (strings skipped).
 int NestingDepth(std::string_view text) {
@@ -105,6 +116,72 @@ bool LineParser::ReadFrames() {
     return Count(1, 1) && Integer(0, "N", _c.count, 0, MAX_FRAMES);
 }
 
+bool LineParser::ReadCount() {
+    return Count(1, 1) && Integer(0, "N", _c.count, 0, MAX_FRAMES);
+}
+
+bool LineParser::ReadTimeScale() {
+    double scale = 0;
+    if (!Count(1, 1) || !Number(0, "SCALE", scale, 0.0, MAX_TIME_SCALE)) {
+        return false;
+    }
+    _c.numbers.push_back(scale);
+    return true;
+}
+
+bool LineParser::ReadClock() {
+    if (!Count(2, 2)) {
+        return false;
+    }
+    const std::string& date = _args[0].text;
+    const std::string& time = _args[1].text;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    bool dateOk = date.size() == 10 && date[4] == '-' && date[7] == '-' &&
+                  Digits(std::string_view(date).substr(0, 4), 4, year) &&
+                  Digits(std::string_view(date).substr(5, 2), 2, month) &&
+                  Digits(std::string_view(date).substr(8, 2), 2, day);
+    const std::chrono::year_month_day ymd{std::chrono::year(year),
+                                          std::chrono::month(static_cast<unsigned>(month)),
+                                          std::chrono::day(static_cast<unsigned>(day))};
+    if (!dateOk || year < 1 || !ymd.ok()) {
+        return Fail(
+            "'clock' takes a date YYYY-MM-DD (a day of the calendar, from year 0001), "
+            "not " +
+            Named(date));
+    }
+    bool timeOk = time.size() == 8 && time[2] == ':' && time[5] == ':' &&
+                  Digits(std::string_view(time).substr(0, 2), 2, hour) &&
+                  Digits(std::string_view(time).substr(3, 2), 2, minute) &&
+                  Digits(std::string_view(time).substr(6, 2), 2, second) && hour < 24 &&
+                  minute < 60 && second < 60;
+    if (!timeOk) {
+        return Fail(
+            "'clock' takes a time HH:MM:SS on the 24-hour clock (00:00:00 to "
+            "23:59:59), not " +
+            Named(time));
+    }
+    _c.clock = std::chrono::sys_days(ymd) + std::chrono::hours(hour) +
+               std::chrono::minutes(minute) + std::chrono::seconds(second);
+    return true;
+}
+
+bool LineParser::ReadAmPm() {
+    if (!Count(2, 2)) {
+        return false;
+    }
+    for (const ScriptToken& t : _args) {
+        if (t.text.empty() || t.text.find_first_of("/\\") != std::string::npos) {
+            return Fail(
+                "a day-period designator is a word a file name can hold (AM, p.m.), "
+                "not " +
+                Named(t.text));
+        }
+    }
+    _c.name = _args[0].text;
+    _c.key = _args[1].text;
+    return true;
+}
+
 bool LineParser::ReadTap() {
     if (!Count(1, 2)) {
         return false;
@@ -115,6 +192,52 @@ bool LineParser::ReadTap() {
     }
     _c.kind = CommandKind::TapPoint;
     return Numbers(0, 2, "a screen coordinate");
+}
+
+bool LineParser::ReadTapTogether() {
+    constexpr size_t FINGERS = 10;
+    if (_args.size() < 2 || _args.size() > FINGERS) {
+        return Fail(
+            "'tap-together' takes 2 to 10 objects, one finger each (NAME NAME ...); "
+            "found " +
+            std::to_string(_args.size()));
+    }
+    for (size_t i = 0; i < _args.size(); ++i) {
+        if (!Object(i)) {
+            return false;
+        }
+        _c.names.push_back(_c.name);
+    }
+    _c.name.clear();
+    return true;
+}
+
+bool LineParser::ReadGesture() {
+    // SECONDS, then FINGER X0 Y0 X1 Y1 for each finger.
+    if (_args.size() < 6 || (_args.size() - 1) % 5 != 0) {
+        return Fail("'gesture' takes SECONDS, then FINGER X0 Y0 X1 Y1 for each finger; found " +
+                    std::to_string(_args.size()) + " arguments");
+    }
+    if (!Seconds(0)) {
+        return false;
+    }
+    bool used[10] = {};
+    for (size_t i = 1; i < _args.size(); i += 5) {
+        int finger = 0;
+        if (!Integer(i, "FINGER", finger, 0, 9)) {
+            return false;
+        }
+        if (used[finger]) {
+            return Fail("finger " + std::to_string(finger) +
+                        " is given twice; each finger has one path");
+        }
+        used[finger] = true;
+        _c.numbers.push_back(finger);
+        if (!Numbers(i + 1, i + 5, "a screen coordinate")) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool LineParser::ReadDrag() {
@@ -164,14 +287,63 @@ bool LineParser::ReadDevice() {
     return true;
 }
 
+bool LineParser::ReadCall() {
+    if (!Count(2, 3) || !Object(0)) {
+        return false;
+    }
+    _c.key = _args[1].text;
+    const size_t dot = _c.key.find('.');
+    const std::string kind = dot == std::string::npos ? "" : _c.key.substr(0, dot);
+    const std::string name = dot == std::string::npos ? _c.key : _c.key.substr(dot + 1);
+    if (name.empty() || (dot != std::string::npos && kind.empty()) ||
+        name.find('.') != std::string::npos) {
+        return Fail("OPERATION is Kind.Operation (FactsViewController.OnLeft) or Operation, not " +
+                    Named(_c.key));
+    }
+    const bool withValue = _args.size() == 3;
+    _c.count = withValue ? 1 : 0;
+    if (withValue && !Value(2)) {
+        return false;
+    }
+    if (!_names) {
+        return true;
+    }
+    std::vector<NameCatalogue::Operation> ops = _names->OperationsOf(_c.name);
+    for (const NameCatalogue::Operation& op : ops) {
+        if (op.name == name && (kind.empty() || op.kind == kind)) {
+            if (op.takesValue != withValue) {
+                return Fail(op.Written() + (op.takesValue ? " takes a VALUE: call " + _c.name +
+                                                                " " + _c.key + " VALUE"
+                                                          : std::string(" takes no value")));
+            }
+            return true;
+        }
+    }
+    if (ops.empty()) {
+        return Fail(Named(_c.name) +
+                    " answers no operation by name: none of its components "
+                    "declares one");
+    }
+    std::vector<std::string> written;
+    for (const NameCatalogue::Operation& op : ops) {
+        written.push_back(kind.empty() ? op.name : op.Written());
+    }
+    written.erase(std::unique(written.begin(), written.end()), written.end());
+    return Fail(Named(_c.name) + " answers no operation " + Named(_c.key) +
+                "; nearest: " + JoinNamed(NameCatalogue::Nearest(_c.key, written)));
+}
+
 bool LineParser::ReadCard() {
     if (_args.size() < 2) {
         return Count(2, 8);
     }
     _c.name = _args[0].text;
     if (_names && _names->ChecksCards() && !_names->HasCard(_c.name)) {
-        return Fail("unknown card " + Named(_c.name) + "; the cards are " +
-                    JoinNamed(_names->CardNames()));
+        std::vector<std::string> cards = _names->CardNames();
+        auto nearest = NameCatalogue::Nearest(_c.name, cards, 1);
+        return Fail("unknown card " + Named(_c.name) +
+                    (nearest.empty() ? "" : "; nearest: " + JoinNamed(nearest)) +
+                    " (the cards are " + JoinNamed(cards) + ")");
     }
     const std::string& action = _args[1].text;
     if (action == "hide") {
@@ -252,7 +424,31 @@ bool LineParser::ReadLogText() {
 }
 
 bool LineParser::ReadFilePattern() {
-    return Count(1, 1) && RelativePath(0, "the file pattern");
+    _c.count = -1;  // no count: at least one
+    bool counted = _c.kind == CommandKind::ExpectFile;
+    if (!Count(1, counted ? 2 : 1) || !RelativePath(0, "the file pattern")) {
+        return false;
+    }
+    return _args.size() == 1 || Integer(1, "N", _c.count, 0, MAX_FRAMES);
+}
+
+bool LineParser::ReadJpeg() {
+    if (!Count(4, 4) || !RelativePath(0, "the file pattern")) {
+        return false;
+    }
+    // A JPEG's sides are 16-bit numbers.
+    const struct {
+        const char* what;
+        int max;
+    } numbers[] = {{"WIDTH", 65535}, {"HEIGHT", 65535}, {"QUALITY", 100}};
+    for (size_t i = 0; i < 3; ++i) {
+        int n = 0;
+        if (!Integer(i + 1, numbers[i].what, n, 1, numbers[i].max)) {
+            return false;
+        }
+        _c.numbers.push_back(n);
+    }
+    return true;
 }
 
 bool LineParser::ReadOrientation() {
@@ -268,14 +464,8 @@ bool LineParser::ReadOrientation() {
 }
 
 bool LineParser::ReadProperty() {
-    if (!Count(3, 4) || !Object(0, true)) {
+    if (!Count(3, 4) || !Object(0, true) || !Key(1)) {
         return false;
-    }
-    _c.key = _args[1].text;
-    if (_c.key.empty() || _c.key.front() == '.' || _c.key.back() == '.' ||
-        _c.key.find("..") != std::string::npos) {
-        return Fail("KEY is a dotted path such as transform.localEulerAngles.z, not " +
-                    Named(_c.key));
     }
     if (!Value(2)) {
         return false;
@@ -291,6 +481,11 @@ bool LineParser::ReadProperty() {
         _c.tolerance = tolerance;
     }
     return true;
+}
+
+bool LineParser::ReadLength() {
+    return Count(3, 3) && Object(0, true) && Key(1) &&
+           Integer(2, "N", _c.count, 0, std::numeric_limits<int>::max());
 }
 
 bool LineParser::ReadClip() {
@@ -373,7 +568,8 @@ bool LineParser::Seconds(size_t i) {
 bool LineParser::Object(size_t i, bool allowSpecial) {
     _c.name = _args[i].text;
     if (allowSpecial &&
-        (_c.name == ScenarioParser::SCREEN_NAME || _c.name == ScenarioParser::APP_NAME)) {
+        (_c.name == ScenarioParser::SCREEN_NAME || _c.name == ScenarioParser::APP_NAME ||
+         _c.name == ScenarioParser::TRACKING_NAME)) {
         return true;
     }
     if (_c.name.empty()) {
@@ -409,7 +605,22 @@ bool LineParser::RelativePath(size_t i, const char* what) {
                         Named(text));
         }
     }
+    // "." and "dir/" name folders: a file is written (or looked for) under its own name.
+    if (p.filename().empty() || p.filename() == ".") {
+        return Fail(std::string(what) + " must name a file inside the run's folder; " +
+                    Named(text) + " names a folder");
+    }
     _c.name = text;
+    return true;
+}
+
+bool LineParser::Key(size_t i) {
+    _c.key = _args[i].text;
+    if (_c.key.empty() || _c.key.front() == '.' || _c.key.back() == '.' ||
+        _c.key.find("..") != std::string::npos) {
+        return Fail("KEY is a dotted path such as transform.localEulerAngles.z, not " +
+                    Named(_c.key));
+    }
     return true;
 }
 

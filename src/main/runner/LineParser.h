@@ -33,13 +33,20 @@ private:
     // [SECTION] readers (one per shape of arguments; the command table names them)
     bool ReadSeconds();
     bool ReadFrames();
+    bool ReadCount();
+    bool ReadTimeScale();
+    bool ReadClock();
+    bool ReadAmPm();
     bool ReadTap();
+    bool ReadTapTogether();
+    bool ReadGesture();
     bool ReadDrag();
     bool ReadPinch();
     bool ReadTouch();
     bool ReadTouchUp();
     bool ReadNothing();
     bool ReadDevice();
+    bool ReadCall();
     bool ReadCard();
     bool ReadScreenshot();
     bool ReadDump();
@@ -49,8 +56,10 @@ private:
     bool ReadListeners();
     bool ReadLogText();
     bool ReadFilePattern();
+    bool ReadJpeg();
     bool ReadOrientation();
     bool ReadProperty();
+    bool ReadLength();
     bool ReadClip();
 
     // [SECTION] argument checks
@@ -67,6 +76,7 @@ private:
     // A file name under one of the run's folders: relative, inside it.
     bool RelativePath(size_t i, const char* what);
     bool Value(size_t i);
+    bool Key(size_t i);
 
     const NameCatalogue* _names;
     ScenarioCommand& _c;

@@ -9,6 +9,7 @@
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
 #include "scenes/SceneCatalogue.h"
+#include "tracking/scene/ImageTargetComponent.h"
 
 namespace {
 
@@ -59,6 +60,17 @@ NameCatalogue NameCatalogue::FromApp() {
         entry->build(scene);
         for (engine::SceneObject* object : scene.AllObjects()) {
             catalogue.AddObject(name, object->Name(), object->Path());
+            for (const auto& component : object->Components()) {
+                for (const std::string& op : component->OperationNames()) {
+                    bool value = component->OperationTakesValue(op);
+                    catalogue.AddOperation(object->Name(), component->KindName(), op, value);
+                    catalogue.AddOperation(object->Path(), component->KindName(), op, value);
+                }
+            }
+            // The cards a script can show are the targets of the AR scene.
+            if (const auto* target = object->GetComponent<tracking::ImageTargetComponent>()) {
+                catalogue.AddCard(target->_targetName);
+            }
         }
     }
     return catalogue;
@@ -79,6 +91,23 @@ void NameCatalogue::AddObject(const std::string& scene, const std::string& name,
 
 void NameCatalogue::AddCard(std::string name) {
     _cards.insert(std::move(name));
+}
+
+void NameCatalogue::AddOperation(const std::string& nameOrPath, const std::string& kind,
+                                 const std::string& operation, bool takesValue) {
+    std::vector<Operation>& ops = _operations[nameOrPath];
+    for (const Operation& op : ops) {
+        if (op.kind == kind && op.name == operation) {
+            return;
+        }
+    }
+    ops.push_back({kind, operation, takesValue});
+}
+
+std::vector<NameCatalogue::Operation> NameCatalogue::OperationsOf(
+    std::string_view nameOrPath) const {
+    auto found = _operations.find(nameOrPath);
+    return found == _operations.end() ? std::vector<Operation>{} : found->second;
 }
 
 bool NameCatalogue::HasScene(std::string_view name) const {

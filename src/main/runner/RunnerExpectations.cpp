@@ -1,8 +1,7 @@
 // The runner's expectations: each asks the engine a typed question (the active scene, an
 // object's activity, its UI groups' combined state, its button, text and animation controller,
-// the sounds started, the log, the files written). Only `expect property` reads the tree dump.
-#include <fnmatch.h>
-
+// the sounds started, the log). The file expectations are in RunnerFiles.cpp; only the
+// property expectations read the tree dump.
 #include <ostream>
 #include <sstream>
 
@@ -10,6 +9,7 @@
 #include "engine/SceneObject.h"
 #include "engine/animation/AnimationController.h"
 #include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioPlayer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextLabel.h"
@@ -246,24 +246,35 @@ bool ScenarioRunner::ExpectAnimation(const ScenarioCommand& c) {
                               ScriptQuoted(state));
 }
 
-bool ScenarioRunner::ExpectProperty(const ScenarioCommand& c) {
-    json subject;
+const json* ScenarioRunner::PropertyOrFail(const ScenarioCommand& c, json& subject,
+                                           const std::string& expected) {
     if (c.name == ScenarioParser::SCREEN_NAME) {
         subject = TreeDump::Screen(GetEngine());
     } else if (c.name == ScenarioParser::APP_NAME) {
         subject = TreeDump::App(GetEngine());
+    } else if (c.name == ScenarioParser::TRACKING_NAME) {
+        subject = TreeDump::Tracking(GetEngine());
     } else {
         engine::SceneObject* o = FindOrFail(c.name);
         if (!o) {
-            return false;
+            return nullptr;
         }
         subject = TreeDump::Object(*o, false);
     }
     std::string error;
     const json* found = TreeDump::Lookup(subject, c.key, error);
-    std::string expected = c.key + " = " + c.value.dump();
     if (!found) {
-        return Fail(expected + " on " + c.name, error);
+        Fail(expected + " on " + c.name, error);
+    }
+    return found;
+}
+
+bool ScenarioRunner::ExpectProperty(const ScenarioCommand& c) {
+    json subject;
+    std::string expected = c.key + " = " + c.value.dump();
+    const json* found = PropertyOrFail(c, subject, expected);
+    if (!found) {
+        return false;
     }
     double tolerance = c.tolerance.value_or(ValueMatch::DEFAULT_TOLERANCE);
     if (ValueMatch::Matches(*found, c.value, c.valueText, tolerance,
@@ -279,7 +290,48 @@ bool ScenarioRunner::ExpectProperty(const ScenarioCommand& c) {
     return Fail(e.str(), c.key + " = " + TreeDump::ForPeople(*found).dump());
 }
 
-// [SECTION] sounds, the log and files
+bool ScenarioRunner::ExpectLength(const ScenarioCommand& c) {
+    json subject;
+    std::string expected =
+        c.key + " with " + std::to_string(c.count) + " element" + (c.count == 1 ? "" : "s");
+    const json* found = PropertyOrFail(c, subject, expected);
+    if (!found) {
+        return false;
+    }
+    std::string shown = c.key + " = " + TreeDump::ForPeople(*found).dump();
+    if (!found->is_array() && !found->is_object()) {
+        return Fail(expected, shown + ", which is no list or object");
+    }
+    if (found->size() == static_cast<size_t>(c.count)) {
+        return true;
+    }
+    return Fail(expected, shown + " (" + std::to_string(found->size()) + ")");
+}
+
+bool ScenarioRunner::ExpectElement(const ScenarioCommand& c) {
+    json subject;
+    bool contains = c.kind == CommandKind::ExpectContains;
+    std::string expected = c.key + (contains ? " holding " : " without ") + c.value.dump();
+    const json* found = PropertyOrFail(c, subject, expected);
+    if (!found) {
+        return false;
+    }
+    std::string shown = c.key + " = " + TreeDump::ForPeople(*found).dump();
+    if (!found->is_array()) {
+        return Fail(expected, shown + ", which is no list");
+    }
+    double tolerance = c.tolerance.value_or(ValueMatch::DEFAULT_TOLERANCE);
+    for (size_t i = 0; i < found->size(); ++i) {
+        if (ValueMatch::Matches((*found)[i], c.value, c.valueText, tolerance,
+                                ValueMatch::IsAngleKey(c.key))) {
+            return contains ||
+                   Fail(expected, shown + " (element " + std::to_string(i) + " matches)");
+        }
+    }
+    return !contains || Fail(expected, shown);
+}
+
+// [SECTION] sounds and the log
 
 bool ScenarioRunner::ExpectSound(const ScenarioCommand& c) {
     const auto* mixer = GetEngine().GetSystem<engine::AudioMixer>();
@@ -322,6 +374,25 @@ bool ScenarioRunner::ExpectSound(const ScenarioCommand& c) {
     return Fail("a sound of " + c.name + " started " + since, found);
 }
 
+bool ScenarioRunner::ExpectVoices(const ScenarioCommand& c) {
+    // The players of active objects: one on an inactive object is silent, its sounds waiting.
+    std::vector<std::string> voices;
+    for (const engine::AudioPlayer* player : GetEngine().FindComponents<engine::AudioPlayer>()) {
+        for (const std::string& clip : player->Voices()) {
+            voices.push_back(clip + " (on " + player->Object().Name() + ")");
+        }
+    }
+    if (voices.size() == static_cast<size_t>(c.count)) {
+        return true;
+    }
+    auto count = [](size_t n) { return std::to_string(n) + (n == 1 ? " voice" : " voices"); };
+    std::string found = count(voices.size());
+    for (size_t i = 0; i < voices.size(); ++i) {
+        found += (i ? ", " : ": ") + voices[i];
+    }
+    return Fail(count(static_cast<size_t>(c.count)) + " sounding now", found);
+}
+
 bool ScenarioRunner::ExpectLog(const ScenarioCommand& c) {
     std::vector<engine::LogEntry> entries = GetEngine().GetLog().Entries();
     std::string since = _logCursorLine
@@ -355,36 +426,4 @@ bool ScenarioRunner::ExpectLog(const ScenarioCommand& c) {
         found += " (no log line " + since + ")";
     }
     return Fail("a log line containing " + ScriptQuoted(c.name) + " " + since, found);
-}
-
-bool ScenarioRunner::ExpectFile(const ScenarioCommand& c) {
-    const AppPaths& paths = _harness->GetOptions().paths;
-    std::vector<std::string> seen;
-    for (const fs::path& root : {paths.picturesDir, paths.dataDir}) {
-        std::error_code ec;
-        for (auto it = fs::recursive_directory_iterator(root, ec);
-             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-            // Plain files only: a symbolic link (to a file elsewhere, say) is not one the app
-            // wrote here, and links to folders are not followed.
-            if (it->symlink_status(ec).type() != fs::file_type::regular) {
-                continue;
-            }
-            std::string relative = it->path().lexically_relative(root).generic_string();
-            if (::fnmatch(c.name.c_str(), relative.c_str(), FNM_PATHNAME) == 0) {
-                return true;
-            }
-            seen.push_back(relative);
-        }
-    }
-    std::string found = seen.empty() ? "no files at all" : "only:";
-    for (size_t i = 0; i < seen.size() && i < 10; ++i) {
-        found += " " + seen[i];
-    }
-    if (seen.size() > 10) {
-        found += " and " + std::to_string(seen.size() - 10) + " more";
-    }
-    return Fail("a file matching " + c.name + " in the pictures folder (" +
-                    paths.picturesDir.string() + ") or the data folder (" + paths.dataDir.string() +
-                    ")",
-                found);
 }

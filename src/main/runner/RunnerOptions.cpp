@@ -215,6 +215,97 @@ bool HeaderUsesData(const std::vector<ScriptOption>& header) {
     });
 }
 
+namespace {
+
+// Whether `value` is @DATA@ or a relative path below it without "..": `rest` is then that path
+// (empty for @DATA@ itself). "@DATA@//etc" is not: its rest is an absolute path, which would
+// replace the copy when joined to it.
+bool UnderData(const std::string& value, std::filesystem::path& rest) {
+    const std::string data = SCRIPT_DATA_WORD;
+    rest.clear();
+    if (value == data) {
+        return true;
+    }
+    if (!value.starts_with(data + "/")) {
+        return false;
+    }
+    rest = value.substr(data.size() + 1);
+    if (rest.empty() || !rest.is_relative()) {
+        return false;
+    }
+    for (const auto& part : rest) {
+        if (part == "..") {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string InCopy(const std::filesystem::path& dataCopy, const std::filesystem::path& rest) {
+    return (dataCopy / rest).lexically_normal().string();
+}
+
+// A header's camera source with @DATA@ replaced by the copy; nothing, with `why`, for a camera a
+// script may not choose: only the scripted camera, the virtual one drawing the shipped cards, or a
+// source (and its calibration file) inside the copy of the data folder, so that a script never
+// points the app at a user's files or devices.
+std::optional<std::string> HeaderCamera(const std::string& value,
+                                        const std::filesystem::path& dataCopy, std::string& why) {
+    const std::string data = SCRIPT_DATA_WORD;
+    const size_t q = value.find('?');
+    const std::string base = value.substr(0, q);
+    std::vector<std::string> parameters;  // "key=value", as written
+    if (q != std::string::npos) {
+        std::stringstream query(value.substr(q + 1));
+        for (std::string item; std::getline(query, item, ',');) {
+            parameters.push_back(item);
+        }
+    }
+    auto keyOf = [](const std::string& item) { return item.substr(0, item.find('=')); };
+    auto valueOf = [](const std::string& item) {
+        size_t eq = item.find('=');
+        return eq == std::string::npos ? std::string() : item.substr(eq + 1);
+    };
+    const std::string rule =
+        "in a script's header, --camera is scripted, virtual (without "
+        "assets=) or a source under " +
+        data + " (a fresh copy of the folder data beside the script), not " + Named(value) +
+        ": a script never points the app at a user's files or devices "
+        "(give other cameras on the command line)";
+    if (base == "scripted" || base == "virtual") {
+        for (const std::string& item : parameters) {
+            if (keyOf(item) == "assets" || item.find(data) != std::string::npos) {
+                why = rule;
+                return std::nullopt;
+            }
+        }
+        return value;
+    }
+    std::filesystem::path rest;
+    if (!UnderData(base, rest)) {
+        why = rule;
+        return std::nullopt;
+    }
+    std::string out = InCopy(dataCopy, rest);
+    for (size_t i = 0; i < parameters.size(); ++i) {
+        std::string item = parameters[i];
+        const std::string key = keyOf(item);
+        if (key == "calibration" || item.find(data) != std::string::npos) {
+            std::filesystem::path file;
+            if (!UnderData(valueOf(item), file)) {
+                why = "in a script's header, --camera " + Named(value) + " takes a " + key +
+                      "= file under " + data + " too, not " + Named(valueOf(item));
+                return std::nullopt;
+            }
+            item = key + "=" + InCopy(dataCopy, file);
+        }
+        out += (i == 0 ? "?" : ",") + item;
+    }
+    return out;
+}
+
+}  // namespace
+
 std::optional<std::vector<std::string>> ScriptHeaderArgs(const std::vector<ScriptOption>& header,
                                                          const std::filesystem::path& dataCopy,
                                                          std::string& error) {
@@ -250,18 +341,20 @@ std::optional<std::vector<std::string>> ScriptHeaderArgs(const std::vector<Scrip
             }
             std::string value = words[++i].text;
             if (option.ends_with("-dir")) {
-                std::filesystem::path rest =
-                    value.starts_with(data + "/") ? value.substr(data.size() + 1) : "";
-                bool inside = value == data || (!rest.empty() && rest.is_relative());
-                for (const auto& part : rest) {
-                    inside = inside && part != "..";
-                }
-                if (!inside) {
+                std::filesystem::path rest;
+                if (!UnderData(value, rest)) {
                     return fail("in a script's header, " + option + " names a folder under " +
                                 data + " (a fresh copy of the folder data beside the script), " +
                                 "not '" + value + "'");
                 }
-                value = (dataCopy / rest).lexically_normal().string();
+                value = InCopy(dataCopy, rest);
+            } else if (option == "--camera") {
+                std::string why;
+                std::optional<std::string> camera = HeaderCamera(value, dataCopy, why);
+                if (!camera) {
+                    return fail(why);
+                }
+                value = *camera;
             } else if (value.find(data) != std::string::npos) {
                 return fail(data + " stands for a folder; " + option + " takes none");
             }

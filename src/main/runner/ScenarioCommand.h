@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,11 +15,16 @@ enum class CommandKind {
     // time
     Wait,
     Frames,
+    TimeScale,
+    Clock,
+    AmPm,
     // touch
     TapObject,
     TapPoint,
+    TapTogether,
     Drag,
     Pinch,
+    Gesture,
     TouchDown,
     TouchMove,
     TouchUp,
@@ -30,7 +36,10 @@ enum class CommandKind {
     Pause,
     Resume,
     Restart,
+    Kill,
     Load,
+    // calls
+    Call,
     // cards
     CardShow,
     CardHide,
@@ -50,13 +59,20 @@ enum class CommandKind {
     ExpectLog,
     ExpectNoLog,
     ExpectFile,
+    ExpectNoFile,
+    ExpectJpeg,
+    ExpectReplaced,
     ExpectOrientation,
     ExpectTrigger,
     ExpectState,
     ExpectProperty,
+    ExpectLength,
+    ExpectContains,
+    ExpectLacks,
     ExpectQuit,
     ExpectSound,
     ExpectNoSound,
+    ExpectVoices,
 };
 
 // A card's pose as a script gives it: position in metres in camera space (-z in front of the
@@ -72,14 +88,16 @@ struct ScenarioCommand {
     int line = 0;        // 1-based line number in the script
     std::string source;  // the line as written, without its comment and outer blanks
 
-    std::string name;       // object, scene, card, file name or glob; log text
-    std::string key;        // expected text, trigger, state or property key
-    nlohmann::json value;   // expect property: the expected value
-    std::string valueText;  // ... and that value as written
+    std::string name;                // object, scene, card, file name or glob; log text
+    std::vector<std::string> names;  // tap-together: the objects, one finger each
+    std::string key;                 // expected text, trigger, state or property key
+    nlohmann::json value;            // expect property: the expected value
+    std::string valueText;           // ... and that value as written
     std::optional<double> tolerance;
     std::vector<double> numbers;  // seconds, coordinates, distances
     int count = 0;                // frames, listeners, finger index
     std::optional<CardPose> pose;
+    std::chrono::sys_seconds clock{};  // clock: the local date and time it is set to
     engine::DeviceOrientation device = engine::DeviceOrientation::Portrait;
     engine::ScreenOrientation orientation = engine::ScreenOrientation::Portrait;
 
@@ -98,6 +116,9 @@ struct ScenarioScript {
     std::vector<ScenarioCommand> commands;
     std::vector<ScriptOption> options;  // the header's "# options:" lines
     std::vector<std::string> errors;    // "file:line: ..." each
+    // The line at which reading stopped because there were too many errors; 0 when the whole
+    // script was read.
+    int stoppedAtLine = 0;
 
     bool Ok() const { return errors.empty(); }
 };

@@ -81,6 +81,34 @@ bool ScenarioParser::Tokenize(std::string_view line, std::vector<Token>& tokens,
                 return false;
             }
         } else {
+            if (line[i] == '[' || line[i] == '{') {
+                // A list or an object, as JSON (["TRIGGER_WALK", "TRIGGER_RUN"]): the texts in it
+                // may hold quotes, blanks and #; the word goes on at least until its brackets
+                // close.
+                int depth = 0;
+                bool inText = false;
+                while (i < line.size()) {
+                    char c = line[i++];
+                    token.text += c;
+                    if (inText) {
+                        if (c == '\\' && i < line.size()) {
+                            token.text += line[i++];
+                        } else if (c == '"') {
+                            inText = false;
+                        }
+                    } else if (c == '"') {
+                        inText = true;
+                    } else if (c == '[' || c == '{') {
+                        ++depth;
+                    } else if ((c == ']' || c == '}') && --depth == 0) {
+                        break;
+                    }
+                }
+                if (depth != 0) {
+                    error = "a list or an object is not closed (missing ] or })";
+                    return false;
+                }
+            }
             while (i < line.size() && !blank(line[i])) {
                 if (line[i] == '"') {
                     error = "a quote inside a word; put the whole word in quotes";
@@ -138,6 +166,10 @@ ScenarioScript ScenarioParser::Parse(std::string_view text, std::string fileName
             }
         }
         if (end == std::string_view::npos) {
+            break;
+        }
+        if (script.errors.size() >= MAX_ERRORS && end + 1 < text.size()) {
+            script.stoppedAtLine = lineNumber;
             break;
         }
         start = end + 1;

@@ -11,13 +11,19 @@
 #include "main/runner/ScenarioCommand.h"
 
 // Reads a scenario script: one command a line, blank lines and `#` comments ignored, words
-// separated by blanks, "double quotes" around a word with blanks (\" and \\ inside). The whole
+// separated by blanks, "double quotes" around a word with blanks (\" and \\ inside), and a
+// word that begins with [ or { read as JSON up to its closing bracket (its texts may hold
+// quotes and blanks). The whole
 // script is read and checked before anything runs; every error names its line. The comment
 // lines "# options: ..." before the first command are the script's own runner options.
 class ScenarioParser {
 public:
     // Object and scene names are checked against `names` when it is given.
     explicit ScenarioParser(const NameCatalogue* names = nullptr) : _names(names) {}
+
+    // Reading stops after this many errors (a file that is no scenario at all would otherwise
+    // cost a search for the nearest names on every one of its lines).
+    static constexpr size_t MAX_ERRORS = 20;
 
     ScenarioScript Parse(std::string_view text, std::string fileName) const;
     // The largest script file read.
@@ -32,6 +38,7 @@ public:
     // Names that stand for something other than a scene object (`expect property @screen ...`).
     static constexpr const char* SCREEN_NAME = "@screen";
     static constexpr const char* APP_NAME = "@app";
+    static constexpr const char* TRACKING_NAME = "@tracking";
 
     // One word of a line.
     using Token = ScriptToken;

@@ -19,12 +19,17 @@ ScenarioRunner::ScenarioRunner(ScenarioRunSettings settings, std::ostream& out,
                                std::ostream& messages)
     : _settings(std::move(settings)), _out(out), _messages(messages) {}
 
-ScenarioRunner::~ScenarioRunner() = default;
+ScenarioRunner::~ScenarioRunner() {
+    // The app goes first: its clock reads this runner's time.
+    _harness.reset();
+}
 
 // [SECTION] frames
 
-void ScenarioRunner::Launch() {
-    if (_harness) {
+void ScenarioRunner::Launch(Relaunch how) {
+    if (_harness && how == Relaunch::Killed) {
+        _harness->KillAndLaunch();
+    } else if (_harness) {
         _harness->Restart();
     } else {
         _harness = std::make_unique<HeadlessHarness>(_settings.harness);
@@ -37,7 +42,31 @@ void ScenarioRunner::Launch() {
     _soundCursorLine = 0;
     _fingers.clear();
     _lastFrame = std::chrono::steady_clock::now();
+    ApplyClock();
     StepFrame();  // builds the first scene
+}
+
+void ScenarioRunner::ApplyClock() {
+    engine::Application& app = GetEngine().GetApplication();
+    if (_clock) {
+        app.SetClock([this, base = *_clock, setAt = _clockSetAt] {
+            // Whole seconds of app time since the clock was set, as a phone's clock ticks.
+            auto now = base + std::chrono::seconds(
+                                  static_cast<long long>(std::floor(_appSeconds - setAt + 1e-9)));
+            auto day = std::chrono::floor<std::chrono::days>(now);
+            std::chrono::year_month_day date(day);
+            std::chrono::hh_mm_ss time(now - day);
+            return engine::LocalDateTime{static_cast<int>(date.year()),
+                                         static_cast<int>(static_cast<unsigned>(date.month())),
+                                         static_cast<int>(static_cast<unsigned>(date.day())),
+                                         static_cast<int>(time.hours().count()),
+                                         static_cast<int>(time.minutes().count()),
+                                         static_cast<int>(time.seconds().count())};
+        });
+    }
+    if (_dayPeriods) {
+        app.SetDayPeriodDesignators(_dayPeriods->first, _dayPeriods->second);
+    }
 }
 
 double ScenarioRunner::NextFrameTime() {
@@ -95,7 +124,11 @@ int ScenarioRunner::Run(const ScenarioScript& script) {
             _messages << e << "\n";
         }
         _messages << script.fileName << ": " << script.errors.size() << " error"
-                  << (script.errors.size() == 1 ? "" : "s") << "; nothing was run\n";
+                  << (script.errors.size() == 1 ? "" : "s");
+        if (script.stoppedAtLine) {
+            _messages << ", reading stopped after line " << script.stoppedAtLine;
+        }
+        _messages << "; nothing was run\n";
         return EXIT_UNREADABLE;
     }
     _scriptName = script.fileName;

@@ -10,6 +10,8 @@
 #include "engine/Preferences.h"
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
+#include "engine/audio/AudioPlayer.h"
+#include "tracking/scene/TrackingService.h"
 
 namespace {
 
@@ -46,6 +48,23 @@ std::string KeysOf(const json& value) {
         out = "indexes 0 to " + std::to_string(value.size() == 0 ? 0 : value.size() - 1);
     }
     return out;
+}
+
+// The sounds playing now on the players of active objects.
+size_t Voices(engine::Engine& engine) {
+    size_t n = 0;
+    for (const engine::AudioPlayer* player : engine.FindComponents<engine::AudioPlayer>()) {
+        n += player->Voices().size();
+    }
+    return n;
+}
+
+// "2024-03-05 19:41:09"
+std::string LocalTime(const engine::LocalDateTime& t) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day,
+                  t.hour, t.minute, t.second);
+    return text;
 }
 
 }  // namespace
@@ -123,6 +142,29 @@ json TreeDump::App(engine::Engine& engine) {
         {"currentScene", SceneName(SceneData::currentScene)},
         {"menuItem", MenuName(MenuData::currentItem)},
         {"preferences", engine.GetPreferences().Size()},
+        {"voices", Voices(engine)},
+        // The phone's clock and locale, as the app reads them.
+        {"localTime", LocalTime(engine.GetApplication().Now())},
+        {"dayPeriods",
+         {engine.GetApplication().AmDesignator(), engine.GetApplication().PmDesignator()}},
+    };
+}
+
+json TreeDump::Tracking(engine::Engine& engine) {
+    auto* service = engine.GetSystem<tracking::TrackingService>();
+    if (!service) {
+        return nullptr;
+    }
+    tracking::TrackingSystem& system = service->System();
+    tracking::CameraDevice& camera = system.Camera();
+    return {
+        {"camera",
+         {{"started", camera.IsStarted()}, {"zoom", camera.Zoom()}, {"maxZoom", camera.MaxZoom()}}},
+        {"tracker",
+         {{"running", system.IsTrackerRunning()},
+          {"mode", tracking::TrackingOptionName(system.Mode())},
+          {"jitterReduction", system.JitterReduction()}}},
+        {"targets", system.TargetNames()},
     };
 }
 
@@ -132,6 +174,7 @@ json TreeDump::Dump(engine::Engine& engine) {
     dump["version"] = 1;
     dump["app"] = App(engine);
     dump["screen"] = Screen(engine);
+    dump["tracking"] = Tracking(engine);
     json scenes = json::array();
     for (engine::Scene* scene : engine.LoadedScenes()) {
         json objects = json::array();
@@ -230,15 +273,10 @@ nlohmann::ordered_json TreeDump::ForPeople(const json& value) {
     }
     if (value.is_object()) {
         static const char* const FIRST[] = {
-            "format",        "scene",
-            "version",       "line",
-            "app",           "screen",
-            "scenes",        "gui",
-            "name",          "path",
-            "kind",          "buildIndex",
-            "active",        "activeInHierarchy",
-            "survivesLoads", "transform",
-            "components",
+            "format",        "scene",     "version",    "line",   "app",
+            "screen",        "tracking",  "scenes",     "gui",    "name",
+            "path",          "kind",      "buildIndex", "active", "activeInHierarchy",
+            "survivesLoads", "transform", "components",
         };
         static const char* const LAST[] = {"objects", "children"};
         ordered out = ordered::object();

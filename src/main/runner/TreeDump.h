@@ -21,6 +21,10 @@ public:
     static nlohmann::json Object(const engine::SceneObject& object, bool withChildren);
     static nlohmann::json Screen(engine::Engine& engine);
     static nlohmann::json App(engine::Engine& engine);
+    // The tracking system as the app has left it: its camera (started, the zoom it was given, its
+    // largest zoom), its tracker (running, mode, jitter reduction) and the loaded targets; null
+    // in an app without one.
+    static nlohmann::json Tracking(engine::Engine& engine);
 
     // Reads a dotted key of an object's dump. The first word is a key of the object itself
     // (name, path, active, activeInHierarchy, transform, components), else the kind of one of

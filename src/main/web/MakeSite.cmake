@@ -5,7 +5,7 @@
 #   cmake -DSITE=DIR -DPAGE=src/main/web/site -DASSETS=assets -DVERSION=x.y.z -P MakeSite.cmake
 cmake_minimum_required(VERSION 3.25)
 file(MAKE_DIRECTORY ${SITE}/icons ${SITE}/fonts)
-foreach(_file index.html page.css page.js manifest.webmanifest)
+foreach(_file index.html page.css page.js manifest.webmanifest tracker-worker.js)
     configure_file(${PAGE}/${_file} ${SITE}/${_file} COPYONLY)
 endforeach()
 foreach(_icon web_icon_192 web_icon_512 web_icon_maskable_512)

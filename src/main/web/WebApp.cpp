@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "backend/gles/GlesRenderer.h"
+#include "backend/web/PageCameraSource.h"
 #include "backend/web/WebAudioOutput.h"
 #include "backend/web/WebCanvas.h"
+#include "backend/web/WebDocumentService.h"
 #include "backend/web/WebDownloadGallery.h"
 #include "backend/web/WebInput.h"
 #include "backend/web/WebPage.h"
@@ -13,6 +15,7 @@
 #include "engine/Preferences.h"
 #include "engine/ShippedFiles.h"
 #include "engine/audio/AudioMixer.h"
+#include "tracking/cv/adaptor/WorkerTracking.h"
 
 namespace fs = std::filesystem;
 
@@ -59,7 +62,14 @@ std::unique_ptr<WebApp> WebApp::Create(const WebAppOptions& options, std::string
     h.echoLog = true;
     h.platform = engine::Platform::WebBrowser;
     CameraChoice camera;
-    if (!ChooseCamera(options.camera, false, h.paths.rawFilesDir.string(), camera, error)) {
+    if (options.camera.empty()) {
+        const std::string raw = h.paths.rawFilesDir.string();
+        camera.description = "camera: the phone's camera, tracked on a Web Worker";
+        camera.make = [raw]() -> std::unique_ptr<tracking::TrackingSystem> {
+            return std::make_unique<tracking::cv::WorkerTracking>(
+                std::make_unique<PageCameraSource>(), tracking::cv::WorkerTracking::Settings{raw});
+        };
+    } else if (!ChooseCamera(options.camera, false, h.paths.rawFilesDir.string(), camera, error)) {
         return nullptr;
     }
     h.makeTracking = camera.make;
@@ -67,6 +77,9 @@ std::unique_ptr<WebApp> WebApp::Create(const WebAppOptions& options, std::string
     h.addSystems = [renderer](engine::Engine& e) { renderer->Attach(e); };
     h.makeShare = [](engine::Engine& e) -> std::unique_ptr<services::ShareService> {
         return std::make_unique<WebShareService>(e);
+    };
+    h.makeDocuments = [](engine::Engine& e) -> std::unique_ptr<services::DocumentService> {
+        return std::make_unique<WebDocumentService>(e.GetLog());
     };
     h.makeGallery =
         [](engine::Engine&,
@@ -102,7 +115,7 @@ void WebApp::FitScreen(engine::Engine& engine) {
     if (_options.screenWidth > 0 && _options.screenHeight > 0) {
         return;  // the emulated phone keeps its size; the canvas shows it scaled
     }
-    _canvas->FitToPage();
+    _resized = _canvas->FitToPage() || _resized;
     screen.SetViewport(_canvas->Width(), _canvas->Height(), _input->PageOrientation());
     screen.SetDpi(static_cast<float>(160.0 * _canvas->PixelRatio()));
     _input->RequestOrientation(screen.RequestedOrientation());
@@ -125,6 +138,7 @@ bool WebApp::Frame(double seconds) {
     if (_finished) {
         return false;
     }
+    const double started = webpage::Now();
     engine::Engine& engine = _harness->GetEngine();
     WebInput::Outcome outcome;
     _input->Poll(engine, outcome);
@@ -141,13 +155,19 @@ bool WebApp::Frame(double seconds) {
     if (!_paused) {
         _harness->SetFrameTime(dt);
         _harness->Step();
-        _canvas->Present(_renderer->ScreenFramebuffer(), _renderer->ScreenWidth(),
-                         _renderer->ScreenHeight());
+        // A frame that changed nothing drawn leaves the canvas as it is: the browser keeps
+        // showing it, and nothing is drawn again until something moves.
+        if (!engine.FrameChangedNothingDrawn() || !_drawn || _resized) {
+            _resized = false;
+            _canvas->Present(_renderer->ScreenFramebuffer(), _renderer->ScreenWidth(),
+                             _renderer->ScreenHeight());
+        }
         if (!_drawn) {
             _drawn = true;
             webpage::Announce("drawing");
         }
     }
+    webpage::NoteFrameWork((webpage::Now() - started) * 1000.0);
     if (engine.GetPreferences().SavedCount() != _storedSaves) {
         _storedSaves = engine.GetPreferences().SavedCount();
         WebStorage::Store();

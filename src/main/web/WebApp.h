@@ -16,7 +16,9 @@ struct WebAppOptions {
     // The emulated phone screen, or 0 x 0: the page's own size at the device's pixel ratio.
     int screenWidth = 0;
     int screenHeight = 0;
-    std::string camera = "virtual?motion=held";
+    // Empty: the phone's camera, tracked on a Web Worker; else a camera source as the desktop's
+    // --camera takes it ("virtual?motion=held": the built-in virtual camera).
+    std::string camera;
     bool verbose = false;
 };
 
@@ -35,6 +37,7 @@ public:
     bool Frame(double seconds);
 
     HeadlessHarness& Harness() { return *_harness; }
+    GlesRenderer& Renderer() { return *_renderer; }
 
 private:
     WebApp() = default;
@@ -51,5 +54,6 @@ private:
     unsigned _storedSaves = 0;
     bool _paused = false;
     bool _drawn = false;
+    bool _resized = false;  // the canvas changed size (and lost its picture) since it was drawn
     bool _finished = false;
 };

@@ -1,40 +1,20 @@
 #include "services/desktop/DesktopShareService.h"
 
-#include <fcntl.h>
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
-#include <gio/gunixfdlist.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <set>
 
 #include "engine/Engine.h"
 #include "engine/SceneObject.h"
 #include "services/ServiceSheet.h"
+#include "services/desktop/DesktopOpen.h"
 
 namespace services {
 
-// [SECTION] the portal call
-
 namespace {
 
-constexpr const char* PORTAL_NAME = "org.freedesktop.portal.Desktop";
-constexpr const char* PORTAL_PATH = "/org/freedesktop/portal/desktop";
-constexpr const char* PORTAL_INTERFACE = "org.freedesktop.portal.OpenURI";
-constexpr int PORTAL_TIMEOUT_MS = 3000;
-constexpr int MAX_MAIN_CONTEXT_STEPS = 64;  // per frame, so a busy context cannot stall a frame
-
 constexpr size_t MAX_APPS = 8;
-
-std::string TakeError(GError* error) {
-    std::string text = error ? error->message : "unknown error";
-    if (error) {
-        g_error_free(error);
-    }
-    return text;
-}
 
 }  // namespace
 
@@ -42,14 +22,7 @@ struct DesktopShareService::Portal {
     DesktopShareService* owner = nullptr;
 };
 
-namespace {
-
-struct PendingShare {
-    std::shared_ptr<DesktopShareService::Portal> portal;
-    ShareRequest request;
-};
-
-}  // namespace
+// [SECTION] the portal call
 
 DesktopShareService::DesktopShareService(engine::Engine& engine)
     : _engine(engine), _portal(std::make_shared<Portal>()) {
@@ -61,70 +34,24 @@ DesktopShareService::~DesktopShareService() {
 }
 
 void DesktopShareService::PreUpdate(engine::Engine& /*engine*/) {
-    for (int i = 0; i < MAX_MAIN_CONTEXT_STEPS && g_main_context_iteration(nullptr, FALSE); ++i) {
-    }
+    RunMainContextSteps();
 }
 
 void DesktopShareService::ShareFile(const ShareRequest& request) {
     _engine.GetLog().Info("Share: asking the desktop portal to offer " + request.filePath);
-    auto* pending = new PendingShare{_portal, request};
-    g_bus_get(
-        G_BUS_TYPE_SESSION, nullptr,
-        [](GObject*, GAsyncResult* result, gpointer data) {
-            auto* pending = static_cast<PendingShare*>(data);
-            auto fail = [pending](const std::string& reason) {
-                if (DesktopShareService* owner = pending->portal->owner) {
-                    owner->PortalFailed(pending->request, reason);
-                }
-                delete pending;
-            };
-            GError* error = nullptr;
-            GDBusConnection* bus = g_bus_get_finish(result, &error);
-            if (!bus) {
-                fail("no session bus: " + TakeError(error));
-                return;
-            }
-            int fd = ::open(pending->request.filePath.c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0) {
-                g_object_unref(bus);
-                fail("cannot open " + pending->request.filePath + ": " + std::strerror(errno));
-                return;
-            }
-            GUnixFDList* fds = g_unix_fd_list_new_from_array(&fd, 1);  // owns the descriptor now
-            GVariantBuilder options;
-            g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
-            g_variant_builder_add(&options, "{sv}", "ask", g_variant_new_boolean(TRUE));
-            g_dbus_connection_call_with_unix_fd_list(
-                bus, PORTAL_NAME, PORTAL_PATH, PORTAL_INTERFACE, "OpenFile",
-                g_variant_new("(sha{sv})", "", 0, &options), G_VARIANT_TYPE("(o)"),
-                G_DBUS_CALL_FLAGS_NONE, PORTAL_TIMEOUT_MS, fds, nullptr,
-                [](GObject* source, GAsyncResult* reply, gpointer data) {
-                    auto* pending = static_cast<PendingShare*>(data);
-                    GError* error = nullptr;
-                    GVariant* answer = g_dbus_connection_call_with_unix_fd_list_finish(
-                        G_DBUS_CONNECTION(source), nullptr, reply, &error);
-                    DesktopShareService* owner = pending->portal->owner;
-                    if (!answer) {
-                        std::string reason =
-                            "the desktop portal did not answer: " + TakeError(error);
-                        if (owner) {
-                            owner->PortalFailed(pending->request, reason);
-                        }
-                    } else {
-                        g_variant_unref(answer);
-                        if (owner) {
-                            owner->_engine.GetLog().Info(
-                                "Share: the desktop's app chooser offers " +
-                                pending->request.filePath);
-                        }
-                    }
-                    delete pending;
-                },
-                pending);
-            g_object_unref(fds);
-            g_object_unref(bus);
-        },
-        pending);
+    PortalOpenFile(request.filePath, true,
+                   [portal = _portal, request](bool opened, const std::string& reason) {
+                       DesktopShareService* owner = portal->owner;
+                       if (owner == nullptr) {
+                           return;  // the service is gone (the app quit)
+                       }
+                       if (opened) {
+                           owner->_engine.GetLog().Info("Share: the desktop's app chooser offers " +
+                                                        request.filePath);
+                       } else {
+                           owner->PortalFailed(request, reason);
+                       }
+                   });
 }
 
 void DesktopShareService::PortalFailed(const ShareRequest& request, const std::string& reason) {
@@ -163,17 +90,7 @@ bool DesktopShareService::Launch(const std::string& appId, const std::string& fi
         error = "no application " + appId + " is installed";
         return false;
     }
-    GFile* file = g_file_new_for_path(filePath.c_str());
-    GList* files = g_list_append(nullptr, file);
-    GAppLaunchContext* context = g_app_launch_context_new();
-    GError* launchError = nullptr;
-    bool launched = g_app_info_launch(G_APP_INFO(info), files, context, &launchError);
-    if (!launched) {
-        error = "cannot start " + appId + ": " + TakeError(launchError);
-    }
-    g_object_unref(context);
-    g_list_free(files);
-    g_object_unref(file);
+    const bool launched = LaunchWithFile(G_APP_INFO(info), filePath, error);
     g_object_unref(info);
     return launched;
 }

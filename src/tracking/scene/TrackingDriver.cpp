@@ -20,8 +20,11 @@ void TrackingDriver::AfterRefresh(TrackingSystem& system) {
     if (!camera.IsStarted()) {
         _watching = false;
         _stalled = false;
+        // A camera asked to start that could not (LastError says why, for the log).
+        _problem = camera.LastError().empty() ? "" : CAMERA_GIVES_NO_PICTURE;
         return;
     }
+    _problem = camera.Problem();
     auto state = system.CurrentState();
     const int64_t frame = state ? state->Frame() : -1;
     if (!_watching || frame != _lastFrame) {
@@ -35,8 +38,14 @@ void TrackingDriver::AfterRefresh(TrackingSystem& system) {
         _stalled = false;
         return;
     }
+    if (_stalled && _problem.empty()) {
+        _problem = CAMERA_GIVES_NO_PICTURE;
+    }
     if (!_stalled && now - _lastNewFrameAt >= STALL_SECONDS) {
         _stalled = true;
+        if (_problem.empty()) {
+            _problem = CAMERA_GIVES_NO_PICTURE;
+        }
         std::string reason = camera.LastError();
         GetEngine().GetLog().Warning(
             "The camera stopped delivering pictures" + (reason.empty() ? "" : " (" + reason + ")") +
@@ -48,6 +57,7 @@ void TrackingDriver::AfterRefresh(TrackingSystem& system) {
 void TrackingDriver::Inspect(nlohmann::json& p) const {
     p["refreshes"] = _refreshes;
     p["cameraStalled"] = _stalled;
+    p["cameraProblem"] = _problem;
 }
 
 }  // namespace tracking

@@ -30,12 +30,19 @@ public:
 
     // [SECTION] reading
     bool IsCameraStalled() const { return _stalled; }
+    // What keeps the camera from giving pictures, as a sentence for the screen: the camera's own
+    // words where it has them (CameraDevice::Problem), else CAMERA_GIVES_NO_PICTURE for a camera
+    // that did not start or stalled; empty while it works or is starting.
+    const std::string& CameraProblem() const { return _problem; }
+    static constexpr const char* CAMERA_GIVES_NO_PICTURE =
+        "The camera gives no picture. Check that no other app uses it, then come back to the app.";
     // Refreshes run since the scene opened.
     int64_t Refreshes() const { return _refreshes; }
 
     void Inspect(nlohmann::json& properties) const override;
 
 private:
+    std::string _problem;
     int64_t _refreshes = 0;
     int64_t _lastFrame = -1;
     double _lastNewFrameAt = 0.0;

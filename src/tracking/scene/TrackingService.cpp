@@ -42,6 +42,8 @@ void TrackingService::PreUpdate(engine::Engine& engine) {
     if (driver == nullptr || !driver->Object().ActiveInHierarchy()) {
         return;
     }
+    // A phone's camera turns with it: its picture stands as the screen does.
+    _system->Camera().SetUpright(engine.GetScreen().Height() > engine.GetScreen().Width());
     _system->Refresh();
     driver->AfterRefresh(*_system);
 }

@@ -1,11 +1,14 @@
-// The share service each runner gives the app: the window runner's goes to the desktop, a headless
-// run records its shares. No window is opened; the harness is built as the window runner builds it.
+// The share and document services each runner gives the app: the window runner's go to the
+// desktop, a headless run records its shares and documents. No window is opened; the harness is
+// built as the window runner builds it.
 
 #include <gtest/gtest.h>
 
 #include "main/desktop/DesktopApp.h"
 #include "main/harness/HeadlessHarness.h"
+#include "services/RecordingDocumentService.h"
 #include "services/RecordingShareService.h"
+#include "services/desktop/DesktopDocumentService.h"
 #include "services/desktop/DesktopShareService.h"
 
 namespace {
@@ -20,6 +23,9 @@ TEST(RunnerServices, TheWindowSharesThroughTheDesktopAtEveryLaunch) {
     HeadlessHarness harness(options);
     harness.Step();
     EXPECT_NE(dynamic_cast<services::DesktopShareService*>(Share(harness)), nullptr);
+    EXPECT_NE(dynamic_cast<services::DesktopDocumentService*>(
+                  harness.GetEngine().GetSystem<services::DocumentService>()),
+              nullptr);
     // A restart makes a new engine: it gets a desktop share service of its own.
     harness.Restart();
     harness.Step();
@@ -31,6 +37,9 @@ TEST(RunnerServices, HeadlessRunsRecordTheirShares) {
     harness.Step();
     EXPECT_NE(dynamic_cast<services::RecordingShareService*>(Share(harness)), nullptr);
     EXPECT_EQ(dynamic_cast<services::DesktopShareService*>(Share(harness)), nullptr);
+    EXPECT_NE(dynamic_cast<services::RecordingDocumentService*>(
+                  harness.GetEngine().GetSystem<services::DocumentService>()),
+              nullptr);
 }
 
 }  // namespace

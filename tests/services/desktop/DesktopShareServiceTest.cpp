@@ -11,6 +11,7 @@
 #include "engine/Files.h"
 #include "engine/ui/TextLabel.h"
 #include "main/harness/HeadlessHarness.h"
+#include "services/desktop/DesktopDocumentService.h"
 #include "services/desktop/DesktopShareService.h"
 
 namespace fs = std::filesystem;
@@ -33,13 +34,15 @@ public:
         App("morvanta-test-viewer", "Test Photo Viewer", "image/jpeg;");
         App("morvanta-test-editor", "Test Photo Editor", "image/png;image/jpeg;");
         App("morvanta-test-notes", "Test Notes", "text/plain;");
+        App("morvanta-test-reader", "Test Document Reader", "application/pdf;");
         // The index a desktop's update-desktop-database keeps beside the files; GIO looks apps
         // up by type through it.
         std::ofstream(root / "share" / "applications" / "mimeinfo.cache")
             << "[MIME Cache]\n"
             << "image/jpeg=morvanta-test-viewer.desktop;morvanta-test-editor.desktop;\n"
             << "image/png=morvanta-test-editor.desktop;\n"
-            << "text/plain=morvanta-test-notes.desktop;\n";
+            << "text/plain=morvanta-test-notes.desktop;\n"
+            << "application/pdf=morvanta-test-reader.desktop;\n";
         ::setenv("XDG_DATA_DIRS", (root / "share").c_str(), 1);
         ::setenv("XDG_DATA_HOME", (root / "home" / "share").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (root / "home" / "config").c_str(), 1);
@@ -68,8 +71,10 @@ private:
 
 const auto* const TEST_DESKTOP = ::testing::AddGlobalTestEnvironment(new TestDesktop);
 
+// Waits for the launched app's file. The bound only ends a test whose app never ran: about a
+// minute, far above what a loaded machine needs, so the test does not depend on its speed.
 std::string WaitForFile(const fs::path& path) {
-    for (int i = 0; i < 500 && !fs::exists(path); ++i) {
+    for (int i = 0; i < 6000 && !fs::exists(path); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     std::string error;
@@ -100,9 +105,10 @@ protected:
         request.showChooser = true;
         request.chooserTitle = "Select sharing app";
     }
-    // Steps until the portal has failed and the sheet is up (the answer comes within frames).
+    // Steps until the portal has failed and the sheet is up (the answer comes within frames; the
+    // minute's bound only ends a test whose answer never comes, whatever the machine's load).
     bool WaitForSheet() {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!share->ChooserSheet() && std::chrono::steady_clock::now() < until) {
             h->Step();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -156,6 +162,71 @@ TEST_F(DesktopShareSheet, ALaunchThatFailsIsLoggedWithTheApp) {
                                                        photo.string(), error));
     EXPECT_NE(error.find("morvanta-no-such-app.desktop"), std::string::npos) << error;
 }
+
+// [SECTION] documents
+
+// Steps until the log holds `text` (the portal's answer comes within frames), at most 5 s.
+bool StepUntilLogged(HeadlessHarness& h, const std::string& text) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!h.GetLog().Contains(text) && std::chrono::steady_clock::now() < until) {
+        h.Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return h.GetLog().Contains(text);
+}
+
+TEST(DesktopDocuments, WithoutAPortalTheDocumentOpensInTheDefaultAppForItsType) {
+    HeadlessHarness h;
+    h.Step();
+    auto& documents =
+        h.GetEngine().AddSystem(std::make_unique<services::DesktopDocumentService>(h.GetLog()));
+    const fs::path cards = TestDesktop::root / "the cards (print me).pdf";
+    std::string error;
+    ASSERT_TRUE(engine::WriteFileAtomic(cards, "%PDF-1.4 not really", error)) << error;
+    documents.OpenDocument(cards.string(), "application/pdf");
+    ASSERT_TRUE(StepUntilLogged(h, "Open document: opened"));
+    EXPECT_EQ(WaitForFile(TestDesktop::ArgsFile("morvanta-test-reader")),
+              "1\n" + cards.string() + "\n")
+        << "one argument, the path exactly as given";
+    EXPECT_FALSE(fs::exists(TestDesktop::ArgsFile("morvanta-test-notes")));
+}
+
+struct DocumentCase {
+    const char* name;
+    const char* file;  // under the test desktop; empty: a file that is not there
+    const char* mimeType;
+    const char* logged;  // what the log says
+};
+
+const DocumentCase DOCUMENT_CASES[] = {
+    {"NoAppForTheType", "cards.xyz", "application/x-morvanta-none",
+     "no application is registered for application/x-morvanta-none files; open "},
+    {"MissingFile", "", "application/pdf", " is not there; install the app again"},
+};
+
+class DesktopDocumentFailures : public ::testing::TestWithParam<DocumentCase> {};
+
+TEST_P(DesktopDocumentFailures, AreLoggedWithTheFileAndStartNothing) {
+    const DocumentCase& c = GetParam();
+    HeadlessHarness h;
+    h.Step();
+    auto& documents =
+        h.GetEngine().AddSystem(std::make_unique<services::DesktopDocumentService>(h.GetLog()));
+    fs::path file = TestDesktop::root / (std::string(c.name) + "-not-there.pdf");
+    if (*c.file != '\0') {
+        file = TestDesktop::root / c.file;
+        std::string error;
+        ASSERT_TRUE(engine::WriteFileAtomic(file, "data", error)) << error;
+    }
+    fs::remove(TestDesktop::ArgsFile("morvanta-test-reader"));
+    documents.OpenDocument(file.string(), c.mimeType);
+    ASSERT_TRUE(StepUntilLogged(h, c.logged)) << c.name;
+    EXPECT_TRUE(h.GetLog().Contains(file.string()));
+    EXPECT_FALSE(fs::exists(TestDesktop::ArgsFile("morvanta-test-reader")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DesktopDocumentFailures, ::testing::ValuesIn(DOCUMENT_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 

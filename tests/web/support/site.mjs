@@ -7,6 +7,7 @@ import {spawn} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
+import {after, before} from 'node:test';
 import puppeteer from 'puppeteer-core';
 
 export const CHECKOUT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..', '..');
@@ -67,6 +68,21 @@ export async function launchBrowser(extraArgs = [], profile = null) {
     userDataDir: profile || undefined,
     protocolTimeout: 600000,
   });
+}
+
+// The site's server and one browser for the tests of a file: started before them, ended after.
+// Their `server` and `browser` are set once the tests run.
+export function siteAndBrowser() {
+  const shared = {server: null, browser: null};
+  before(async () => {
+    shared.server = await serveSite();
+    shared.browser = await launchBrowser();
+  });
+  after(async () => {
+    await shared.browser?.close();
+    shared.server?.close();
+  });
+  return shared;
 }
 
 // A phone's screen in the browser: touch events, the pixel ratio, portrait or landscape.

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/BuildInfo.h"
+#include "engine/Files.h"
 #include "engine/model/ModelAsset.h"
 #include "engine/model/Skin.h"
 
@@ -33,7 +34,11 @@ const char* USAGE =
     "Draws MODEL from the side, the front, three-quarters and above into OUT.png, one row a\n"
     "pose: the rest pose; or each time of CLIP (default times: 0, a quarter, half and three\n"
     "quarters of its length); or each --pose, named NAME, CLIP at T seconds (NAME=rest: the rest\n"
-    "pose). --size is one tile's side in pixels (default 420). --version prints the version.\n";
+    "pose). --size is one tile's side in pixels (default 420). --art draws only the first pose\n"
+    "in the first view as a picture for the app: no labels or frame, a transparent background,\n"
+    "trimmed to the animal\n"
+    "(views: side, front, 34, top, and 34r, three-quarters facing right). --version prints the\n"
+    "version.\n";
 
 // The number in `text`, or an error naming the option it was given to.
 float Number(const std::string& option, const std::string& text) {
@@ -224,10 +229,12 @@ Shape Pose(const engine::ModelAsset& model, const std::vector<glm::mat4>& world)
 
 // Draws `shape` seen through `view` (rows: screen right, screen up, towards the viewer) into the
 // tile at (x0, y0), `size` pixels square, fitted to the bounds of `fit`.
+// With `art`, the tile is RGBA: transparent where nothing is drawn, and neither framed nor
+// labelled.
 void DrawView(cv::Mat& image, int x0, int y0, int size, const glm::mat3& view, const Shape& shape,
-              glm::vec2 fitLow, glm::vec2 fitHigh, const std::string& label) {
+              glm::vec2 fitLow, glm::vec2 fitHigh, const std::string& label, bool art = false) {
     const int s = size * 2;  // drawn at twice the size, then scaled down: smooth edges
-    cv::Mat tile(s, s, CV_32FC3, cv::Scalar(0.95f, 0.94f, 0.92f));
+    cv::Mat tile(s, s, CV_32FC4, cv::Scalar(0.95f, 0.94f, 0.92f, art ? 0.0f : 1.0f));
     std::vector<float> depth(static_cast<size_t>(s) * s, -1e9f);
     const float scale =
         s * 0.9f / std::max(0.05f, std::max(fitHigh.x - fitLow.x, fitHigh.y - fitLow.y));
@@ -287,13 +294,36 @@ void DrawView(cv::Mat& image, int x0, int y0, int size, const glm::mat3& view, c
                 }
                 d = z;
                 glm::vec3 colour = w0 * lit[ia] + w1 * lit[ib] + w2 * lit[ic];
-                tile.at<cv::Vec3f>(y, x) = cv::Vec3f(colour.b, colour.g, colour.r);
+                tile.at<cv::Vec4f>(y, x) = cv::Vec4f(colour.b, colour.g, colour.r, 1.0f);
             }
         }
     }
+    if (art) {
+        // Colour weighted by coverage before the scaling down, so edges do not take the
+        // background's colour; then divided out again.
+        std::vector<cv::Mat> channels;
+        cv::split(tile, channels);
+        for (int c = 0; c < 3; ++c) {
+            channels[static_cast<size_t>(c)] = channels[static_cast<size_t>(c)].mul(channels[3]);
+        }
+        cv::merge(channels, tile);
+    }
     cv::Mat small;
     cv::resize(tile, small, cv::Size(size, size), 0, 0, cv::INTER_AREA);
-    small.convertTo(image(cv::Rect(x0, y0, size, size)), CV_8UC3, 255.0);
+    if (art) {
+        std::vector<cv::Mat> channels;
+        cv::split(small, channels);
+        cv::Mat alpha = cv::max(channels[3], 1e-4f);
+        for (int c = 0; c < 3; ++c) {
+            channels[static_cast<size_t>(c)] /= alpha;
+        }
+        cv::merge(channels, small);
+        small.convertTo(image(cv::Rect(x0, y0, size, size)), CV_8UC4, 255.0);
+        return;
+    }
+    cv::Mat opaque;
+    cv::cvtColor(small, opaque, cv::COLOR_BGRA2BGR);
+    opaque.convertTo(image(cv::Rect(x0, y0, size, size)), CV_8UC3, 255.0);
     cv::rectangle(image, cv::Rect(x0, y0, size, size), cv::Scalar(200, 200, 200), 1);
     cv::putText(image, label, {x0 + 8, y0 + 22}, cv::FONT_HERSHEY_SIMPLEX, 0.6,
                 cv::Scalar(60, 60, 60), 1, cv::LINE_AA);
@@ -311,6 +341,7 @@ int Run(const std::vector<std::string>& args) {
     std::vector<Row> rows;
     int size = 420;
     std::vector<std::string> views = {"side", "front", "34", "top"};
+    bool art = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         bool hasValue = i + 1 < args.size();
@@ -320,6 +351,8 @@ int Run(const std::vector<std::string>& args) {
         } else if (a == "--version") {
             std::printf("dino-preview %s\n", engine::build::VERSION);
             return 0;
+        } else if (a == "--art") {
+            art = true;
         } else if (a == "--clip" && hasValue) {
             clipPath = args[++i];
         } else if (a == "--times" && hasValue) {
@@ -329,19 +362,19 @@ int Run(const std::vector<std::string>& args) {
                 times.push_back(Number("--times", item));
             }
         } else if (a == "--pose" && hasValue) {
-            std::string spec = args[++i];
-            size_t equals = spec.find('=');
+            std::string pose = args[++i];
+            size_t equals = pose.find('=');
             if (equals == std::string::npos) {
-                throw std::runtime_error("--pose expects NAME=CLIP.json@T or rest=, not '" + spec +
+                throw std::runtime_error("--pose expects NAME=CLIP.json@T or rest=, not '" + pose +
                                          "'");
             }
             Row row;
-            row.label = spec.substr(0, equals);
-            std::string rest = spec.substr(equals + 1);
+            row.label = pose.substr(0, equals);
+            std::string rest = pose.substr(equals + 1);
             if (!rest.empty()) {
                 size_t at = rest.rfind('@');
                 if (at == std::string::npos) {
-                    throw std::runtime_error("--pose " + spec + ": give the time as CLIP.json@T");
+                    throw std::runtime_error("--pose " + pose + ": give the time as CLIP.json@T");
                 }
                 row.clip = ReadClip(rest.substr(0, at));
                 row.time = Number("--pose", rest.substr(at + 1));
@@ -404,8 +437,13 @@ int Run(const std::vector<std::string>& args) {
     glm::mat3 yaw = glm::mat3_cast(glm::angleAxis(glm::radians(-40.0f), glm::vec3(0, 1, 0)));
     glm::mat3 pitch = glm::mat3_cast(glm::angleAxis(glm::radians(18.0f), glm::vec3(1, 0, 0)));
     const glm::mat3 threeQuarter = pitch * yaw;
-    const std::map<std::string, glm::mat3> viewMatrices = {
-        {"side", side}, {"front", front}, {"top", top}, {"34", threeQuarter}};
+    const glm::mat3 threeQuarterRight =
+        pitch * glm::mat3_cast(glm::angleAxis(glm::radians(40.0f), glm::vec3(0, 1, 0)));
+    const std::map<std::string, glm::mat3> viewMatrices = {{"side", side},
+                                                           {"front", front},
+                                                           {"top", top},
+                                                           {"34", threeQuarter},
+                                                           {"34r", threeQuarterRight}};
     for (const std::string& v : views) {
         if (!viewMatrices.count(v)) {
             std::fprintf(stderr, "dino-preview: unknown view %s\n%s", v.c_str(), USAGE);
@@ -418,8 +456,13 @@ int Run(const std::vector<std::string>& args) {
     for (const Row& row : rows) {
         shapes.push_back(Pose(*model, poser.World(row.clip, row.time)));
     }
+    if (art) {
+        rows.resize(1);
+        shapes.resize(1);
+        views.resize(1);
+    }
     cv::Mat image(size * static_cast<int>(rows.size()), size * static_cast<int>(views.size()),
-                  CV_8UC3);
+                  art ? CV_8UC4 : CV_8UC3);
     for (size_t column = 0; column < views.size(); ++column) {
         // one scale for a whole column, so that poses compare
         const glm::mat3& view = viewMatrices.at(views[column]);
@@ -435,7 +478,7 @@ int Run(const std::vector<std::string>& args) {
         for (size_t row = 0; row < rows.size(); ++row) {
             std::string text = rows[row].label + " " + views[column];
             DrawView(image, static_cast<int>(column) * size, static_cast<int>(row) * size, size,
-                     view, shapes[row], low, high, text);
+                     view, shapes[row], low, high, text, art);
         }
     }
     for (size_t row = 0; row < rows.size(); ++row) {
@@ -449,8 +492,31 @@ int Run(const std::vector<std::string>& args) {
                     rows[row].label.c_str(), shapes[row].indices.size() / 3, low.x, high.x, low.y,
                     high.y, low.z, high.z);
     }
-    if (!cv::imwrite(outPath, image)) {
-        std::fprintf(stderr, "dino-preview: cannot write %s\n", outPath.c_str());
+    if (art) {
+        // Trimmed to the drawn animal, with a small margin, so that the app can size it.
+        std::vector<cv::Mat> channels;
+        cv::split(image, channels);
+        cv::Rect drawn = cv::boundingRect(channels[3] > 0);
+        if (drawn.area() > 0) {
+            const int pad = std::max(2, size / 64);
+            drawn = cv::Rect(drawn.x - pad, drawn.y - pad, drawn.width + 2 * pad,
+                             drawn.height + 2 * pad) &
+                    cv::Rect(0, 0, image.cols, image.rows);
+            image = image(drawn).clone();
+        }
+        std::printf("art: %dx%d\n", image.cols, image.rows);
+    }
+    std::vector<uchar> png;
+    error.clear();
+    if (!cv::imencode(std::filesystem::path(outPath).extension().string(), image, png)) {
+        error = "OpenCV cannot write that kind of image (give a .png file)";
+    } else if (engine::WriteFileAtomic(
+                   outPath, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
+                   error)) {
+        error.clear();
+    }
+    if (!error.empty()) {
+        std::fprintf(stderr, "dino-preview: cannot write %s: %s\n", outPath.c_str(), error.c_str());
         return 1;
     }
     std::printf("%s\n", outPath.c_str());

@@ -51,6 +51,14 @@ void CvCameraDevice::Stop() {
     _pendingZoom = 0.0f;  // _zoom applies at the next start
 }
 
+std::string CvCameraDevice::Problem() const {
+    if (!_started || _source == nullptr) {
+        return {};
+    }
+    std::lock_guard lock(_sourceMutex);
+    return _source->Problem();
+}
+
 float CvCameraDevice::MaxZoom() const {
     if (_source == nullptr) {
         return 0.0f;
@@ -95,6 +103,28 @@ bool CvCameraDevice::SetZoom(float zoom) {
     return _zoomApplied;
 }
 
+void CvCameraDevice::SetUpright(bool upright) {
+    const int wanted = upright ? 1 : 0;
+    if (_source == nullptr || wanted == _upright) {
+        return;
+    }
+    _upright = wanted;
+    std::unique_lock lock(_sourceMutex, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        std::lock_guard pending(_stateMutex);
+        _pendingUpright = wanted;  // the reader is reading: it turns the source before the next
+        return;
+    }
+    {
+        std::lock_guard pending(_stateMutex);
+        _pendingUpright = -1;
+    }
+    _source->SetUpright(upright);
+    if (_started) {
+        Remember(ComputeIntrinsics());
+    }
+}
+
 ImageIntrinsics CvCameraDevice::Intrinsics() const {
     if (_source == nullptr) {
         return {};
@@ -117,9 +147,15 @@ bool CvCameraDevice::Read(CameraFrame& frame, CameraIntrinsics& intrinsics) {
     }
     std::lock_guard lock(_sourceMutex);
     float zoom = 0.0f;
+    int upright = -1;
     {
         std::lock_guard pending(_stateMutex);
         std::swap(zoom, _pendingZoom);
+        std::swap(upright, _pendingUpright);
+    }
+    if (upright >= 0) {
+        _source->SetUpright(upright == 1);
+        Remember(ComputeIntrinsics());
     }
     if (zoom > 0.0f && _source->IsOpen()) {
         _source->SetZoom(zoom);

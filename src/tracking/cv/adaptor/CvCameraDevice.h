@@ -30,11 +30,14 @@ public:
     void Stop() override;
     bool IsStarted() const override { return _started; }
     std::string LastError() const override { return _lastError; }
+    std::string Problem() const override;
     float MaxZoom() const override;
     bool SetZoom(float zoom) override;
     float Zoom() const override { return _zoom; }
     // The source's intrinsics at its frame size (a 60° horizontal view when it reports none).
     ImageIntrinsics Intrinsics() const override;
+    // Handed to the source before its next picture (at once while nothing reads it).
+    void SetUpright(bool upright) override;
 
     // [SECTION] for the tracking system
     // Reads the source's next frame and the intrinsics it was taken with; false when the
@@ -66,6 +69,8 @@ private:
     mutable bool _haveIntrinsics = false;
     mutable ImageIntrinsics _intrinsics;
     float _pendingZoom = 0.0f;  // a magnification the reader applies before its next read
+    int _upright = -1;          // what the source was last told: -1 nothing, 0 turned, 1 upright
+    int _pendingUpright = -1;   // what the reader tells it before its next read
 };
 
 }  // namespace tracking::cv

@@ -10,6 +10,7 @@
 #include <sched.h>
 #endif
 
+#include "tracking/cv/adaptor/FoundTargets.h"
 #include "tracking/cv/targets/TrackerDataFile.h"
 
 namespace tracking::cv {
@@ -18,7 +19,10 @@ CvTracking::CvTracking(std::unique_ptr<CameraSource> source)
     : CvTracking(std::move(source), Settings{}) {}
 
 CvTracking::CvTracking(std::unique_ptr<CameraSource> source, Settings settings)
-    : _settings(std::move(settings)), _source(std::move(source)), _camera(_source.get()) {
+    : _settings(std::move(settings)),
+      _source(std::move(source)),
+      _camera(_source.get()),
+      _queue(_settings.packageFolder) {
     // The reader thread reads the source: it ends before the camera closes it.
     _camera.SetStopHook([this] { StopReader(); });
 }
@@ -36,49 +40,24 @@ void CvTracking::Report(TrackingMessageLevel level, const std::string& text) {
 // [SECTION] tracker data
 
 void CvTracking::AddTrackerData(const std::string& file, bool inAppPackage) {
-    if (inAppPackage && !_settings.packageFolder.empty()) {
-        _queue.push_back((std::filesystem::path(_settings.packageFolder) / file).string());
-    } else {
-        _queue.push_back(file);
-    }
+    _queue.Add(file, inAppPackage);
 }
 
 bool CvTracking::LoadTrackerData() {
-    _loadErrors.clear();
-    bool added = false;
-    for (const std::string& path : _queue) {
-        TrackerData data;
-        std::string error;
-        if (!TrackerDataFile::Read(path, data, error)) {
-            _loadErrors.push_back(error);
-            Report(TrackingMessageLevel::Error, error);
-            continue;
-        }
-        const bool duplicate = std::any_of(_models.begin(), _models.end(), [&](const auto& model) {
-            return model->Name() == data.name;
-        });
-        if (duplicate) {
-            error = "tracker data " + path + ": a target named '" + data.name +
-                    "' is already loaded; this file is skipped (give each card its own name)";
-            _loadErrors.push_back(error);
-            Report(TrackingMessageLevel::Error, error);
-            continue;
-        }
-        const std::string name = data.name;
+    std::vector<std::string> names = TargetNames();
+    std::vector<TrackerDataQueue::Loaded> loaded = _queue.Load(names, _sink);
+    const bool added = !loaded.empty();
+    for (TrackerDataQueue::Loaded& file : loaded) {
         _models.push_back(std::make_shared<const TargetModel>(
-            std::move(data), "target-" + std::to_string(_models.size())));
-        Report(TrackingMessageLevel::Info,
-               "tracker data " + path + ": target '" + name + "' loaded");
-        added = true;
+            std::move(file.data), "target-" + std::to_string(_models.size())));
     }
-    _queue.clear();
     if (added) {
         std::lock_guard lock(_trackerMutex);
         if (_tracker) {
             _tracker->SetTargets(_models);
         }
     }
-    return _loadErrors.empty();
+    return _queue.Errors().empty();
 }
 
 std::vector<std::string> CvTracking::TargetNames() const {
@@ -98,6 +77,7 @@ void CvTracking::StartTracker(TrackerKind /*kind*/) {
     std::lock_guard lock(_trackerMutex);
     if (!_tracker) {
         _tracker = std::make_unique<ImageTargetTracker>(_settings.tracker);
+        _trackedSize = {};
         _tracker->SetTargets(_models);
         _tracker->SetOption(_mode);
         _tracker->SetJitterReduction(_jitterReduction);
@@ -161,21 +141,15 @@ void CvTracking::Track(Frame& frame) {
     if (!_running || !_tracker) {
         return;
     }
+    if (frame.camera.image.size() != _trackedSize) {
+        // The picture turned with the phone (or the camera changed): what the tracker follows
+        // from the last picture no longer lines up with this one.
+        _tracker->Reset();
+        _trackedSize = frame.camera.image.size();
+    }
     _tracker->SetIntrinsics(frame.intrinsics);
     frame.report = _tracker->Process(frame.camera.image, frame.camera.seconds);
-    std::vector<FoundTarget> found;
-    for (const ImageTargetTracker::Target& target : frame.report.targets) {
-        const TargetModel& model = *_tracker->Targets()[target.target];
-        FoundTarget result;
-        result.name = model.Name();
-        result.id = model.Id();
-        result.pose = target.pose;
-        for (size_t i = 0; i < 4; ++i) {
-            result.corners[i] = {target.corners[i].x, target.corners[i].y};
-        }
-        found.push_back(std::move(result));
-    }
-    frame.result = TrackingResult(std::move(found));
+    frame.result = FoundTargets(*_tracker, frame.report);
     frame.tracked = true;
     frame.trackedWith = _generation;
 }

@@ -10,6 +10,7 @@
 
 #include "tracking/TrackingSystem.h"
 #include "tracking/cv/adaptor/CvCameraDevice.h"
+#include "tracking/cv/adaptor/TrackerDataQueue.h"
 #include "tracking/cv/camera/CameraSource.h"
 #include "tracking/cv/tracker/ImageTargetTracker.h"
 #include "tracking/cv/tracker/TargetModel.h"
@@ -53,7 +54,7 @@ public:
     void SetMessageSink(TrackingMessageSink sink) override { _sink = std::move(sink); }
     void AddTrackerData(const std::string& file, bool inAppPackage) override;
     bool LoadTrackerData() override;
-    std::vector<std::string> LoadErrors() const override { return _loadErrors; }
+    std::vector<std::string> LoadErrors() const override { return _queue.Errors(); }
     std::vector<std::string> TargetNames() const override;
     CameraDevice& Camera() override { return _camera; }
     void StartTracker(TrackerKind kind) override;
@@ -71,6 +72,11 @@ public:
     bool IsThreaded() const { return _settings.threaded; }
     // Whether the reader thread runs now (threaded mode, camera running).
     bool IsReaderRunning() const { return _reader.joinable(); }
+    // Whether the reader has finished a frame that no refresh or update has taken yet.
+    bool HasFinishedFrame() const {
+        std::lock_guard lock(_handMutex);
+        return _finished;
+    }
     // The report of the last tracked frame that became the newest one (timings, corners), for
     // tools and tests.
     const ImageTargetTracker::Report& LastReport() const { return _lastReport; }
@@ -113,14 +119,14 @@ private:
     std::unique_ptr<CameraSource> _source;
     CvCameraDevice _camera;
     TrackingMessageSink _sink;
-    std::vector<std::string> _queue;
-    std::vector<std::string> _loadErrors;
+    TrackerDataQueue _queue;
     std::vector<std::shared_ptr<const TargetModel>> _models;
 
     // The tracker, and what the reader thread reads of the tracking state. Written by the main
     // thread under _trackerMutex; read by the reader thread under it.
     mutable std::mutex _trackerMutex;
     std::unique_ptr<ImageTargetTracker> _tracker;
+    ::cv::Size _trackedSize;  // of the last picture tracked
     bool _running = false;
     uint64_t _generation = 0;  // counts changes to the tracker: older results are stale
     TrackingOption _mode = TrackingOption::Normal;
@@ -134,7 +140,7 @@ private:
     std::shared_ptr<const TrackingState> _current;
 
     // Hand-over between the main thread and the reader thread, under _handMutex.
-    std::mutex _handMutex;
+    mutable std::mutex _handMutex;
     std::condition_variable _handSignal;
     bool _wanted = false;    // the main thread asks for a frame
     bool _quit = false;      // the reader ends

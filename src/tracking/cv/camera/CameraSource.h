@@ -89,6 +89,14 @@ public:
     virtual CameraIntrinsics Intrinsics() const = 0;
     // A human-readable description, e.g. "webcam /dev/video0" or "virtual camera".
     virtual std::string Describe() const = 0;
+    // Why an open source gives no pictures, in words for the app's screen (see
+    // CameraDevice::Problem); empty while it delivers them or cannot tell.
+    virtual std::string Problem() const { return {}; }
+
+    // Whether the screen showing its pictures stands upright (see CameraDevice::SetUpright). A
+    // source fixed to the phone turns its pictures with it; the default (a webcam, a file) keeps
+    // them as they are.
+    virtual void SetUpright(bool upright) { (void)upright; }
 
     // Zoom: the device's own where it has one, else a digital zoom (crop and scale). 1 = no zoom.
     virtual float MaxZoom() const = 0;

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <vector>
 
+#include "backend/jpeg/JpegLayout.h"
+
 namespace tracking::cv {
 
 namespace {
@@ -12,51 +14,23 @@ namespace {
 uint32_t Big32(const unsigned char* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
-uint16_t Big16(const unsigned char* p) {
-    return static_cast<uint16_t>((p[0] << 8) | p[1]);
-}
 int32_t Little32(const unsigned char* p) {
     return static_cast<int32_t>(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
                                 (uint32_t(p[3]) << 24));
 }
 
-// A JPEG's size from its first start-of-frame segment, walking the segments before it.
-bool JpegSize(std::ifstream& in, ::cv::Size& size) {
-    in.seekg(2);
-    for (int segments = 0; segments < 10000 && in; ++segments) {
-        unsigned char marker[2];
-        if (!in.read(reinterpret_cast<char*>(marker), 2) || marker[0] != 0xFF) {
-            return false;
-        }
-        while (marker[1] == 0xFF) {  // fill bytes
-            if (!in.read(reinterpret_cast<char*>(marker + 1), 1)) {
-                return false;
-            }
-        }
-        const unsigned char m = marker[1];
-        if (m == 0xD8 || m == 0x01 || (m >= 0xD0 && m <= 0xD7)) {
-            continue;  // markers without a length
-        }
-        unsigned char lengthBytes[2];
-        if (!in.read(reinterpret_cast<char*>(lengthBytes), 2)) {
-            return false;
-        }
-        const uint16_t length = Big16(lengthBytes);
-        if (length < 2) {
-            return false;
-        }
-        const bool startOfFrame = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
-        if (startOfFrame) {
-            unsigned char frame[5];
-            if (length < 7 || !in.read(reinterpret_cast<char*>(frame), 5)) {
-                return false;
-            }
-            size = {Big16(frame + 3), Big16(frame + 1)};
-            return true;
-        }
-        in.seekg(length - 2, std::ios::cur);
-    }
-    return false;
+// A JPEG's layout from its markers, read from the stream without decoding.
+backend::JpegLayout JpegLayoutOf(std::ifstream& in) {
+    in.seekg(0);
+    std::streambuf* bytes = in.rdbuf();
+    return backend::JpegLayout::Walk(
+        [&]() -> int {
+            const auto b = bytes->sbumpc();
+            return b == std::char_traits<char>::eof() ? -1 : static_cast<unsigned char>(b);
+        },
+        [&](int n) {
+            return bytes->pubseekoff(n, std::ios::cur) != std::streampos(std::streamoff(-1));
+        });
 }
 
 }  // namespace
@@ -87,12 +61,25 @@ bool ImageFileHeader::Read(const std::string& path, ::cv::Size& size, std::strin
         size = {static_cast<int>(w), static_cast<int>(h)};
     } else if (got >= 2 && head[0] == 0xFF && head[1] == 0xD8) {
         format = "JPEG";
-        ok = JpegSize(in, size) && size.width > 0 && size.height > 0;
+        const backend::JpegLayout layout = JpegLayoutOf(in);
+        if (layout.scans > backend::JpegLayout::MAX_SCANS) {
+            error = "the image " + path + " is a JPEG of more than " +
+                    std::to_string(backend::JpegLayout::MAX_SCANS) +
+                    " scans, which is not read (a progressive one has about ten); save it again "
+                    "as a plain JPEG or PNG";
+            return false;
+        }
+        ok = layout.frame && layout.width > 0 && layout.height > 0;
+        size = {layout.width, layout.height};
     } else if (got >= 26 && head[0] == 'B' && head[1] == 'M') {
         format = "BMP";
+        // Rows from the top have a negative height. The check comes before the negation:
+        // -INT32_MIN does not fit an int.
         const int32_t w = Little32(head + 18), h = Little32(head + 22);
         ok = w > 0 && h != 0 && h != INT32_MIN;
-        size = {w, h < 0 ? -h : h};
+        if (ok) {
+            size = {w, h < 0 ? -h : h};
+        }
     } else {
         error = "the image " + path + " is not a PNG, JPEG or BMP file; save it as PNG or JPEG";
         return false;

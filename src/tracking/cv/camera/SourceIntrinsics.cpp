@@ -7,6 +7,11 @@
 
 namespace tracking::cv {
 
+namespace {
+constexpr int MAX_CALIBRATED_SIDE = 16384;
+constexpr double MAX_FOCAL_IN_WIDTHS = 100.0;  // a field of view of about 0.6 degrees
+}  // namespace
+
 CameraIntrinsics SourceIntrinsics::FromFieldOfView(::cv::Size frameSize,
                                                    double horizontalFovDegrees) {
     CameraIntrinsics k;
@@ -21,11 +26,14 @@ bool SourceIntrinsics::FromCalibrationFile(const std::string& path, ::cv::Size f
                                            CameraIntrinsics& intrinsics, std::string& error) {
     const std::string what = "camera calibration " + path;
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (!std::filesystem::is_regular_file(status)) {
+        // A device or a FIFO is never opened: /dev/zero would be read without end, a FIFO would
+        // wait for a writer.
         error = what +
-                " does not exist; give the path of a calibration file (YAML with "
-                "camera_matrix and distortion_coefficients) or leave it out to use a "
-                "60 degree field of view";
+                (std::filesystem::exists(status) ? " is not a regular file" : " does not exist") +
+                "; give the path of a calibration file (YAML with camera_matrix and "
+                "distortion_coefficients) or leave it out to use a 60 degree field of view";
         return false;
     }
     ::cv::Mat matrix, distortion;
@@ -77,6 +85,36 @@ bool SourceIntrinsics::FromCalibrationFile(const std::string& path, ::cv::Size f
     if ((width > 0) != (height > 0) || width < 0 || height < 0) {
         error = what + " gives only one of image_width and image_height; give both or neither";
         return false;
+    }
+    if (width > MAX_CALIBRATED_SIDE || height > MAX_CALIBRATED_SIDE) {
+        error = what + " gives an image_width and image_height of " + std::to_string(width) + "x" +
+                std::to_string(height) + ", larger than any camera's frame (at most " +
+                std::to_string(MAX_CALIBRATED_SIDE) + " a side); calibrate again";
+        return false;
+    }
+    // The matrix must describe a camera at the size it was measured at: the principal point in
+    // the picture, a field of view wider than about half a degree. Anything else would put every
+    // pose metres away from the card.
+    const double measuredWidth = width > 0 ? width : frameSize.width;
+    const double measuredHeight = width > 0 ? height : frameSize.height;
+    if (!(k.cx >= 0.0 && k.cx <= measuredWidth && k.cy >= 0.0 && k.cy <= measuredHeight)) {
+        error = what + " puts the principal point at (" + std::to_string(k.cx) + ", " +
+                std::to_string(k.cy) + "), outside the " + std::to_string(int(measuredWidth)) +
+                "x" + std::to_string(int(measuredHeight)) + " picture; calibrate again";
+        return false;
+    }
+    if (k.fx > MAX_FOCAL_IN_WIDTHS * measuredWidth || k.fy > MAX_FOCAL_IN_WIDTHS * measuredWidth) {
+        error = what + " has focal lengths of " + std::to_string(k.fx) + " and " +
+                std::to_string(k.fy) + " pixels, more than " +
+                std::to_string(int(MAX_FOCAL_IN_WIDTHS)) +
+                " times the picture's width; calibrate again";
+        return false;
+    }
+    for (double d : k.distortion) {
+        if (!std::isfinite(d)) {
+            error = what + " has distortion_coefficients that are not numbers; calibrate again";
+            return false;
+        }
     }
     if (width > 0 && (width != frameSize.width || height != frameSize.height)) {
         const double sx = static_cast<double>(frameSize.width) / width;

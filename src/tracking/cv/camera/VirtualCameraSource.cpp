@@ -10,6 +10,7 @@
 
 #include "tracking/cv/camera/AssetLocator.h"
 #include "tracking/cv/camera/DeskTexture.h"
+#include "tracking/cv/camera/ImageFileHeader.h"
 #include "tracking/cv/camera/ImageFileReader.h"
 #include "tracking/cv/camera/SourceIntrinsics.h"
 
@@ -91,6 +92,14 @@ bool VirtualCameraSource::Open(std::string& error) {
         }
         _cards.push_back(std::move(card));
     }
+    PrepareFrame();
+    _index = 0;
+    _open = true;
+    return true;
+}
+
+void VirtualCameraSource::PrepareFrame() {
+    const VirtualCameraOptions& o = _options;
     _desk = DeskTexture::Make(o.frameSize, o.desk, o.seed);
     _noise.release();
     if (o.noise > 0.0) {
@@ -101,9 +110,22 @@ bool VirtualCameraSource::Open(std::string& error) {
     }
     _path =
         VirtualMotionPath(o.motion, static_cast<int>(_cards.size()), o.frameSize, o.speed, o.seed);
-    _index = 0;
-    _open = true;
-    return true;
+}
+
+void VirtualCameraSource::SetUpright(bool upright) {
+    ::cv::Size& size = _options.frameSize;
+    if (size.width == size.height || (size.height > size.width) == upright) {
+        return;
+    }
+    // The same lens turned a quarter: the focal length stays, so the field of view across the
+    // picture becomes the one it had from top to bottom.
+    const double halfFov = 0.5 * _options.horizontalFovDegrees * CV_PI / 180.0;
+    const double focal = 0.5 * size.width / std::tan(halfFov);
+    std::swap(size.width, size.height);
+    _options.horizontalFovDegrees = 2.0 * std::atan(0.5 * size.width / focal) * 180.0 / CV_PI;
+    if (_open) {
+        PrepareFrame();
+    }
 }
 
 bool VirtualCameraSource::LoadCards(std::string& error) {
@@ -161,8 +183,16 @@ bool VirtualCameraSource::LoadCards(std::string& error) {
             _cardImages.clear();
             return false;
         }
-        ::cv::Mat image;
+        // A card image from a folder the user named is checked from its header first, as a
+        // folder camera's images are: a huge one is refused before its pixels take memory.
+        ::cv::Size declared;
         std::string why;
+        if (!ImageFileHeader::CheckDecodable(path, declared, why)) {
+            error = "virtual camera: " + why;
+            _cardImages.clear();
+            return false;
+        }
+        ::cv::Mat image;
         if (!ImageFileReader::ReadBgr(path, image, why)) {
             error = "virtual camera: cannot read the card image " + path + " as a picture (" + why +
                     "); draw the cards again with morvanta-cards";

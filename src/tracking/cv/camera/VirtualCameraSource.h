@@ -37,6 +37,11 @@ public:
     float MaxZoom() const override { return MAX_ZOOM; }
     bool SetZoom(float zoom) override;
     float Zoom() const override { return _zoom; }
+    // The camera is fixed to the phone: upright, its picture is portrait (taller than wide),
+    // turned, landscape, with the same lens. Turning swaps the frame size and frames the cards for
+    // the new shape (one above the other in portrait, side by side in landscape); the frames of one
+    // shape still come from the seed and the frame index alone.
+    void SetUpright(bool upright) override;
 
     // [SECTION] what only the virtual camera can tell
     const VirtualCameraOptions& Options() const { return _options; }
@@ -59,6 +64,8 @@ private:
     };
 
     bool LoadCards(std::string& error);
+    // The desk, the noise pool and the motion path for the frame size in force.
+    void PrepareFrame();
     void Compose(double seconds, ::cv::Mat& frame) const;
     void DrawCard(::cv::Mat& frame, const Card& card, const ::cv::Matx33d& h) const;
     std::vector<::cv::Point> OccluderPolygon(double seconds) const;

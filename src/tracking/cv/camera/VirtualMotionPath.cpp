@@ -10,6 +10,14 @@ namespace {
 constexpr double TWO_PI = 2.0 * CV_PI;
 // How far from looking straight down a phone held over the cards looks.
 constexpr double HELD_TILT_DEGREES = 50.0;
+// A portrait frame (the phone upright): the width of each of several cards, and the band of the
+// frame that the held path shares out between the cards (each card low in its share, so that its
+// dinosaur stands up into the room above it), as shares of the frame.
+constexpr double PORTRAIT_WIDTH_FRACTION = 0.58;
+constexpr double HELD_PORTRAIT_TOP = 0.05;
+constexpr double HELD_PORTRAIT_ROOM = 0.8;
+// The virtual camera's field of view along the long side of its picture, unless told otherwise.
+constexpr double DEFAULT_FOV_DEGREES = 60.0;
 
 // 0 -> 1 -> 0 over one period, smooth at both ends.
 double Swing(double seconds, double period, double phase = 0.0) {
@@ -67,12 +75,18 @@ VirtualMotionPath::VirtualMotionPath(VirtualMotion motion, int cardCount, ::cv::
     }
 }
 
-// Cards side by side across the frame, each a little turned, none overlapping.
+// Cards side by side across a landscape frame, one above the other in a portrait one, each a
+// little turned, none overlapping.
 VirtualCardPose VirtualMotionPath::BasePose(int card) const {
     VirtualCardPose p;
     const double w = _frameSize.width, h = _frameSize.height;
-    p.centre = {w * (card + 0.5) / _cardCount, h * 0.5};
-    p.widthFraction = _cardCount == 1 ? 0.5 : 0.8 / (_cardCount + 0.1);
+    if (Portrait()) {
+        p.centre = {w * 0.5, h * (card + 0.5) / _cardCount};
+        p.widthFraction = _cardCount == 1 ? 0.6 : PORTRAIT_WIDTH_FRACTION;
+    } else {
+        p.centre = {w * (card + 0.5) / _cardCount, h * 0.5};
+        p.widthFraction = _cardCount == 1 ? 0.5 : 0.8 / (_cardCount + 0.1);
+    }
     p.roll = (card % 2 == 0 ? 0.06 : -0.09);
     p.tilt = 0.12;
     p.tiltAxis = 0.3 + card;
@@ -126,7 +140,18 @@ VirtualCardPose VirtualMotionPath::PoseAt(int card, double seconds) const {
                 -(HELD_TILT_DEGREES * CV_PI / 180.0) + 0.04 * std::sin(TWO_PI * t / 7.0 + phase);
             p.tiltAxis = 0.0;
             p.roll = (card % 2 == 0 ? 0.05 : -0.05) + 0.03 * std::sin(TWO_PI * t / 9.0 + phase);
-            p.centre.y = h * 0.52 + h * 0.015 * std::sin(TWO_PI * t / 5.0 + phase);
+            if (Portrait()) {
+                p.centre.y =
+                    h * (HELD_PORTRAIT_TOP + HELD_PORTRAIT_ROOM * (card + 0.66) / _cardCount) +
+                    h * 0.01 * std::sin(TWO_PI * t / 5.0 + phase);
+                // A card high in a tall picture is seen at a flatter slant than one low in it
+                // (the line of sight to it rises): each is turned so that it is seen at the
+                // held slant from where the camera looks at it (by the default lens).
+                const double focal = 0.5 * h / std::tan(0.5 * DEFAULT_FOV_DEGREES * CV_PI / 180.0);
+                p.tilt -= std::atan((p.centre.y - 0.5 * h) / focal);
+            } else {
+                p.centre.y = h * 0.52 + h * 0.015 * std::sin(TWO_PI * t / 5.0 + phase);
+            }
             break;
         case VirtualMotion::Tour:
             p.centre.x += w * (0.04 + 0.06 * single) * std::sin(TWO_PI * t / 13.0 + phase);

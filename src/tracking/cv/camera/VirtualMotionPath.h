@@ -19,7 +19,9 @@ struct VirtualCardPose {
     double tiltAxis = 0.0;       // direction in the image of the axis it tilts about, radians
 };
 
-// The motion paths of the virtual camera, and the projection of a posed card into the frame.
+// The motion paths of the virtual camera, and the projection of a posed card into the frame. The
+// cards are framed for the frame's shape: side by side in a landscape frame, one above the other
+// in a portrait one.
 class VirtualMotionPath {
 public:
     VirtualMotionPath() = default;
@@ -39,6 +41,7 @@ public:
 
 private:
     VirtualCardPose BasePose(int card) const;
+    bool Portrait() const { return _frameSize.height > _frameSize.width; }
 
     VirtualMotion _motion = VirtualMotion::Static;
     int _cardCount = 1;

@@ -1,4 +1,5 @@
 #include "tracking/cv/targets/TrackerDataFile.h"
+#include "engine/OutputFile.h"
 
 #include <algorithm>
 #include <array>
@@ -290,28 +291,19 @@ bool TrackerDataFile::Write(const std::string& path, const TrackerData& data, st
         return false;
     }
     const std::vector<uint8_t> bytes = Encode(data);
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            error = "cannot write tracker data " + path +
-                    ": the file could not be written (check the folder exists and is writable)";
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return false;
-        }
+    // Written whole or not at all, into a folder that must exist; a device or FIFO of that name
+    // is refused.
+    engine::OutputFile out;
+    std::string why;
+    bool written = out.Open(path, why, false);
+    if (written) {
+        out.Write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        written = out.Commit(why);
     }
-    std::error_code code;
-    std::filesystem::rename(temporary, path, code);
-    if (code) {
-        error = "cannot write tracker data " + path + ": " + code.message();
-        std::filesystem::remove(temporary, code);
-        return false;
+    if (!written) {
+        error = "cannot write tracker data " + path + ": " + why;
     }
-    return true;
+    return written;
 }
 
 // [SECTION] decoding

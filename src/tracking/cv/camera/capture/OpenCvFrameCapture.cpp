@@ -1,6 +1,12 @@
 // The capture module (morvanta-capture.so): FrameCapture on OpenCV's video readers. Built as a
 // module of its own and loaded by FrameCapture::Make only when a video file or a webcam is opened.
 
+#include <glib.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
 #include <opencv2/videoio.hpp>
 
 #include "tracking/cv/camera/FrameCapture.h"
@@ -8,6 +14,32 @@
 namespace tracking::cv {
 
 namespace {
+
+// GStreamer's warnings and criticals (a plugin it cannot load, a plugin scan that timed out on a
+// busy machine) are dropped: the source says in its own sentence what failed.
+void DropGStreamerLine(const gchar* domain, GLogLevelFlags level, const gchar* message,
+                       gpointer data) {
+    if (domain != nullptr &&
+        (std::strncmp(domain, "GStreamer", 9) == 0 || std::strncmp(domain, "Gst", 3) == 0)) {
+        return;
+    }
+    g_log_default_handler(domain, level, message, data);
+}
+
+// The video libraries print their own lines on stderr (FFmpeg's "moov atom not found" before
+// our sentence about the same file). They are kept quiet unless their own debug variables ask
+// for them (OPENCV_FFMPEG_DEBUG, OPENCV_FFMPEG_LOGLEVEL, GST_DEBUG).
+void QuietVideoLibraries() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (std::getenv("OPENCV_FFMPEG_DEBUG") == nullptr) {
+            ::setenv("OPENCV_FFMPEG_LOGLEVEL", "-8", 0);  // AV_LOG_QUIET
+        }
+        if (std::getenv("GST_DEBUG") == nullptr) {
+            g_log_set_default_handler(DropGStreamerLine, nullptr);
+        }
+    });
+}
 
 int PropertyId(FrameCapture::Property property) {
     switch (property) {
@@ -63,5 +95,6 @@ MorvantaMakeFrameCapture(int interfaceVersion) {
     if (interfaceVersion != tracking::cv::FrameCapture::INTERFACE_VERSION) {
         return nullptr;
     }
+    tracking::cv::QuietVideoLibraries();
     return new tracking::cv::OpenCvFrameCapture();
 }

@@ -1,0 +1,25 @@
+# Runs an asset generator with one of its outputs made a FIFO beforehand: the tool must fail with
+# a sentence that says so, and leave the FIFO a FIFO (never replaced by a file, never opened).
+# cmake -DTOOL=morvanta-ui-art "-DARGS=--out|DIR" -DDIR=DIR -DOUTPUT=app_icon.png -P RunToolOutput.cmake
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE ${DIR})
+file(MAKE_DIRECTORY ${DIR})
+execute_process(COMMAND mkfifo ${DIR}/${OUTPUT} RESULT_VARIABLE _made)
+if(NOT _made EQUAL 0)
+    message(FATAL_ERROR "cannot make the FIFO ${DIR}/${OUTPUT}")
+endif()
+string(REPLACE "|" ";" _args "${ARGS}")
+execute_process(COMMAND ${TOOL} ${_args} RESULT_VARIABLE _exit OUTPUT_VARIABLE _out
+                ERROR_VARIABLE _err TIMEOUT 60)
+if(_exit EQUAL 0 OR NOT _exit MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "${TOOL} ${ARGS}: exit '${_exit}', expected a failure; output:\n${_out}${_err}")
+endif()
+string(FIND "${_err}" "${DIR}/${OUTPUT}: it is a FIFO, not a file" _at)
+if(_at EQUAL -1)
+    message(FATAL_ERROR "${TOOL} ${ARGS}: stderr does not say the output is a FIFO:\n${_err}")
+endif()
+execute_process(COMMAND test -p ${DIR}/${OUTPUT} RESULT_VARIABLE _still)
+if(NOT _still EQUAL 0)
+    message(FATAL_ERROR "${DIR}/${OUTPUT} is no longer a FIFO")
+endif()
+file(REMOVE_RECURSE ${DIR})
