@@ -278,6 +278,7 @@ struct Run {
     size_t inView = 0;
     size_t lost = 0;
     std::vector<double> ms;
+    int motionBlurred = 0, torn = 0, flowFallbacks = 0;  // frames the tracker handled so
 };
 
 double Drift(const Run& run, size_t count) {
@@ -310,6 +311,9 @@ Run TrackOne(const std::vector<::cv::Mat>& images, const std::vector<Quad>& trut
     for (size_t f = 0; f < images.size(); ++f) {
         const auto report = tracker.Process(images[f], f * frameSeconds);
         run.ms.push_back(report.totalMs);
+        run.motionBlurred += report.motionBlurred;
+        run.torn += report.torn;
+        run.flowFallbacks += report.flowFallbacks;
         ++run.inView;
         if (report.targets.empty() || report.targets[0].held) {
             ++run.lost;
@@ -526,11 +530,19 @@ void RealVideoTables(const RealVideo& real, const std::vector<Column>& columns) 
         PrintPerFrame("postcard made hard, smoothing off", hardOff, hard.size(), &real.reference,
                       3);
     }
-    const Run& a = on.back();
-    const Run& b = off.back();
-    std::printf(
-        "real video, last column: %.3f ms a frame (median), smoothing costs %.3f px of median\n\n",
-        Percentile(a.ms, 0.5), Percentile(a.errors, 0.5) - Percentile(b.errors, 0.5));
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const Run& a = on[c];
+        const Run& b = off[c];
+        std::printf(
+            "real video, %s: %.3f ms a frame (median; mean %.3f), smoothing costs %.3f px of "
+            "median; frames aligned on swept templates %d, on one part of a torn frame %d, by "
+            "optical flow %d\n",
+            columns[c].name.c_str(), Percentile(a.ms, 0.5),
+            std::accumulate(a.ms.begin(), a.ms.end(), 0.0) / std::max<size_t>(1, a.ms.size()),
+            Percentile(a.errors, 0.5) - Percentile(b.errors, 0.5), a.motionBlurred, a.torn,
+            a.flowFallbacks);
+    }
+    std::printf("\n");
 }
 
 // [SECTION] the report
@@ -556,7 +568,8 @@ constexpr const char* HELP =
     "Measures the image target tracker's accuracy and speed on synthetic sequences, on\n"
     "sequences that behave like a handheld camera, on the virtual camera and OpenCV's sample\n"
     "photographs, on one core at 640x480, and prints a table with the goals. Exit code 1 when a\n"
-    "goal is missed.\n"
+    "goal is missed. The real-video and camera-like tables show, in the same run, the tracker\n"
+    "without (before) and with (after) templates swept along the motion and torn frames.\n"
     "  --real-video VIDEO  also measure on a real video of one card, against its reference\n"
     "  --reference CSV     that reference (default: bench/data/<VIDEO's name>.reference.csv)\n"
     "  --only PART         only real, camera-like or the rest (classic)\n"
@@ -598,11 +611,12 @@ int MakeReference(const std::string& video, const std::string& csv, const std::s
     return 0;
 }
 
-// The tracker as it was before the work on real footage, and as it is: the columns of the
-// camera-like and real-video tables.
+// The tracker as it was before the templates swept along the card's motion and the torn frames,
+// and as it is: the columns of the camera-like and real-video tables and the timings.
 std::vector<Column> Columns() {
-    Column before{"before (today's settings)", ImageTargetTracker::Settings{}};
-    before.settings.smoothing = {1.0, 0.5, 1.0};
+    Column before{"before", ImageTargetTracker::Settings{}};
+    before.settings.alignment.motionBlur = false;
+    before.settings.alignment.tornFrames = false;
     Column now{"after", ImageTargetTracker::Settings{}};
     return {before, now};
 }
@@ -800,9 +814,21 @@ int main(int argc, char** argv) {
     constexpr int ROUNDS = 3;
     const Sequence oneCard = moving(false), twoCards = moving(true);
     std::vector<double> trackOne, trackTwo, baseline, detect;
+    // The tracker of the "before" column, timed in the same rounds on the same frames.
+    std::vector<double> beforeOne, beforeTwo;
     int fallbacksOne = 0, fallbacksTwo = 0, coveredOne = 0, coveredTwo = 0;
     for (int round = 0; round < ROUNDS; ++round) {
         for (bool both : {false, true}) {
+            ImageTargetTracker before(columns.front().settings);
+            before.SetTargets(cards.models);
+            before.SetOption(TrackingOption::MultiTarget);
+            before.SetJitterReduction(true);
+            for (const Frame& frame : (both ? twoCards : oneCard).frames) {
+                const auto report = before.Process(frame.image, frame.seconds);
+                if (!report.detectionRan && report.targets.size() == (both ? 2u : 1u)) {
+                    (both ? beforeTwo : beforeOne).push_back(report.totalMs);
+                }
+            }
             ImageTargetTracker tracker;
             tracker.SetTargets(cards.models);
             tracker.SetOption(TrackingOption::MultiTarget);
@@ -848,6 +874,9 @@ int main(int argc, char** argv) {
         [](double v) { return v <= 4.0; });
     Add("two cards / one card cost (x)", trackingTwo / trackingOne, "<= 1.6",
         [](double v) { return v <= 1.6; });
+    Add("before: tracking, one card: ms per frame", Percentile(beforeOne, 0.5));
+    Add("before: tracking, two cards: ms per frame", Percentile(beforeTwo, 0.5));
+    Add("one card: after / before (x)", trackingOne / Percentile(beforeOne, 0.5));
 
     // Cold detection with 8 targets loaded (6 more synthetic cards).
     {
