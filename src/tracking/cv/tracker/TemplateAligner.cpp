@@ -250,6 +250,11 @@ void TemplateAligner::Sweep(const ::cv::Mat& frame, const Previous& previous,
             exposure = std::clamp(peak, x0, x2);
         }
     }
+    // A smear shorter than this is within the templates' own blur: what fits better then is
+    // noise smoothed away, not the motion.
+    if (exposure * moved < _settings.sweptSmear) {
+        return;
+    }
     plain.Swept(sweep(exposure), _swept);
     ::cv::Matx33d refined = levelToFrame;
     const SparseTemplate::Outcome outcome =

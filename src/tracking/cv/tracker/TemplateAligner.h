@@ -40,10 +40,13 @@ public:
         double maxCorrection = 0.15;  // a last step moving more has not converged: fails
         // Motion blur: looked at when some corner moved at least `sweptMotion` frame pixels since
         // the last frame; the swept template is used when it leaves at most `sweptMisfit` of
-        // the plain one's misfit (1 - correlation of the samples).
+        // the plain one's misfit (1 - correlation of the samples; 1: whenever it fits better)
+        // and the smear it stands for (exposure times that motion) is at least `sweptSmear`
+        // frame pixels.
         bool motionBlur = true;
-        double sweptMotion = 3.0;
-        double sweptMisfit = 0.3;
+        double sweptMotion = 5.0;
+        double sweptMisfit = 1.0;
+        double sweptSmear = 4.0;
         // Torn frames: a shift of the part above some row that explains at least `tearGain` of
         // the residual and is at least `tearShift` frame pixels long. Looked at only when some
         // corner moved at least `tearMotion` frame pixels since the last frame: the parts of a
