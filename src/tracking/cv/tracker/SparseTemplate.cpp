@@ -62,6 +62,17 @@ inline double Dot(const float* a, const float* b, size_t n) {
 #endif
 }
 
+// Normalised cross-correlation from the sums Σa, Σb, Σa², Σb², Σab over `count` pairs; 0 when
+// either side is flat.
+double Ncc(const std::array<double, 5>& sum, double count) {
+    const double ma = sum[0] / count, mb = sum[1] / count;
+    const double va = sum[2] / count - ma * ma, vb = sum[3] / count - mb * mb;
+    if (va < 1e-6 || vb < 1e-6) {
+        return 0.0;
+    }
+    return (sum[4] / count - ma * mb) / std::sqrt(va * vb);
+}
+
 // The Cholesky factor L (H = L Lᵀ) of a symmetric positive definite 8×8 matrix of which the upper
 // triangle is filled, to solve H x = b for one or several b.
 class Cholesky {
@@ -607,14 +618,6 @@ SparseTemplate::Correlation SparseTemplate::Correlate(
             ++counts[cell];
         }
     }
-    auto ncc = [](const std::array<double, 5>& sum, double count) {
-        const double ma = sum[0] / count, mb = sum[1] / count;
-        const double va = sum[2] / count - ma * ma, vb = sum[3] / count - mb * mb;
-        if (va < 1e-6 || vb < 1e-6) {
-            return 0.0;
-        }
-        return (sum[4] / count - ma * mb) / std::sqrt(va * vb);
-    };
     std::array<double, 5> all{};
     int count = 0, textured = 0, agreeing = 0;
     for (size_t cell = 0; cell < CELLS; ++cell) {
@@ -625,13 +628,13 @@ SparseTemplate::Correlation SparseTemplate::Correlate(
         // A cell counts when it is textured and mostly in view.
         if (_cellTextured[cell] && counts[cell] * 2 >= totals[cell] && counts[cell] >= 8) {
             ++textured;
-            agreeing += ncc(sums[cell], counts[cell]) >= MIN_CELL_CORRELATION;
+            agreeing += Ncc(sums[cell], counts[cell]) >= MIN_CELL_CORRELATION;
         }
     }
     if (static_cast<size_t>(count) * 4 < _checkValues.size()) {
         return correlation;
     }
-    correlation.whole = ncc(all, count);
+    correlation.whole = Ncc(all, count);
     correlation.agreeing = textured > 0 ? static_cast<double>(agreeing) / textured : 0.0;
     return correlation;
 }
@@ -793,7 +796,7 @@ double SparseTemplate::SampleCorrelation(const ::cv::Mat& frame, const ::cv::Mat
     const float maxX = static_cast<float>(frame.cols - 1) - 1e-3f;
     const float maxY = static_cast<float>(frame.rows - 1) - 1e-3f;
     const Hidden hidden(hiddenOutlines);
-    double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+    std::array<double, 5> sum{};
     int count = 0;
     for (size_t i = 0; i < _count; i += std::max<size_t>(1, step)) {
         const float u = _u[i], v = _v[i];
@@ -812,22 +815,14 @@ double SparseTemplate::SampleCorrelation(const ::cv::Mat& frame, const ::cv::Mat
             continue;  // no value (a path that leaves the picture)
         }
         const double o = Bilinear(frame, x, y);
-        sa += t;
-        sb += o;
-        saa += t * t;
-        sbb += o * o;
-        sab += t * o;
+        sum[0] += t;
+        sum[1] += o;
+        sum[2] += t * t;
+        sum[3] += o * o;
+        sum[4] += t * o;
         ++count;
     }
-    if (count < MIN_USED) {
-        return 0.0;
-    }
-    const double ma = sa / count, mb = sb / count;
-    const double va = saa / count - ma * ma, vb = sbb / count - mb * mb;
-    if (va < 1e-6 || vb < 1e-6) {
-        return 0.0;
-    }
-    return (sab / count - ma * mb) / std::sqrt(va * vb);
+    return count < MIN_USED ? 0.0 : Ncc(sum, count);
 }
 
 // [SECTION] torn frames
