@@ -25,11 +25,11 @@ namespace tracking::cv {
 // which also keeps it from drifting), starting from where its motion in the last frame puts it;
 // the other tracked cards' outlines are left out, as they may lie on top of it; a card that moved
 // far is aligned again on templates swept along its motion (motion blur), and a torn frame on
-// the part of it that holds more of the card (TemplateAligner). When part of the
-// card does not look like its reference (covered), the result is refined by Lucas-Kanade with a
-// RANSAC refit (HomographyRefiner). When the alignment does not hold (a sudden jerk), the card's
-// points are followed from the previous frame by pyramidal optical flow, the homography is
-// refitted from them and refined from there. A target whose alignment fails or whose picture no
+// the part of it that holds more of the card (TemplateAligner). When part of the card does not
+// look like its reference (covered), the result is refined by Lucas-Kanade with a RANSAC refit
+// (HomographyRefiner). When the alignment does not hold (a sudden jerk), the card's points are
+// followed from the previous frame by pyramidal optical flow, the homography is refitted from
+// them and refined from there. A target whose alignment fails or whose picture no
 // longer looks like the reference is lost. Lost and new targets are searched for by the
 // detector: in every frame while nothing is tracked, otherwise once every `redetectInterval`
 // frames, with the areas of tracked targets masked out. Poses come from the (optionally

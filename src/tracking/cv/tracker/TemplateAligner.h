@@ -23,10 +23,10 @@ namespace tracking::cv {
 // full-frame step. Motion blur: a card that moved far is blurred along its path, for as long as
 // the camera exposes; the full-frame template is swept along the card's motion since the last
 // frame (for the share of a frame's time the exposure is found to last) and aligned again when
-// that fits the frame clearly better. Torn frames: when the rows above some row were taken at
-// another moment than those below, the card's two parts are shifted against each other and the
-// homography bends to fit both; the frame is aligned again on the part that holds more of the
-// card, the other rows left out.
+// that fits the frame better and stands for a smear longer than the templates' own blur. Torn
+// frames: when the rows above some row were taken at another moment than those below, the card's
+// two parts are shifted against each other and the homography bends to fit both; the frame is
+// aligned again on the part that holds more of the card, the other rows left out.
 //
 // An aligner keeps scratch space for the swept templates: one aligner serves one thread.
 class TemplateAligner {
