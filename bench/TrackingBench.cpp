@@ -41,6 +41,8 @@ using tracking_test::Placement;
 using Quad = std::array<::cv::Point2f, 4>;
 
 const ::cv::Size kFrame(640, 480);
+// --per-frame: the real video's and camera-like sequences' errors frame by frame too.
+bool perFrame = false;
 
 // [SECTION] statistics
 
@@ -276,6 +278,7 @@ struct Run {
     size_t inView = 0;
     size_t lost = 0;
     std::vector<double> ms;
+    int motionBlurred = 0, torn = 0, flowFallbacks = 0;  // frames the tracker handled so
 };
 
 double Drift(const Run& run, size_t count) {
@@ -308,6 +311,9 @@ Run TrackOne(const std::vector<::cv::Mat>& images, const std::vector<Quad>& trut
     for (size_t f = 0; f < images.size(); ++f) {
         const auto report = tracker.Process(images[f], f * frameSeconds);
         run.ms.push_back(report.totalMs);
+        run.motionBlurred += report.motionBlurred;
+        run.torn += report.torn;
+        run.flowFallbacks += report.flowFallbacks;
         ++run.inView;
         if (report.targets.empty() || report.targets[0].held) {
             ++run.lost;
@@ -358,6 +364,28 @@ struct Table {
         std::printf("\n");
     }
 };
+
+// Each frame's corner error in every column (-1: not found), with the reference's correlation and
+// torn rows, for a look at where the misses are.
+void PrintPerFrame(const std::string& title, const std::vector<Run>& runs, size_t count,
+                   const real_video::Reference* reference, size_t every) {
+    std::printf("%s: corner error per frame (px; -1 not found)\n", title.c_str());
+    for (size_t f = 0; f < count; ++f) {
+        std::printf("  %3zu", f);
+        for (const Run& run : runs) {
+            const auto at = std::find(run.frames.begin(), run.frames.end(), static_cast<int>(f));
+            std::printf(" %8.3f", at == run.frames.end()
+                                      ? -1.0
+                                      : run.errors[size_t(at - run.frames.begin())]);
+        }
+        if (reference != nullptr) {
+            std::printf("   rho %.4f torn rows %d", reference->rho[f * every],
+                        reference->masked[f * every]);
+        }
+        std::printf("\n");
+    }
+    std::printf("\n");
+}
 
 std::vector<camera_like::Sequence> CameraLikeSet(const ::cv::Mat& card) {
     struct Case {
@@ -416,6 +444,9 @@ void CameraLike(const Cards& cards, const std::vector<Column>& columns,
             smoothOn[c].push_back(TrackOne(images, truth, cards.models[0], columns[c], true));
         }
         table.Add(sequence.name, runs, images.size());
+        if (perFrame) {
+            PrintPerFrame(sequence.name, runs, images.size(), nullptr, 1);
+        }
     }
     table.Print();
 }
@@ -494,11 +525,24 @@ void RealVideoTables(const RealVideo& real, const std::vector<Column>& columns) 
     table.Add("postcard made hard, smoothing off", hardOff, hard.size());
     table.Add("postcard made hard, smoothing on", hardOn, hard.size());
     table.Print();
-    const Run& a = on.back();
-    const Run& b = off.back();
-    std::printf(
-        "real video, last column: %.3f ms a frame (median), smoothing costs %.3f px of median\n\n",
-        Percentile(a.ms, 0.5), Percentile(a.errors, 0.5) - Percentile(b.errors, 0.5));
+    if (perFrame) {
+        PrintPerFrame("postcard, smoothing off", off, real.frames.size(), &real.reference, 1);
+        PrintPerFrame("postcard made hard, smoothing off", hardOff, hard.size(), &real.reference,
+                      3);
+    }
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const Run& a = on[c];
+        const Run& b = off[c];
+        std::printf(
+            "real video, %s: %.3f ms a frame (median; mean %.3f), smoothing costs %.3f px of "
+            "median; frames aligned on swept templates %d, on one part of a torn frame %d, by "
+            "optical flow %d\n",
+            columns[c].name.c_str(), Percentile(a.ms, 0.5),
+            std::accumulate(a.ms.begin(), a.ms.end(), 0.0) / std::max<size_t>(1, a.ms.size()),
+            Percentile(a.errors, 0.5) - Percentile(b.errors, 0.5), a.motionBlurred, a.torn,
+            a.flowFallbacks);
+    }
+    std::printf("\n");
 }
 
 // [SECTION] the report
@@ -524,10 +568,13 @@ constexpr const char* HELP =
     "Measures the image target tracker's accuracy and speed on synthetic sequences, on\n"
     "sequences that behave like a handheld camera, on the virtual camera and OpenCV's sample\n"
     "photographs, on one core at 640x480, and prints a table with the goals. Exit code 1 when a\n"
-    "goal is missed.\n"
+    "goal is missed. The real-video and camera-like tables show, in the same run, the tracker\n"
+    "without (before) and with (after) templates swept along the motion and torn frames.\n"
     "  --real-video VIDEO  also measure on a real video of one card, against its reference\n"
     "  --reference CSV     that reference (default: bench/data/<VIDEO's name>.reference.csv)\n"
     "  --only PART         only real, camera-like or the rest (classic)\n"
+    "  --per-frame         also print each frame's corner error of the real video and the\n"
+    "                      camera-like sequences\n"
     "  --make-reference    make the reference of a real video by the slow method (RealVideo.h),\n"
     "                      with a contact sheet to check it by eye\n";
 
@@ -564,11 +611,12 @@ int MakeReference(const std::string& video, const std::string& csv, const std::s
     return 0;
 }
 
-// The tracker as it was before the work on real footage, and as it is: the columns of the
-// camera-like and real-video tables.
+// The tracker as it was before the templates swept along the card's motion and the torn frames,
+// and as it is: the columns of the camera-like and real-video tables and the timings.
 std::vector<Column> Columns() {
-    Column before{"before (today's settings)", ImageTargetTracker::Settings{}};
-    before.settings.smoothing = {1.0, 0.5, 1.0};
+    Column before{"before", ImageTargetTracker::Settings{}};
+    before.settings.alignment.motionBlur = false;
+    before.settings.alignment.tornFrames = false;
     Column now{"after", ImageTargetTracker::Settings{}};
     return {before, now};
 }
@@ -586,6 +634,10 @@ int main(int argc, char** argv) {
         if (word == "--version") {
             std::printf("morvanta-tracking-bench %s\n", engine::build::VERSION);
             return 0;
+        }
+        if (word == "--per-frame") {
+            perFrame = true;
+            continue;
         }
         if (word == "--make-reference" && i + 2 < argc) {
             return MakeReference(argv[i + 1], argv[i + 2], i + 3 < argc ? argv[i + 3] : "");
@@ -762,9 +814,21 @@ int main(int argc, char** argv) {
     constexpr int ROUNDS = 3;
     const Sequence oneCard = moving(false), twoCards = moving(true);
     std::vector<double> trackOne, trackTwo, baseline, detect;
+    // The tracker of the "before" column, timed in the same rounds on the same frames.
+    std::vector<double> beforeOne, beforeTwo;
     int fallbacksOne = 0, fallbacksTwo = 0, coveredOne = 0, coveredTwo = 0;
     for (int round = 0; round < ROUNDS; ++round) {
         for (bool both : {false, true}) {
+            ImageTargetTracker before(columns.front().settings);
+            before.SetTargets(cards.models);
+            before.SetOption(TrackingOption::MultiTarget);
+            before.SetJitterReduction(true);
+            for (const Frame& frame : (both ? twoCards : oneCard).frames) {
+                const auto report = before.Process(frame.image, frame.seconds);
+                if (!report.detectionRan && report.targets.size() == (both ? 2u : 1u)) {
+                    (both ? beforeTwo : beforeOne).push_back(report.totalMs);
+                }
+            }
             ImageTargetTracker tracker;
             tracker.SetTargets(cards.models);
             tracker.SetOption(TrackingOption::MultiTarget);
@@ -810,6 +874,9 @@ int main(int argc, char** argv) {
         [](double v) { return v <= 4.0; });
     Add("two cards / one card cost (x)", trackingTwo / trackingOne, "<= 1.6",
         [](double v) { return v <= 1.6; });
+    Add("before: tracking, one card: ms per frame", Percentile(beforeOne, 0.5));
+    Add("before: tracking, two cards: ms per frame", Percentile(beforeTwo, 0.5));
+    Add("one card: after / before (x)", trackingOne / Percentile(beforeOne, 0.5));
 
     // Cold detection with 8 targets loaded (6 more synthetic cards).
     {

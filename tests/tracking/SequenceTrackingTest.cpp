@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numeric>
 #include <optional>
+#include <ostream>
 
 #include "support/SyntheticScene.h"
 #include "tracking/cv/camera/VirtualCameraSource.h"
@@ -391,6 +393,134 @@ TEST_F(JitterTest, JitterReductionAddsNoVisibleLagToAMovingCard) {
     // Moving 300 px/s: the smoothed corners trail by less than a pixel (about 3 px without the
     // speed-dependent cut-off).
     EXPECT_LT(worst, 1.0);
+}
+
+// [SECTION] what real cameras do
+
+// A card held still for `still` frames, then moving sideways by `speed` pixels a frame, rendered
+// as a camera exposes it: the mean of `renders` pictures over `exposure` of a frame's time
+// (motion blur along the motion), and the true corners in the middle of the exposure.
+struct Filmed {
+    std::vector<::cv::Mat> images;
+    std::vector<std::array<::cv::Point2f, 4>> truth;
+};
+
+Filmed Film(const Scene& scene, int still, int frames, float speed, double exposure, int renders) {
+    auto at = [&](double t) {
+        const float moved = speed * static_cast<float>(std::max(0.0, t - still));
+        return Placement{{150.0f + moved, 240.0f}, 280, 8, 20, 0};
+    };
+    const ::cv::Mat& card = scene.cards[0];
+    Filmed filmed;
+    for (int i = 0; i < frames; ++i) {
+        ::cv::Mat sum(kFrame, CV_32FC3, ::cv::Scalar::all(0));
+        for (int k = 0; k < renders; ++k) {
+            const double t = i + (renders == 1 ? 0.0 : exposure * (k / (renders - 1.0) - 0.5));
+            const ::cv::Matx33d h = tracking_test::PlacementHomography(card.size(), kFrame, at(t));
+            ::cv::Mat picture;
+            tracking_test::Render(scene.desk, {{&card, h}}, {}).convertTo(picture, CV_32FC3);
+            sum += picture;
+        }
+        ::cv::Mat noise(kFrame, CV_32FC3);
+        ::cv::RNG(static_cast<uint64_t>(i) + 7).fill(noise, ::cv::RNG::NORMAL, 0.0, 2.0);
+        ::cv::Mat image;
+        ::cv::Mat(sum / renders + noise).convertTo(image, CV_8UC3);
+        filmed.images.push_back(image);
+        filmed.truth.push_back(
+            Corners(tracking_test::PlacementHomography(card.size(), kFrame, at(i)), card.size()));
+    }
+    return filmed;
+}
+
+// Corner errors of a tracker with `settings` over the frames (a frame where the card is not
+// found counts as 100 px), and the frames it handled as blurred or torn.
+struct Tracked {
+    std::vector<double> errors;
+    int motionBlurred = 0, torn = 0;
+};
+
+Tracked TrackFilmed(const Scene& scene, const std::vector<::cv::Mat>& images,
+                    const std::vector<std::array<::cv::Point2f, 4>>& truth,
+                    const ImageTargetTracker::Settings& settings) {
+    ImageTargetTracker tracker(settings);
+    tracker.SetTargets({scene.models[0]});
+    Tracked tracked;
+    for (size_t f = 0; f < images.size(); ++f) {
+        const auto report = tracker.Process(images[f], static_cast<double>(f) / FPS);
+        tracked.errors.push_back(
+            report.targets.empty() ? 100.0 : CornerError(report.targets[0].corners, truth[f]));
+        tracked.motionBlurred += report.motionBlurred;
+        tracked.torn += report.torn;
+    }
+    return tracked;
+}
+
+// A card that starts moving sideways after 3 still frames, smeared over about 8 px a frame
+// (speed × exposure). The blur step of the templates is chosen on the still frames; without
+// templates swept along the motion the moving card is aligned on sharp ones until the next look
+// at the blur step, and the corners are off by most of a pixel.
+struct SmearCase {
+    const char* name;
+    float speed;  // pixels a frame
+    double exposure;
+};
+
+void PrintTo(const SmearCase& smear, std::ostream* out) {
+    *out << smear.speed << " px a frame, exposure " << smear.exposure;
+}
+
+class SweptTemplates : public ::testing::TestWithParam<SmearCase> {};
+
+TEST_P(SweptTemplates, FollowACardBlurredAlongItsMotionFromItsFirstMovingFrame) {
+    const Scene& scene = Scene::Get();
+    const SmearCase& smear = GetParam();
+    const Filmed filmed = Film(scene, 3, 18, smear.speed, smear.exposure, 15);
+    ImageTargetTracker::Settings plain;
+    plain.alignment.motionBlur = false;
+    const Tracked without = TrackFilmed(scene, filmed.images, filmed.truth, plain);
+    const Tracked with = TrackFilmed(scene, filmed.images, filmed.truth, {});
+    EXPECT_GE(with.motionBlurred, 12) << "the moving frames are taken as blurred";
+    EXPECT_EQ(with.torn, 0);
+    // From the first frame whose whole exposure moves.
+    const auto worst = [](const std::vector<double>& errors) {
+        return *std::max_element(errors.begin() + 4, errors.end());
+    };
+    EXPECT_LT(worst(with.errors), 0.5);
+    EXPECT_GT(worst(without.errors), 0.75) << "the case no longer shows what the sweep is for";
+}
+
+INSTANTIATE_TEST_SUITE_P(TrackingCameraLikeFrames, SweptTemplates,
+                         ::testing::Values(SmearCase{"SlowAndLongExposed", 8.0f, 1.0},
+                                           SmearCase{"Middling", 10.0f, 0.8},
+                                           SmearCase{"FastAndShortExposed", 14.0f, 0.6}),
+                         [](const ::testing::TestParamInfo<SmearCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(TrackingCameraLikeFrames, AlignsATornFrameOnThePartWithMoreOfTheCard) {
+    const Scene& scene = Scene::Get();
+    // 5 px a frame; the last frame's rows from a little above the card's middle down are those of
+    // the frame before (a torn frame: its rows of two moments).
+    Filmed filmed = Film(scene, 0, 13, 5.0f, 0.0, 1);
+    const size_t last = filmed.images.size() - 1;
+    const float top = std::min(filmed.truth[last][0].y, filmed.truth[last][1].y);
+    const float bottom = std::max(filmed.truth[last][2].y, filmed.truth[last][3].y);
+    const int tear = static_cast<int>(top + 0.4f * (bottom - top));
+    filmed.images[last - 1]
+        .rowRange(tear, kFrame.height)
+        .copyTo(filmed.images[last].rowRange(tear, kFrame.height));
+    // Most of the card shows it where it was a frame before.
+    filmed.truth[last] = filmed.truth[last - 1];
+    ImageTargetTracker::Settings whole;
+    whole.alignment.tornFrames = false;
+    const Tracked without = TrackFilmed(scene, filmed.images, filmed.truth, whole);
+    const Tracked with = TrackFilmed(scene, filmed.images, filmed.truth, {});
+    EXPECT_EQ(with.torn, 1);
+    EXPECT_LT(with.errors[last], 0.6);
+    EXPECT_GT(without.errors[last], 1.5) << "aligned whole, the card bends between its parts";
+    for (size_t f = 0; f < last; ++f) {
+        EXPECT_LT(with.errors[f], 0.6) << "frame " << f;
+    }
 }
 
 }  // namespace

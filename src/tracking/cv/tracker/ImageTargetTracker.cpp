@@ -69,11 +69,17 @@ bool ImageTargetTracker::Follow(Track& track, FramePyramid& frame,
     if (track.hasMotion) {
         predicted = track.motion * track.homography;
     }
+    const TemplateAligner::Previous previous{track.homography, track.exposure};
     const TemplateAligner::Result aligned =
-        _aligner.Align(frame, model, predicted, track.blur, track.level, hidden);
+        _aligner.Align(frame, model, predicted, track.blur, track.level, hidden, &previous);
     bool good = aligned.ok && aligned.similarity >= _settings.minTrackingSimilarity;
     if (good) {
         track.level = aligned.level;
+        if (aligned.exposure > 0.0) {
+            track.exposure = aligned.exposure;
+            ++report.motionBlurred;
+        }
+        report.torn += aligned.torn ? 1 : 0;
     }
     ::cv::Matx33d homography = aligned.homography;
 
@@ -114,10 +120,16 @@ bool ImageTargetTracker::Follow(Track& track, FramePyramid& frame,
     track.motion = homography * track.homography.inv();
     track.hasMotion = true;
     track.homography = homography;
-    // Now and then, see whether the frames have become sharper or softer (focus, motion).
+    // Now and then, see whether the frames have become sharper or softer (focus): not on a frame
+    // of a card that moved far since the last one (blurred along its motion), but on the next.
     if ((_frame + static_cast<int64_t>(track.target)) % BLUR_CHECK_INTERVAL == 0) {
+        track.blurCheckDue = true;
+    }
+    const bool moving = aligned.exposure > 0.0;
+    if (track.blurCheckDue && !moving) {
         track.blur = TemplateAligner::MatchBlur(frame, model, homography, track.blur - 1,
                                                 track.blur + 1, track.blur, track.level, hidden);
+        track.blurCheckDue = false;
     }
     return true;
 }
@@ -271,6 +283,7 @@ void ImageTargetTracker::Detect(FramePyramid& frame, double seconds, Report& rep
             TemplateAligner::MatchBlur(frame, *_targets[detection.target], detection.homography, 0,
                                        TargetModel::BLUR_STEPS - 1);
         track->hasMotion = false;
+        track->blurCheckDue = false;
         track->lost = false;
         for (OneEuroFilter& filter : track->filters) {
             filter = OneEuroFilter(_settings.smoothing);

@@ -23,11 +23,13 @@ namespace tracking::cv {
 // Per frame: every tracked target is aligned on its reference image (TemplateAligner: sparse
 // direct alignment on a few hundred reference pixels, coarse to fine, to sub-pixel accuracy,
 // which also keeps it from drifting), starting from where its motion in the last frame puts it;
-// the other tracked cards' outlines are left out, as they may lie on top of it. When part of the
-// card does not look like its reference (covered), the result is refined by Lucas-Kanade with a
-// RANSAC refit (HomographyRefiner). When the alignment does not hold (a sudden jerk), the card's
-// points are followed from the previous frame by pyramidal optical flow, the homography is
-// refitted from them and refined from there. A target whose alignment fails or whose picture no
+// the other tracked cards' outlines are left out, as they may lie on top of it; a card that moved
+// far is aligned again on templates swept along its motion (motion blur), and a torn frame on
+// the part of it that holds more of the card (TemplateAligner). When part of the card does not
+// look like its reference (covered), the result is refined by Lucas-Kanade with a RANSAC refit
+// (HomographyRefiner). When the alignment does not hold (a sudden jerk), the card's points are
+// followed from the previous frame by pyramidal optical flow, the homography is refitted from
+// them and refined from there. A target whose alignment fails or whose picture no
 // longer looks like the reference is lost. Lost and new targets are searched for by the
 // detector: in every frame while nothing is tracked, otherwise once every `redetectInterval`
 // frames, with the areas of tracked targets masked out. Poses come from the (optionally
@@ -60,6 +62,8 @@ public:
         bool detectionRan = false;
         int flowFallbacks = 0;       // targets that needed the optical flow from the last frame
         int coveredRefinements = 0;  // partly covered targets refined by Lucas-Kanade
+        int motionBlurred = 0;       // targets aligned with templates swept along their motion
+        int torn = 0;                // targets aligned on one part of a torn frame
         double detectMs = 0.0;
         double trackMs = 0.0;  // following and aligning the tracked targets
         double totalMs = 0.0;
@@ -90,8 +94,10 @@ private:
         ::cv::Matx33d homography;
         ::cv::Matx33d motion;  // frame-to-frame homography of the last step
         bool hasMotion = false;
-        int blur = 1;    // blur step of the templates it is aligned with
-        int level = -1;  // sparse level it was last aligned on (-1: none yet)
+        int blur = 1;               // blur step of the templates it is aligned with
+        int level = -1;             // sparse level it was last aligned on (-1: none yet)
+        double exposure = 0.0;      // share of a frame's time the camera exposes (0: not found yet)
+        bool blurCheckDue = false;  // the blur step is to be looked at on the next sharp frame
         std::array<OneEuroFilter, 8> filters;
         std::array<::cv::Point2f, 4> corners;
         std::optional<glm::mat4> pose;

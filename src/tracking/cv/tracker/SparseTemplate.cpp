@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 #include <opencv2/core/hal/intrin.hpp>
@@ -22,6 +23,14 @@ constexpr double STEP_DAMPING = 0.75;  // share of each Gauss-Newton step taken
 // agrees when it correlates at least this well.
 constexpr double MIN_CELL_DEVIATION = 10.0;
 constexpr double MIN_CELL_CORRELATION = 0.5;
+// Swept copies: points along a sample's path about this far apart (template pixels), at most
+// this many.
+constexpr float PATH_SPACING = 1.0f;
+constexpr int MAX_PATH_POINTS = 32;
+// Torn frames: the samples in view are summed in this many bands of frame rows; the parts on
+// either side of a split must each hold at least a sixth of them.
+constexpr int TEAR_BANDS = 32;
+constexpr int TEAR_LEAST_SHARE = 6;
 
 // Bilinear look-up; the caller keeps (x, y) inside [0, cols - 1) × [0, rows - 1).
 inline float Bilinear(const ::cv::Mat& image, float x, float y) {
@@ -53,41 +62,74 @@ inline double Dot(const float* a, const float* b, size_t n) {
 #endif
 }
 
+// Normalised cross-correlation from the sums Σa, Σb, Σa², Σb², Σab over `count` pairs; 0 when
+// either side is flat.
+double Ncc(const std::array<double, 5>& sum, double count) {
+    const double ma = sum[0] / count, mb = sum[1] / count;
+    const double va = sum[2] / count - ma * ma, vb = sum[3] / count - mb * mb;
+    if (va < 1e-6 || vb < 1e-6) {
+        return 0.0;
+    }
+    return (sum[4] / count - ma * mb) / std::sqrt(va * vb);
+}
+
+// The Cholesky factor L (H = L Lᵀ) of a symmetric positive definite 8×8 matrix of which the upper
+// triangle is filled, to solve H x = b for one or several b.
+class Cholesky {
+public:
+    bool Factor(const SparseTemplate::Hessian& h) {
+        for (size_t i = 0; i < 8; ++i) {
+            for (size_t j = 0; j <= i; ++j) {
+                double sum = h[j][i];
+                for (size_t k = 0; k < j; ++k) {
+                    sum -= _l[i][k] * _l[j][k];
+                }
+                if (i == j) {
+                    if (!(sum > 1e-12 * std::abs(h[i][i])) || !(sum > 0.0)) {
+                        return false;
+                    }
+                    _l[i][i] = std::sqrt(sum);
+                } else {
+                    _l[i][j] = sum / _l[j][j];
+                }
+            }
+        }
+        return true;
+    }
+    // L y = b.
+    void Forward(const std::array<double, 8>& b, std::array<double, 8>& y) const {
+        for (size_t i = 0; i < 8; ++i) {
+            double sum = b[i];
+            for (size_t k = 0; k < i; ++k) {
+                sum -= _l[i][k] * y[k];
+            }
+            y[i] = sum / _l[i][i];
+        }
+    }
+    void Solve(const std::array<double, 8>& b, std::array<double, 8>& x) const {
+        std::array<double, 8> y;
+        Forward(b, y);
+        for (size_t i = 8; i-- > 0;) {
+            double sum = y[i];
+            for (size_t k = i + 1; k < 8; ++k) {
+                sum -= _l[k][i] * x[k];
+            }
+            x[i] = sum / _l[i][i];
+        }
+    }
+
+private:
+    double _l[8][8] = {};
+};
+
 // Solves H x = b for a symmetric positive definite H of which the upper triangle is filled.
 bool SolveCholesky(const SparseTemplate::Hessian& h, const std::array<double, 8>& b,
                    std::array<double, 8>& x) {
-    double l[8][8] = {};
-    for (size_t i = 0; i < 8; ++i) {
-        for (size_t j = 0; j <= i; ++j) {
-            double sum = h[j][i];
-            for (size_t k = 0; k < j; ++k) {
-                sum -= l[i][k] * l[j][k];
-            }
-            if (i == j) {
-                if (!(sum > 1e-12 * std::abs(h[i][i])) || !(sum > 0.0)) {
-                    return false;
-                }
-                l[i][i] = std::sqrt(sum);
-            } else {
-                l[i][j] = sum / l[j][j];
-            }
-        }
+    Cholesky cholesky;
+    if (!cholesky.Factor(h)) {
+        return false;
     }
-    double y[8];
-    for (size_t i = 0; i < 8; ++i) {
-        double sum = b[i];
-        for (size_t k = 0; k < i; ++k) {
-            sum -= l[i][k] * y[k];
-        }
-        y[i] = sum / l[i][i];
-    }
-    for (size_t i = 8; i-- > 0;) {
-        double sum = y[i];
-        for (size_t k = i + 1; k < 8; ++k) {
-            sum -= l[k][i] * x[k];
-        }
-        x[i] = sum / l[i][i];
-    }
+    cholesky.Solve(b, x);
     return std::isfinite(x[0]) && std::isfinite(x[7]);
 }
 
@@ -174,8 +216,14 @@ SparseTemplate::SparseTemplate(const ::cv::Mat& image, double blur, int samples)
     // pixel).
     ::cv::Mat smooth;
     image.convertTo(smooth, CV_32F);
+    _blur = std::max(0.0, blur);
     if (blur > 0.0) {
         ::cv::GaussianBlur(smooth, smooth, ::cv::Size(), blur, blur, ::cv::BORDER_REPLICATE);
+        ::cv::Mat picture;
+        smooth.convertTo(picture, CV_8U);
+        _picture = std::make_shared<const ::cv::Mat>(std::move(picture));
+    } else {
+        _picture = std::make_shared<const ::cv::Mat>(image);
     }
     ::cv::Mat gx, gy;
     ::cv::Sobel(smooth, gx, CV_32F, 1, 0, 3, 1.0 / 8.0);
@@ -261,6 +309,13 @@ SparseTemplate::SparseTemplate(const ::cv::Mat& image, double blur, int samples)
         }
     }
 
+    _rows.resize(_count * 8);
+    for (size_t i = 0; i < _count; ++i) {
+        for (size_t p = 0; p < 8; ++p) {
+            _rows[i * 8 + p] = _steepest[p][i];
+        }
+    }
+
     // Σ J Jᵀ over all samples (upper triangle), the Hessian of a step in which every sample
     // counts fully.
     _hessian = {};
@@ -307,8 +362,13 @@ SparseTemplate::SparseTemplate(const ::cv::Mat& image, double blur, int samples)
 
 SparseTemplate::Outcome SparseTemplate::Align(const ::cv::Mat& frame, ::cv::Matx33d& levelToFrame,
                                               int iterations, double settled,
-                                              const std::vector<Outline>& hiddenOutlines) const {
+                                              const std::vector<Outline>& hiddenOutlines,
+                                              Workspace* work) const {
     Outcome outcome;
+    Workspace own;
+    Workspace& last = work != nullptr ? *work : own;
+    last.valid = false;
+    last.row.assign(_count, 0.0f);
     const size_t n = _count;
     if (n < static_cast<size_t>(MIN_USED) || frame.type() != CV_8UC1 || frame.cols < 2 ||
         frame.rows < 2) {
@@ -318,16 +378,28 @@ SparseTemplate::Outcome SparseTemplate::Align(const ::cv::Mat& frame, ::cv::Matx
     const ::cv::Matx33d denormalise(_extent, 0, _centre.x, 0, _extent, _centre.y, 0, 0, 1);
     ::cv::Matx33d g = levelToFrame * denormalise;
 
-    // Per-call scratch, padded like the sample arrays; samples out of view weigh 0.
+    // Scratch, padded like the sample arrays; samples out of view weigh 0.
     const size_t padded = _value.size();
-    std::vector<float> observed(n), residual(padded, 0.0f), weight(padded, 0.0f);
-    std::vector<float> lastWeight(n, 1.0f);  // of each sample in the last step (1 at first)
-    std::vector<float> magnitude, weightedResidual(padded, 0.0f);
-    std::vector<uint8_t> inside(n);
+    std::vector<float>& observed = last.observed;
+    std::vector<float>& residual = last.residual;
+    std::vector<float>& weight = last.weight;
+    std::vector<float>& lastWeight = last.lastWeight;  // of each sample in the last step
+    std::vector<float>& magnitude = last.magnitude;
+    std::vector<float>& weightedResidual = last.weightedResidual;
+    std::vector<uint8_t>& inside = last.inside;
+    std::vector<uint32_t>& light = last.light;  // samples weighing less than 1
+    std::array<std::vector<float>, 8>& compact = last.compact;
+    std::array<std::vector<float>, 8>& scaled = last.scaled;
+    observed.assign(n, 0.0f);
+    residual.assign(padded, 0.0f);
+    weight.assign(padded, 0.0f);
+    lastWeight.assign(n, 1.0f);  // 1 at first
+    magnitude.clear();
     magnitude.reserve(n);
-    std::vector<uint32_t> light;  // samples weighing less than 1
+    weightedResidual.assign(padded, 0.0f);
+    inside.assign(n, 0);
+    light.clear();
     light.reserve(n);
-    std::array<std::vector<float>, 8> compact, scaled;
     const float maxX = static_cast<float>(frame.cols - 1) - 1e-3f;
     const float maxY = static_cast<float>(frame.rows - 1) - 1e-3f;
     const Hidden hidden(hiddenOutlines);
@@ -353,6 +425,7 @@ SparseTemplate::Outcome SparseTemplate::Align(const ::cv::Mat& frame, ::cv::Matx
             }
             observed[i] = Bilinear(frame, x, y);
             inside[i] = 1;
+            last.row[i] = y;
             ++used;
         }
         outcome.used = static_cast<int>(used);
@@ -457,6 +530,11 @@ SparseTemplate::Outcome SparseTemplate::Align(const ::cv::Mat& frame, ::cv::Matx
                 h[p][q] += Dot(scaled[p].data(), compact[q].data(), m);
             }
         }
+        last.hessian = h;
+        last.gradient = b;
+        last.energy = Dot(weightedResidual.data(), residual.data(), padded);
+        last.used = used;
+        last.valid = true;
         std::array<double, 8> step;
         if (!SolveCholesky(h, b, step)) {
             return outcome;
@@ -540,14 +618,6 @@ SparseTemplate::Correlation SparseTemplate::Correlate(
             ++counts[cell];
         }
     }
-    auto ncc = [](const std::array<double, 5>& sum, double count) {
-        const double ma = sum[0] / count, mb = sum[1] / count;
-        const double va = sum[2] / count - ma * ma, vb = sum[3] / count - mb * mb;
-        if (va < 1e-6 || vb < 1e-6) {
-            return 0.0;
-        }
-        return (sum[4] / count - ma * mb) / std::sqrt(va * vb);
-    };
     std::array<double, 5> all{};
     int count = 0, textured = 0, agreeing = 0;
     for (size_t cell = 0; cell < CELLS; ++cell) {
@@ -558,15 +628,363 @@ SparseTemplate::Correlation SparseTemplate::Correlate(
         // A cell counts when it is textured and mostly in view.
         if (_cellTextured[cell] && counts[cell] * 2 >= totals[cell] && counts[cell] >= 8) {
             ++textured;
-            agreeing += ncc(sums[cell], counts[cell]) >= MIN_CELL_CORRELATION;
+            agreeing += Ncc(sums[cell], counts[cell]) >= MIN_CELL_CORRELATION;
         }
     }
     if (static_cast<size_t>(count) * 4 < _checkValues.size()) {
         return correlation;
     }
-    correlation.whole = ncc(all, count);
+    correlation.whole = Ncc(all, count);
     correlation.agreeing = textured > 0 ? static_cast<double>(agreeing) / textured : 0.0;
     return correlation;
+}
+
+std::array<::cv::Point2d, 4> SparseTemplate::CornerPixels() const {
+    std::array<::cv::Point2d, 4> corners;
+    for (size_t i = 0; i < 4; ++i) {
+        corners[i] = _corners[i] * _extent + _centre;
+    }
+    return corners;
+}
+
+// [SECTION] motion blur
+
+namespace {
+
+// Bilinear look-up clamped to the picture (a path may leave it).
+inline float BilinearClamped(const ::cv::Mat& image, float x, float y) {
+    x = std::clamp(x, 0.0f, static_cast<float>(image.cols) - 1.001f);
+    y = std::clamp(y, 0.0f, static_cast<float>(image.rows) - 1.001f);
+    return Bilinear(image, x, y);
+}
+
+// Mean of the picture along p - d/2 … p + d/2 at `points` points.
+inline float PathMean(const ::cv::Mat& picture, float px, float py, float dx, float dy,
+                      int points) {
+    float sum = 0.0f;
+    const float step = 1.0f / static_cast<float>(points - 1);
+    for (int j = 0; j < points; ++j) {
+        const float t = static_cast<float>(j) * step - 0.5f;
+        sum += BilinearClamped(picture, px + t * dx, py + t * dy);
+    }
+    return sum / static_cast<float>(points);
+}
+
+inline int PathPoints(float length) {
+    return std::clamp(static_cast<int>(std::ceil(length / PATH_SPACING)) + 1, 2, MAX_PATH_POINTS);
+}
+
+}  // namespace
+
+bool SparseTemplate::Path(size_t i, const ::cv::Matx33f& sweep, float& px, float& py, float& dx,
+                          float& dy) const {
+    const float extent = static_cast<float>(_extent);
+    px = _u[i] * extent + static_cast<float>(_centre.x);
+    py = _v[i] * extent + static_cast<float>(_centre.y);
+    const float w = sweep(2, 0) * px + sweep(2, 1) * py + sweep(2, 2);
+    dx = (sweep(0, 0) * px + sweep(0, 1) * py + sweep(0, 2)) / w - px;
+    dy = (sweep(1, 0) * px + sweep(1, 1) * py + sweep(1, 2)) / w - py;
+    // Within the picture, with a pixel and the template's blur to spare at either end: beyond
+    // it lies what the card lies on, which the picture does not show.
+    const float spare = 1.0f + 2.0f * static_cast<float>(_blur);
+    const float reachX = 0.5f * std::abs(dx) + spare, reachY = 0.5f * std::abs(dy) + spare;
+    return _picture && px - reachX >= 0.0f && py - reachY >= 0.0f &&
+           px + reachX <= static_cast<float>(_picture->cols - 1) &&
+           py + reachY <= static_cast<float>(_picture->rows - 1);
+}
+
+void SparseTemplate::SweptValues(const ::cv::Matx33d& sweep, const ::cv::Matx33d& reach,
+                                 std::vector<float>& values, size_t step) const {
+    values.assign(_value.size(), std::numeric_limits<float>::quiet_NaN());
+    const ::cv::Matx33f m(sweep), bounds(reach);
+    for (size_t i = 0; i < _count; i += std::max<size_t>(1, step)) {
+        float px, py, dx, dy;
+        if (Path(i, bounds, px, py, dx, dy) && Path(i, m, px, py, dx, dy)) {
+            values[i] = PathMean(*_picture, px, py, dx, dy, PathPoints(std::hypot(dx, dy)));
+        }
+    }
+}
+
+void SparseTemplate::Swept(const ::cv::Matx33d& sweep, SparseTemplate& out) const {
+    out._extent = _extent;
+    out._centre = _centre;
+    out._corners = _corners;
+    out._blur = _blur;
+    out._picture.reset();
+    out._checkValues.clear();
+    out._checkCell.clear();
+    out._cellTextured.clear();
+    out._checkCols = out._checkRows = 0;
+    out._u.clear();
+    out._v.clear();
+    out._value.clear();
+    out._rows.clear();
+    for (std::vector<float>& column : out._steepest) {
+        column.clear();
+    }
+    const ::cv::Matx33f m(sweep);
+    const float extent = static_cast<float>(_extent);
+    for (size_t i = 0; i < _count; ++i) {
+        float px, py, dx, dy;
+        if (!Path(i, m, px, py, dx, dy)) {
+            continue;  // its path leaves the picture
+        }
+        const ::cv::Mat& picture = *_picture;
+        const float length = std::hypot(dx, dy);
+        const int points = PathPoints(length);
+        // Directions along the path and across it (any pair when it has no length).
+        const float ax = length > 1e-3f ? dx / length : 1.0f;
+        const float ay = length > 1e-3f ? dy / length : 0.0f;
+        const float value = PathMean(picture, px, py, dx, dy, points);
+        // Across the path: the mean of the paths one pixel to either side. Along it: the path's
+        // mean changes by the picture's difference between its ends over its length (exact for
+        // a path blur), or, for a short path, like across.
+        const float across = 0.5f * (PathMean(picture, px - ay, py + ax, dx, dy, points) -
+                                     PathMean(picture, px + ay, py - ax, dx, dy, points));
+        float along;
+        if (length >= 2.0f) {
+            along = (BilinearClamped(picture, px + 0.5f * dx, py + 0.5f * dy) -
+                     BilinearClamped(picture, px - 0.5f * dx, py - 0.5f * dy)) /
+                    length;
+        } else {
+            along = 0.5f * (PathMean(picture, px + ax, py + ay, dx, dy, points) -
+                            PathMean(picture, px - ax, py - ay, dx, dy, points));
+        }
+        // The across direction is (-ay, ax); gradient in normalised units.
+        const float gu = (along * ax - across * ay) * extent;
+        const float gv = (along * ay + across * ax) * extent;
+        const float u = _u[i], v = _v[i];
+        const float radial = gu * u + gv * v;
+        const float steepest[8] = {gu * u, gu * v, gu,          gv * u,
+                                   gv * v, gv,     -u * radial, -v * radial};
+        out._u.push_back(u);
+        out._v.push_back(v);
+        out._value.push_back(value);
+        for (size_t p = 0; p < 8; ++p) {
+            out._steepest[p].push_back(steepest[p]);
+            out._rows.push_back(steepest[p]);
+        }
+    }
+    out._count = out._value.size();
+    while (out._value.size() % 4 != 0) {
+        out._u.push_back(0.0f);
+        out._v.push_back(0.0f);
+        out._value.push_back(0.0f);
+        for (std::vector<float>& column : out._steepest) {
+            column.push_back(0.0f);
+        }
+    }
+    out._hessian = {};
+    for (size_t p = 0; p < 8; ++p) {
+        for (size_t q = p; q < 8; ++q) {
+            out._hessian[p][q] =
+                Dot(out._steepest[p].data(), out._steepest[q].data(), out._value.size());
+        }
+    }
+}
+
+double SparseTemplate::SampleCorrelation(const ::cv::Mat& frame, const ::cv::Matx33d& levelToFrame,
+                                         const std::vector<float>* values,
+                                         const std::vector<Outline>& hiddenOutlines,
+                                         size_t step) const {
+    if (_count == 0 || frame.type() != CV_8UC1 || frame.cols < 2 || frame.rows < 2) {
+        return 0.0;
+    }
+    const std::vector<float>& a = values != nullptr ? *values : _value;
+    const ::cv::Matx33d denormalise(_extent, 0, _centre.x, 0, _extent, _centre.y, 0, 0, 1);
+    const ::cv::Matx33f g(levelToFrame * denormalise);
+    const float maxX = static_cast<float>(frame.cols - 1) - 1e-3f;
+    const float maxY = static_cast<float>(frame.rows - 1) - 1e-3f;
+    const Hidden hidden(hiddenOutlines);
+    std::array<double, 5> sum{};
+    int count = 0;
+    for (size_t i = 0; i < _count; i += std::max<size_t>(1, step)) {
+        const float u = _u[i], v = _v[i];
+        const float w = g(2, 0) * u + g(2, 1) * v + g(2, 2);
+        if (!(w > 1e-6f)) {
+            continue;
+        }
+        const float x = (g(0, 0) * u + g(0, 1) * v + g(0, 2)) / w;
+        const float y = (g(1, 0) * u + g(1, 1) * v + g(1, 2)) / w;
+        if (!(x >= 0.0f && y >= 0.0f && x < maxX && y < maxY) ||
+            (!hidden.Empty() && hidden.Contains(x, y))) {
+            continue;
+        }
+        const double t = a[i];
+        if (!(t == t)) {
+            continue;  // no value (a path that leaves the picture)
+        }
+        const double o = Bilinear(frame, x, y);
+        sum[0] += t;
+        sum[1] += o;
+        sum[2] += t * t;
+        sum[3] += o * o;
+        sum[4] += t * o;
+        ++count;
+    }
+    return count < MIN_USED ? 0.0 : Ncc(sum, count);
+}
+
+// [SECTION] torn frames
+
+SparseTemplate::Tear SparseTemplate::FindTear(const Workspace& last,
+                                              const ::cv::Matx33d& levelToFrame) const {
+    Tear tear;
+    const size_t n = _count;
+    if (!last.valid || last.residual.size() < n || last.weight.size() < n || last.row.size() < n) {
+        return tear;
+    }
+    const size_t seen = last.used;
+    const double energy = last.energy;
+    if (seen < static_cast<size_t>(2 * MIN_USED) || !(energy > 0.0)) {
+        return tear;
+    }
+    // The bands span the card's rows in the frame.
+    const ::cv::Matx33d denormalise(_extent, 0, _centre.x, 0, _extent, _centre.y, 0, 0, 1);
+    const ::cv::Matx33d g = levelToFrame * denormalise;
+    float top = 0.0f, bottom = 0.0f;
+    for (size_t i = 0; i < 4; ++i) {
+        const float y = static_cast<float>(Apply(g, _corners[i]).y);
+        top = i == 0 ? y : std::min(top, y);
+        bottom = i == 0 ? y : std::max(bottom, y);
+    }
+    // With A = L Lᵀ, the split's terms Cᵀ A⁻¹ C and Cᵀ A⁻¹ b are (L⁻¹ C)ᵀ (L⁻¹ C) and
+    // (L⁻¹ C)ᵀ (L⁻¹ b), and L⁻¹ C sums over the bands like C.
+    Cholesky cholesky;
+    if (!cholesky.Factor(last.hessian)) {
+        return tear;
+    }
+    std::array<double, 8> z;
+    cholesky.Forward(last.gradient, z);
+
+    // Per band of rows, the columns of a shift of the samples in it (those of the translation):
+    // against the homography's parameters (C, kept as L⁻¹ C), against itself (D) and against
+    // the residual (e).
+    struct Band {
+        std::array<std::array<double, 8>, 2> c{};
+        ::cv::Matx22d d = ::cv::Matx22d::zeros();
+        ::cv::Vec2d e{0.0, 0.0};
+        size_t samples = 0;
+    };
+    std::array<Band, TEAR_BANDS> bands;
+    const float bandHeight = std::max(1e-3f, (bottom - top) / TEAR_BANDS);
+    const float perBand = 1.0f / bandHeight;
+    // Each band's sums in single precision (a band holds a few dozen samples at most).
+    struct Sums {
+        alignas(16) float cx[8] = {};
+        alignas(16) float cy[8] = {};
+        float ex = 0.0f, ey = 0.0f;
+    };
+    std::array<Sums, TEAR_BANDS> sums{};
+    for (size_t i = 0; i < n; ++i) {
+        const float w = last.weight[i];
+        if (!(w > 0.0f)) {
+            continue;
+        }
+        const float y = last.row[i];
+        const size_t k = static_cast<size_t>(
+            std::clamp(static_cast<int>((y - top) * perBand), 0, TEAR_BANDS - 1));
+        Band& band = bands[k];
+        Sums& sum = sums[k];
+        const float* rowOf = &_rows[i * 8];
+        const float tx = w * rowOf[2], ty = w * rowOf[5];
+#if CV_SIMD128
+        const ::cv::v_float32x4 low = ::cv::v_load(rowOf), high = ::cv::v_load(rowOf + 4);
+        const ::cv::v_float32x4 vx = ::cv::v_setall_f32(tx), vy = ::cv::v_setall_f32(ty);
+        ::cv::v_store_aligned(sum.cx, ::cv::v_muladd(low, vx, ::cv::v_load_aligned(sum.cx)));
+        ::cv::v_store_aligned(sum.cx + 4,
+                              ::cv::v_muladd(high, vx, ::cv::v_load_aligned(sum.cx + 4)));
+        ::cv::v_store_aligned(sum.cy, ::cv::v_muladd(low, vy, ::cv::v_load_aligned(sum.cy)));
+        ::cv::v_store_aligned(sum.cy + 4,
+                              ::cv::v_muladd(high, vy, ::cv::v_load_aligned(sum.cy + 4)));
+#else
+        for (size_t p = 0; p < 8; ++p) {
+            sum.cx[p] += rowOf[p] * tx;
+            sum.cy[p] += rowOf[p] * ty;
+        }
+#endif
+        sum.ex += tx * last.residual[i];
+        sum.ey += ty * last.residual[i];
+        ++band.samples;
+    }
+    for (size_t k = 0; k < bands.size(); ++k) {
+        for (size_t p = 0; p < 8; ++p) {
+            bands[k].c[0][p] = sums[k].cx[p];
+            bands[k].c[1][p] = sums[k].cy[p];
+        }
+        bands[k].e = {sums[k].ex, sums[k].ey};
+    }
+    for (Band& band : bands) {
+        // The shift's columns are among the homography's: D is part of C.
+        band.d = {band.c[0][2], band.c[1][2], band.c[0][5], band.c[1][5]};
+        for (std::array<double, 8>& column : band.c) {
+            std::array<double, 8> solved;
+            cholesky.Forward(column, solved);
+            column = solved;
+        }
+    }
+
+    // Each split between bands: what a shift of the part above adds to the homography (the
+    // Schur complement of A), kept where it explains most.
+    const size_t least = seen / TEAR_LEAST_SHARE;
+    Band above;
+    double best = 0.0;
+    ::cv::Vec2d bestShift(0.0, 0.0);
+    for (size_t k = 0; k + 1 < bands.size(); ++k) {
+        if (bands[k].samples == 0) {
+            continue;
+        }
+        for (size_t column = 0; column < 2; ++column) {
+            for (size_t p = 0; p < 8; ++p) {
+                above.c[column][p] += bands[k].c[column][p];
+            }
+        }
+        above.d += bands[k].d;
+        above.e += bands[k].e;
+        above.samples += bands[k].samples;
+        if (above.samples < least || seen - above.samples < least) {
+            continue;
+        }
+        ::cv::Matx22d schur = above.d;
+        ::cv::Vec2d f = above.e;
+        for (size_t p = 0; p < 8; ++p) {
+            schur(0, 0) -= above.c[0][p] * above.c[0][p];
+            schur(0, 1) -= above.c[0][p] * above.c[1][p];
+            schur(1, 1) -= above.c[1][p] * above.c[1][p];
+            f[0] -= above.c[0][p] * z[p];
+            f[1] -= above.c[1][p] * z[p];
+        }
+        schur(1, 0) = schur(0, 1);
+        const double det = schur(0, 0) * schur(1, 1) - schur(0, 1) * schur(1, 0);
+        // Only a shift that the homography cannot nearly make by itself says anything.
+        if (!(det > 0.05 * schur(0, 0) * schur(1, 1)) || !(schur(0, 0) > 0.02 * above.d(0, 0)) ||
+            !(schur(1, 1) > 0.02 * above.d(1, 1))) {
+            continue;
+        }
+        const ::cv::Vec2d shift((schur(1, 1) * f[0] - schur(0, 1) * f[1]) / det,
+                                (schur(0, 0) * f[1] - schur(1, 0) * f[0]) / det);
+        const double explained = shift.dot(f);
+        if (explained > best) {
+            best = explained;
+            bestShift = shift;
+            tear.row = top + static_cast<double>(k + 1) * bandHeight;
+            tear.above = static_cast<double>(above.samples) / static_cast<double>(seen);
+        }
+    }
+    if (!(best > 0.0)) {
+        return tear;
+    }
+    // Normalised template units to frame pixels at the template's centre.
+    const double w0 = g(2, 2);
+    const double j00 = (g(0, 0) - g(2, 0) * g(0, 2) / w0) / w0;
+    const double j01 = (g(0, 1) - g(2, 1) * g(0, 2) / w0) / w0;
+    const double j10 = (g(1, 0) - g(2, 0) * g(1, 2) / w0) / w0;
+    const double j11 = (g(1, 1) - g(2, 1) * g(1, 2) / w0) / w0;
+    tear.found = true;
+    tear.shift = std::hypot(j00 * bestShift[0] + j01 * bestShift[1],
+                            j10 * bestShift[0] + j11 * bestShift[1]);
+    tear.gain = best / energy;
+    return tear;
 }
 
 }  // namespace tracking::cv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -14,6 +15,11 @@ namespace tracking::cv {
 //
 // Aligning costs a bilinear look-up and an 8×8 update per sample and iteration; nothing of the
 // frame is warped or differentiated.
+//
+// Two things real cameras do are handled on the samples too: a card that moves while the picture
+// is exposed is blurred along its path (`Swept` makes a copy of the template blurred so), and a
+// torn frame (rows above some row taken at another moment than those below) shows the card's
+// upper part shifted against its lower part (`FindTear`).
 class SparseTemplate {
 public:
     static constexpr int SAMPLES = 300;
@@ -41,8 +47,12 @@ public:
     // Gauss-Newton steps, at most `iterations`, stopping once a step moves the corners less than
     // `settled` frame pixels. Brightness and contrast differences are taken out on the way.
     // Samples that fall inside one of the `hidden` outlines are left out.
+    // `work`, when given, holds the buffers (kept from call to call) and is left with what the
+    // last step saw (for FindTear).
+    struct Workspace;
     Outcome Align(const ::cv::Mat& frame, ::cv::Matx33d& levelToFrame, int iterations,
-                  double settled, const std::vector<Outline>& hidden = {}) const;
+                  double settled, const std::vector<Outline>& hidden = {},
+                  Workspace* work = nullptr) const;
 
     // How the template's check grid compares with the frame under `levelToFrame`, leaving out
     // what falls inside the `hidden` outlines.
@@ -58,9 +68,71 @@ public:
     Correlation Correlate(const ::cv::Mat& frame, const ::cv::Matx33d& levelToFrame,
                           const std::vector<Outline>& hidden = {}) const;
 
+    // [SECTION] motion blur
+    // `sweep` maps each template pixel p from where it is in the middle of the exposure to where
+    // it is at its end (template pixels); over the exposure it goes from p - d/2 to p + d/2, with
+    // d = sweep(p) - p.
+    //
+    // The samples' values as a picture so blurred shows them (averaged along each one's path),
+    // of every `step`-th sample whose path under `reach` (a sweep at least as long) stays in
+    // the picture; the others are NaN (what the card lies on is not known). Values under
+    // several sweeps with the same `reach` are of the same samples, to be compared.
+    void SweptValues(const ::cv::Matx33d& sweep, const ::cv::Matx33d& reach,
+                     std::vector<float>& values, size_t step = 1) const;
+    // The template as a picture so blurred shows it: values, gradients and Hessian of the samples
+    // along their paths, into `out` (whose buffers are reused), without the samples whose path
+    // leaves the picture. The copy aligns like this template but has no check grid: compare
+    // with `Correlate` of this one.
+    void Swept(const ::cv::Matx33d& sweep, SparseTemplate& out) const;
+    // Normalised cross-correlation of the samples' values (`values`, as SweptValues gives them,
+    // or the template's own when null) with the frame under `levelToFrame`, over every `step`-th
+    // sample, leaving out what the `hidden` outlines cover; 0 with fewer than a few dozen
+    // samples in view.
+    double SampleCorrelation(const ::cv::Mat& frame, const ::cv::Matx33d& levelToFrame,
+                             const std::vector<float>* values,
+                             const std::vector<Outline>& hidden = {}, size_t step = 1) const;
+
+    // [SECTION] torn frames
+    // The buffers an alignment works in, and what its last step saw: per sample its residual
+    // (template grey levels), robust weight (0: out of view) and frame row, and the step's
+    // normal equations (the sample arrays may be longer than the samples).
+    struct Workspace {
+        bool valid = false;  // the last step's part is of the last alignment
+        std::vector<float> residual, weight, row;
+        Hessian hessian{};  // upper triangle
+        std::array<double, 8> gradient{};
+        double energy = 0.0;  // Σ weight · residual²
+        size_t used = 0;      // samples in view
+        // Scratch.
+        std::vector<float> observed, lastWeight, magnitude, weightedResidual;
+        std::vector<uint8_t> inside;
+        std::vector<uint32_t> light;
+        std::array<std::vector<float>, 8> compact, scaled;
+    };
+    // Looks, in what the last step of an alignment saw, for the frame row at which a shift of
+    // the samples above it explains most of what the homography leaves unexplained (to first
+    // order: the shift of one part that the homography cannot make by bending). A frame of two
+    // moments gives a clear row and a large share explained; a whole picture a few per cent.
+    // `levelToFrame` (the alignment's result) converts the shift to frame pixels.
+    struct Tear {
+        bool found = false;
+        double row = 0.0;    // frame row between the two parts
+        double shift = 0.0;  // of the upper part against the lower one, frame pixels
+        double gain = 0.0;   // share of the samples' robust residual that the shift explains
+        double above = 0.0;  // share of the samples in view above `row`
+    };
+    Tear FindTear(const Workspace& last, const ::cv::Matx33d& levelToFrame) const;
+
     size_t Samples() const { return _count; }
+    // The template's corners in its own pixels: top-left, top-right, bottom-right, bottom-left.
+    std::array<::cv::Point2d, 4> CornerPixels() const;
 
 private:
+    // Sample i's position in the template's pixels and its path under `sweep`; false when the
+    // path leaves the picture.
+    bool Path(size_t i, const ::cv::Matx33f& sweep, float& px, float& py, float& dx,
+              float& dy) const;
+
     double _extent = 1.0;   // template pixels per normalised unit
     ::cv::Point2d _centre;  // template pixel at the normalised origin
     // The samples, one array per quantity: normalised template coordinates, grey value, and the
@@ -69,13 +141,17 @@ private:
     size_t _count = 0;
     std::vector<float> _u, _v, _value;
     std::array<std::vector<float>, 8> _steepest;
-    Hessian _hessian{};  // Σ J Jᵀ over all samples
+    std::vector<float> _rows;  // the same rows sample by sample (8 a sample), for FindTear
+    Hessian _hessian{};        // Σ J Jᵀ over all samples
     // The check grid: template pixel (start + col · stride, start + row · stride), row by row.
     int _checkStride = 1, _checkStart = 0, _checkCols = 0, _checkRows = 0;
     std::vector<float> _checkValues;
     std::vector<uint8_t> _checkCell;          // cell of each grid point
     std::vector<uint8_t> _cellTextured;       // per cell: enough contrast to be compared alone
     std::array<::cv::Point2d, 4> _corners{};  // of the template, normalised
+    // The level's picture at the template's blur, 8-bit, for swept copies (shared with them).
+    std::shared_ptr<const ::cv::Mat> _picture;
+    double _blur = 0.0;  // Gaussian sigma of _picture, pixels
 };
 
 }  // namespace tracking::cv

@@ -30,6 +30,16 @@ double ScaleOf(const TargetModel& model, const ::cv::Matx33d& homography) {
         homography, ::cv::Point2f(reference.width * 0.5f, reference.height * 0.5f));
 }
 
+// The sweep of a template (SparseTemplate::Swept) under `levelToFrame` when the frame moves by
+// `motion` (frame pixels, over a frame's time) and the camera exposes for `exposure` of a frame.
+::cv::Matx33d SweepOf(const ::cv::Matx33d& motion, const ::cv::Matx33d& levelToFrame,
+                      double exposure) {
+    ::cv::Matx33d inTemplate = levelToFrame.inv() * motion * levelToFrame;
+    inTemplate *= 1.0 / inTemplate(2, 2);
+    const ::cv::Matx33d eye = ::cv::Matx33d::eye();
+    return eye + exposure * (inTemplate - eye);
+}
+
 }  // namespace
 
 size_t TemplateAligner::LevelFor(const TargetModel& model, double framePixels, int current) {
@@ -54,9 +64,10 @@ size_t TemplateAligner::LevelFor(const TargetModel& model, double framePixels, i
     return chosen;
 }
 
-TemplateAligner::Result TemplateAligner::Align(FramePyramid& frame, const TargetModel& model,
-                                               const ::cv::Matx33d& start, int blur, int level,
-                                               const Outlines& hidden) const {
+TemplateAligner::Result TemplateAligner::AlignLevels(FramePyramid& frame, const TargetModel& model,
+                                                     const ::cv::Matx33d& start, int blur,
+                                                     int level, const Outlines& hidden,
+                                                     const Previous* previous, Fine& fine) const {
     Result result;
     result.homography = start;
     if (model.SparseLevels().empty() || frame.Size().area() == 0) {
@@ -70,8 +81,7 @@ TemplateAligner::Result TemplateAligner::Align(FramePyramid& frame, const Target
     const ::cv::Size reference = model.ReferenceSize();
     const double shortSide = std::min(reference.width, reference.height);
     ::cv::Matx33d h = start;
-    const SparseTemplate* fine = nullptr;
-    ::cv::Matx33d fineFromReference;
+    fine = {};
     Outlines hiddenHere;
     for (int k = std::clamp(_settings.coarsestLevel, 0, FramePyramid::MAX_LEVELS - 1); k >= 0;
          --k) {
@@ -93,7 +103,7 @@ TemplateAligner::Result TemplateAligner::Align(FramePyramid& frame, const Target
         const SparseTemplate::Outcome outcome = sparse.Align(
             frame.Level(k), levelToFrame,
             k > 0 ? _settings.coarseIterations : _settings.fineIterations,
-            (k > 0 ? _settings.coarseSettled : _settings.settled) * factor, hiddenHere);
+            (k > 0 ? _settings.coarseSettled : _settings.settled) * factor, hiddenHere, &_work);
         result.iterations += outcome.iterations;
         if (!outcome.ok) {
             if (k > 0) {
@@ -105,18 +115,159 @@ TemplateAligner::Result TemplateAligner::Align(FramePyramid& frame, const Target
         result.correction = outcome.correction / factor;
         if (k == 0) {
             result.used = outcome.used;
-            fine = &sparse;
-            fineFromReference = sparseLevel.fromReference;
+            fine = {&sparse, sparseLevel.fromReference};
             result.level = static_cast<int>(index);
         }
     }
     result.homography = h;
+    const SparseTemplate& plain = *fine.sparse;
+    if (previous != nullptr && _settings.motionBlur) {
+        Sweep(frame.Level(0), *previous, hidden, fine, result);
+    }
     const SparseTemplate::Correlation correlation =
-        fine->Correlate(frame.Level(0), h * fineFromReference.inv(), hidden);
+        plain.Correlate(frame.Level(0), result.homography * fine.fromReference.inv(), hidden);
     result.similarity = correlation.whole;
     result.agreeing = correlation.agreeing;
     result.ok = result.correction <= _settings.maxCorrection;
     return result;
+}
+
+TemplateAligner::Result TemplateAligner::Align(FramePyramid& frame, const TargetModel& model,
+                                               const ::cv::Matx33d& start, int blur, int level,
+                                               const Outlines& hidden,
+                                               const Previous* previous) const {
+    Fine fine;
+    Result result = AlignLevels(frame, model, start, blur, level, hidden, previous, fine);
+    if (previous == nullptr || !_settings.tornFrames || fine.sparse == nullptr ||
+        HomographyRefiner::CornerDistance(result.homography, previous->homography, model) <
+            _settings.tearMotion) {
+        return result;
+    }
+    // A torn frame: aligned again on the part with more of the card, the other rows left out.
+    const SparseTemplate::Tear tear =
+        fine.sparse->FindTear(_work, result.homography * fine.fromReference.inv());
+    if (!tear.found || tear.gain < _settings.tearGain || tear.shift < _settings.tearShift) {
+        return result;
+    }
+    constexpr float FAR = 1e5f;
+    const float row = static_cast<float>(tear.row);
+    const float from = tear.above < 0.5 ? -FAR : row, to = tear.above < 0.5 ? row : FAR;
+    Outlines part = hidden;
+    part.push_back({::cv::Point2f(-FAR, from), ::cv::Point2f(FAR, from), ::cv::Point2f(FAR, to),
+                    ::cv::Point2f(-FAR, to)});
+    Result again = AlignLevels(frame, model, result.homography, blur, level, part, previous, fine);
+    if (!again.ok) {
+        return result;
+    }
+    again.torn = true;
+    again.iterations += result.iterations;
+    return again;
+}
+
+void TemplateAligner::Sweep(const ::cv::Mat& frame, const Previous& previous,
+                            const Outlines& hidden, Fine& fine, Result& result) const {
+    const ::cv::Matx33d& h = result.homography;
+    const ::cv::Matx33d levelToFrame = h * fine.fromReference.inv();
+    // The card's motion since the last frame, in the template's pixels: where each of them was
+    // then to where it is now.
+    ::cv::Matx33d motion = h * previous.homography.inv();
+    motion *= 1.0 / motion(2, 2);
+    double moved = 0.0;
+    for (const ::cv::Point2d& corner : fine.sparse->CornerPixels()) {
+        const ::cv::Point2f now = Project(levelToFrame, ::cv::Point2f(corner));
+        const ::cv::Point2f then = Project(motion.inv(), now);
+        moved = std::max(moved, static_cast<double>(std::hypot(now.x - then.x, now.y - then.y)));
+    }
+    result.moved = moved;
+    if (moved < _settings.sweptMotion) {
+        return;
+    }
+    // Over the exposure the card moves along a share of that motion, centred on where it is.
+    auto sweep = [&](double exposure) { return SweepOf(motion, levelToFrame, exposure); };
+    const ::cv::Matx33d eye = ::cv::Matx33d::eye();
+    const SparseTemplate& plain = *fine.sparse;
+    // Judged on every other sample: the fits differ clearly where it matters.
+    constexpr size_t STEP = 2;
+    // All on the same samples: those whose path stays on the card at the longest exposure.
+    const ::cv::Matx33d reach = sweep(EXPOSURES.back());
+    plain.SweptValues(eye, reach, _values, STEP);
+    const double plainFit = plain.SampleCorrelation(frame, levelToFrame, &_values, hidden, STEP);
+    auto fit = [&](double exposure) {
+        plain.SweptValues(sweep(exposure), reach, _values, STEP);
+        return plain.SampleCorrelation(frame, levelToFrame, &_values, hidden, STEP);
+    };
+    auto clearlyBetter = [&](double value) {
+        return value > plainFit && 1.0 - value <= _settings.sweptMisfit * (1.0 - plainFit);
+    };
+    // The share that fits best: the fit along the shares has one peak, so walk uphill from the
+    // share nearest the one found before (the camera's exposure changes seldom), else from the
+    // middle one, then place the peak between the neighbours by a parabola.
+    const int count = static_cast<int>(EXPOSURES.size());
+    std::array<double, EXPOSURES.size()> fits;
+    fits.fill(std::nan(""));
+    auto fitAt = [&](int i) {
+        double& value = fits[static_cast<size_t>(i)];
+        if (std::isnan(value)) {
+            value = fit(EXPOSURES[static_cast<size_t>(i)]);
+        }
+        return value;
+    };
+    int from = count / 2;
+    if (previous.exposure > 0.0) {
+        for (int i = 0; i < count; ++i) {
+            if (std::abs(EXPOSURES[static_cast<size_t>(i)] - previous.exposure) <
+                std::abs(EXPOSURES[static_cast<size_t>(from)] - previous.exposure)) {
+                from = i;
+            }
+        }
+    }
+    int at = from;
+    for (const int direction : {1, -1}) {
+        for (int next = at + direction; next >= 0 && next < count; next += direction) {
+            if (!(fitAt(next) > fitAt(at))) {
+                break;
+            }
+            at = next;
+        }
+        if (at != from) {
+            break;  // went up this way: the other way is down
+        }
+    }
+    const double best = fitAt(at);
+    if (!clearlyBetter(best)) {
+        return;
+    }
+    double exposure = EXPOSURES[static_cast<size_t>(at)];
+    if (at > 0 && at + 1 < count) {
+        const double x0 = EXPOSURES[static_cast<size_t>(at - 1)], x1 = exposure,
+                     x2 = EXPOSURES[static_cast<size_t>(at + 1)];
+        const double f0 = fitAt(at - 1), f1 = best, f2 = fitAt(at + 1);
+        const double below = (x1 - x0) * (f1 - f2) - (x1 - x2) * (f1 - f0);
+        if (below != 0.0) {
+            const double peak =
+                x1 - 0.5 * ((x1 - x0) * (x1 - x0) * (f1 - f2) - (x1 - x2) * (x1 - x2) * (f1 - f0)) /
+                         below;
+            exposure = std::clamp(peak, x0, x2);
+        }
+    }
+    // A smear shorter than this is within the templates' own blur: what fits better then is
+    // noise smoothed away, not the motion.
+    if (exposure * moved < _settings.sweptSmear) {
+        return;
+    }
+    plain.Swept(sweep(exposure), _swept);
+    ::cv::Matx33d refined = levelToFrame;
+    const SparseTemplate::Outcome outcome =
+        _swept.Align(frame, refined, _settings.fineIterations, _settings.settled, hidden, &_work);
+    result.iterations += outcome.iterations;
+    if (!outcome.ok) {
+        _work.valid = false;  // of neither the plain result nor this one
+        return;
+    }
+    result.homography = refined * fine.fromReference;
+    result.correction = outcome.correction;
+    result.exposure = exposure;
+    fine.sparse = &_swept;
 }
 
 int TemplateAligner::MatchBlur(FramePyramid& frame, const TargetModel& model,

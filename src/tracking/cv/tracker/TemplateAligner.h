@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -17,6 +18,17 @@ namespace tracking::cv {
 // frames. The result is checked by the normalised cross-correlation of the reference with the
 // frame. Everything per frame (the pyramid) is shared between targets; everything per target
 // (samples, Jacobians) was prepared when the target was loaded.
+//
+// Given where the card was in the last frame, two things of real cameras are looked at after the
+// full-frame step. Motion blur: a card that moved far is blurred along its path, for as long as
+// the camera exposes; the full-frame template is swept along the card's motion since the last
+// frame (for the share of a frame's time the exposure is found to last) and aligned again when
+// that fits the frame better and stands for a smear longer than the templates' own blur. Torn
+// frames: when the rows above some row were taken at another moment than those below, the card's
+// two parts are shifted against each other and the homography bends to fit both; the frame is
+// aligned again on the part that holds more of the card, the other rows left out.
+//
+// An aligner keeps scratch space for the swept templates: one aligner serves one thread.
 class TemplateAligner {
 public:
     struct Settings {
@@ -26,6 +38,29 @@ public:
         double coarseSettled = 0.25;  // a step moving the corners less (frame pixels) ends a coarse
         double settled = 0.03;        // level, or the full-frame one
         double maxCorrection = 0.15;  // a last step moving more has not converged: fails
+        // Motion blur: looked at when some corner moved at least `sweptMotion` frame pixels since
+        // the last frame; the swept template is used when it leaves at most `sweptMisfit` of
+        // the plain one's misfit (1 - correlation of the samples; 1: whenever it fits better)
+        // and the smear it stands for (exposure times that motion) is at least `sweptSmear`
+        // frame pixels.
+        bool motionBlur = true;
+        double sweptMotion = 5.0;
+        double sweptMisfit = 1.0;
+        double sweptSmear = 4.0;
+        // Torn frames: a shift of the part above some row that explains at least `tearGain` of
+        // the residual and is at least `tearShift` frame pixels long. Looked at only when some
+        // corner moved at least `tearMotion` frame pixels since the last frame: the parts of a
+        // torn frame are as far apart as the card moved between their moments, and the
+        // homography bent between them is off by less than half that.
+        bool tornFrames = true;
+        double tearGain = 0.25;
+        double tearShift = 1.0;
+        double tearMotion = 3.0;
+    };
+    // Where the card was in the last frame, for motion blur and torn frames.
+    struct Previous {
+        ::cv::Matx33d homography;  // reference pixels to the last frame's pixels
+        double exposure = 0.0;     // share of a frame's time the camera exposes (0: not found yet)
     };
     struct Result {
         bool ok = false;
@@ -36,6 +71,9 @@ public:
         double agreeing = 0.0;     // share of the reference's textured parts that correlate alone
         double correction = 0.0;   // how far the last step moved the corners, frame pixels
         int level = -1;            // the sparse level aligned on at full frame size
+        double exposure = 0.0;     // the share of the motion the template was swept along (0: none)
+        double moved = 0.0;        // farthest a corner moved since the last frame, frame pixels
+        bool torn = false;         // aligned on one part of a torn frame
     };
     using Outlines = std::vector<SparseTemplate::Outline>;
 
@@ -46,9 +84,11 @@ public:
     // step `blur` (0 … TargetModel::BLUR_STEPS - 1). `level`: the sparse level used last time at
     // full frame size (-1: none), kept while it still fits, so that a card at the size where two
     // levels meet does not flip between them. `hidden`: outlines in frame pixels whose insides
-    // are left out (other cards that may lie on top of this one).
+    // are left out (other cards that may lie on top of this one). `previous`: where the card was
+    // in the last frame (null: nothing known, no motion blur or tear looked at).
     Result Align(FramePyramid& frame, const TargetModel& model, const ::cv::Matx33d& start,
-                 int blur = 0, int level = -1, const Outlines& hidden = {}) const;
+                 int blur = 0, int level = -1, const Outlines& hidden = {},
+                 const Previous* previous = nullptr) const;
 
     // The blur step among `first` … `last` whose template correlates best with the frame under
     // `homography`; `current` (if in that range) is kept unless another is clearly better.
@@ -62,8 +102,30 @@ public:
     // `current` is kept while its pixels are between about 0.7 and 1.4 frame pixels.
     static size_t LevelFor(const TargetModel& model, double framePixels, int current = -1);
 
+    // Shares of a frame's time tried for the exposure, shortest first: from the middle one
+    // towards the side that fits better, for as long as the fit improves.
+    static constexpr std::array<double, 6> EXPOSURES = {0.125, 0.25, 0.5, 0.75, 1.0, 1.25};
+
 private:
+    // The full-frame template aligned on last and the reference-to-level map of its level.
+    struct Fine {
+        const SparseTemplate* sparse = nullptr;
+        ::cv::Matx33d fromReference;
+    };
+    Result AlignLevels(FramePyramid& frame, const TargetModel& model, const ::cv::Matx33d& start,
+                       int blur, int level, const Outlines& hidden, const Previous* previous,
+                       Fine& fine) const;
+    // Aligns again with the full-frame template swept along the motion since `previous`, when
+    // that fits clearly better; updates `result` and, when swept, `fine` to the swept copy.
+    void Sweep(const ::cv::Mat& frame, const Previous& previous, const Outlines& hidden, Fine& fine,
+               Result& result) const;
+
     Settings _settings;
+    mutable SparseTemplate _swept;       // scratch: the template swept along the measured motion
+    mutable SparseTemplate _predicted;   // scratch: a template swept along the assumed motion
+    mutable std::vector<float> _values;  // scratch: swept values
+    // Scratch of the alignments; its last step is that of the full-frame alignment last made.
+    mutable SparseTemplate::Workspace _work;
 };
 
 }  // namespace tracking::cv
