@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/UniqueFolder.h"
 #include "scenes/SceneCatalogue.h"
 
 namespace testkit {
@@ -20,16 +21,9 @@ namespace testkit {
 // A fresh, empty folder, removed with its contents when the object goes.
 class TempDir {
 public:
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "morvanta-test-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (!mkdtemp(buffer.data())) {
-            throw std::runtime_error("cannot create a temporary folder");
-        }
-        _path = buffer.data();
-    }
+    TempDir()
+        : _path(
+              engine::MakeUniqueFolder(std::filesystem::temp_directory_path(), "morvanta-test-")) {}
     ~TempDir() {
         std::error_code ec;
         std::filesystem::remove_all(_path, ec);

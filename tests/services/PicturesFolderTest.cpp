@@ -13,6 +13,7 @@
 #include <ostream>
 #include <string>
 
+#include "engine/UniqueFolder.h"
 #include "main/harness/AppPaths.h"
 
 namespace fs = std::filesystem;
@@ -85,8 +86,7 @@ INSTANTIATE_TEST_SUITE_P(UserDirs, UserDirsText, ::testing::ValuesIn(kUserDirs),
 class UserDirsFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "morvanta-userdirs-XXXXXX").string();
-        _folder = ::mkdtemp(pattern.data());
+        _folder = engine::MakeUniqueFolder(fs::temp_directory_path(), "morvanta-userdirs-");
         fs::create_directories(_folder / "config");
         for (const char* variable : {"HOME", "XDG_CONFIG_HOME"}) {
             const char* value = std::getenv(variable);

@@ -11,11 +11,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <stdexcept>
 #include <utility>
 
 #include "engine/ShippedFiles.h"
+#include "engine/UniqueFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -160,27 +160,7 @@ AppPaths AppPaths::FromEnvironment() {
 }
 
 fs::path MakeTempFolder(const std::string& tag) {
-    // Names from the system's random source rather than mkdtemp's: WebAssembly's C library
-    // draws those from the clock and an address that are alike in programs started together, and
-    // parallel test programs then take each other's names until mkdtemp gives up.
-    static const char LETTERS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::random_device random;
-    const fs::path parent = fs::temp_directory_path();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = "morvanta-" + tag + "-";
-        for (int i = 0; i < 8; ++i) {
-            name += LETTERS[random() % (sizeof LETTERS - 1)];
-        }
-        const fs::path folder = parent / name;
-        if (::mkdir(folder.c_str(), 0700) == 0) {
-            return folder;
-        }
-        if (errno != EEXIST) {
-            break;
-        }
-    }
-    throw std::runtime_error("cannot create a temporary folder under " + parent.string() + ": " +
-                             std::strerror(errno));
+    return engine::MakeUniqueFolder(fs::temp_directory_path(), "morvanta-" + tag + "-");
 }
 
 fs::path PrepareRunFolders(AppPaths& paths, const std::string& tag, const AppPaths* fallback) {

@@ -5,20 +5,17 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/UniqueFolder.h"
+
 namespace tracking_test {
 
-// A fresh folder of its own under the system's temporary folder (mkdtemp: unique across
-// processes and builds running at once), removed with everything in it at the end.
+// A fresh folder of its own under the system's temporary folder (unique across processes and
+// builds running at once), removed with everything in it at the end.
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "morvanta-tracking-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot create a temporary folder from " + pattern);
-        }
-        _path = pattern;
-    }
+    TempFolder()
+        : _path(engine::MakeUniqueFolder(std::filesystem::temp_directory_path(),
+                                         "morvanta-tracking-")) {}
     ~TempFolder() {
         std::error_code ec;
         std::filesystem::remove_all(_path, ec);
