@@ -5,7 +5,7 @@
 // the buttons and gestures work by touch; a refused camera says so and the rest of the app works.
 import assert from 'node:assert/strict';
 import {after, before, describe, test} from 'node:test';
-import {cornerErrors, fakeCamera, median, openAR} from './support/ar.mjs';
+import {cornerErrors, fakeCamera, median, openAR, withARCamera} from './support/ar.mjs';
 import {blankCardAssets, recordVideo} from './support/videos.mjs';
 import {inspect, launchBrowser, line, outFile, sceneIs, serveSite, shown, tapObject, touchGesture,
         waitFor} from './support/site.mjs';
@@ -46,9 +46,7 @@ describe('with a camera that sees both cards', {timeout: 600000}, () => {
 
 test('with a camera that sees no card, no dinosaur ever shows and the hint does', {timeout: 300000}, async () => {
   const recorded = recordVideo('no-card', `virtual?motion=held,assets=${blankCardAssets()},cards=trex`, 90);
-  const browser = await launchBrowser(fakeCamera(recorded.video));
-  try {
-    const page = await openAR(browser, server.url);
+  await withARCamera(server, recorded.video, async (page) => {
     await waitFor(page, 'ar', (ar) => ar.picture && ar.picture.frame >= 0,
                   {message: 'the camera\'s picture drawn'});
     for (let i = 0; i < 30; ++i) {
@@ -58,9 +56,7 @@ test('with a camera that sees no card, no dinosaur ever shows and the hint does'
       await new Promise((r) => setTimeout(r, 100));
     }
     await page.screenshot({path: outFile('ar', 'no-card.png')});
-  } finally {
-    await browser.close();
-  }
+  });
 });
 
 // The camera refused (the user said no, or the browser's settings do): the AR screen says so in
@@ -96,9 +92,7 @@ test('a refused camera is said on the AR screen and the rest of the app works', 
 // all through the page's own touch events on the camera's picture.
 test('the buttons and gestures work by touch on the cards', {timeout: 300000}, async () => {
   const recorded = recordVideo('still', 'virtual?motion=held,speed=0', 150);
-  const browser = await launchBrowser(fakeCamera(recorded.video));
-  try {
-    const page = await openAR(browser, server.url);
+  await withARCamera(server, recorded.video, async (page) => {
     await waitFor(page, 'ar', (ar) => ar.cards.length === 2 && ar.cards.every((c) => c.shown),
                   {timeout: 30000, message: 'both dinosaurs shown'});
     const state = async (name) =>
@@ -126,18 +120,14 @@ test('the buttons and gestures work by touch on the cards', {timeout: 300000}, a
     await new Promise((r) => setTimeout(r, 300));
     assert.ok((await size()) > scale * 1.02, `two fingers spreading make it bigger: ${scale} -> ${await size()}`);
     await page.screenshot({path: outFile('ar', 'after-gestures.png')});
-  } finally {
-    await browser.close();
-  }
+  });
 });
 
 // The page hidden (another tab, the home screen) stops the camera and shown again starts it; a
 // camera that ends mid-session is said on the screen and started again when the page comes back.
 test('the camera stops with the page, starts again with it, and a camera that ended is said', {timeout: 300000}, async () => {
   const recorded = recordVideo('still', 'virtual?motion=held,speed=0', 150);
-  const browser = await launchBrowser(fakeCamera(recorded.video));
-  try {
-    const page = await openAR(browser, server.url);
+  await withARCamera(server, recorded.video, async (page) => {
     await waitFor(page, 'ar', (ar) => ar.cards.every((c) => c.shown), {timeout: 30000});
     const setHidden = (hidden) => page.evaluate((h) => {
       Object.defineProperty(document, 'hidden', {value: h, configurable: true});
@@ -176,9 +166,7 @@ test('the camera stops with the page, starts again with it, and a camera that en
     await waitFor(page, 'ar', (ar) => ar.cards.every((c) => c.shown), {timeout: 30000,
                   message: 'the dinosaurs on the new pictures'});
     assert.equal(await problem(), '');
-  } finally {
-    await browser.close();
-  }
+  });
 });
 
 test('a device without a camera says so on the AR screen', {timeout: 300000}, async () => {

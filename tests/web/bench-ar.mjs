@@ -12,8 +12,8 @@ import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {cornerErrors, fakeCamera, median, openAR} from './support/ar.mjs';
-import {CHECKOUT, inspect, launchBrowser, serveSite} from './support/site.mjs';
+import {cornerErrors, median, withARCamera} from './support/ar.mjs';
+import {CHECKOUT, inspect, serveSite} from './support/site.mjs';
 import {blankCardAssets, recordVideo} from './support/videos.mjs';
 
 const NATIVE = process.env.MORVANTA_NATIVE_BUILD || path.join(CHECKOUT, 'build');
@@ -23,16 +23,11 @@ const row = (what, value, goal = '', met = null) => rows.push({what, value, goal
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Opens the AR scene on `video`, lets it settle, runs `measure(page)` and closes the browser.
-async function withCamera(server, video, query, measure) {
-  const browser = await launchBrowser(fakeCamera(video));
-  try {
-    const page = await openAR(browser, server.url, [], null, query);
+const withCamera = (server, video, query, measure) =>
+  withARCamera(server, video, async (page) => {
     await sleep(2000);
-    return await measure(page);
-  } finally {
-    await browser.close();
-  }
-}
+    return measure(page);
+  }, {query});
 
 // The app's work per animation frame and the intervals between frames, over `ms`.
 async function frameTimes(page, ms) {

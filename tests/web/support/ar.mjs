@@ -1,7 +1,8 @@
 // What the AR tests and the AR benchmark share: the fake camera's flags and the way into the AR
 // screen.
 import assert from 'node:assert/strict';
-import {inspect, openApp, PHONE, PHONE_LANDSCAPE, sceneIs, shown, tapObject, waitFor} from './site.mjs';
+import {inspect, launchBrowser, openApp, PHONE, PHONE_LANDSCAPE, sceneIs, shown, tapObject,
+        waitFor} from './site.mjs';
 import {stampNumber} from './videos.mjs';
 
 // Chromium's fake camera playing `video` (a .y4m file), the camera allowed without asking.
@@ -63,3 +64,14 @@ export async function cornerErrors(page, truth, count) {
 
 export const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 
+
+// A browser whose fake camera plays `video`, on the AR scene (as `openAR` opens it): runs
+// `use(page)`, closes the browser whatever happens and gives back what `use` gave.
+export async function withARCamera(server, video, use, {log = [], query = ''} = {}) {
+  const browser = await launchBrowser(fakeCamera(video));
+  try {
+    return await use(await openAR(browser, server.url, log, null, query));
+  } finally {
+    await browser.close();
+  }
+}
