@@ -49,6 +49,9 @@ constexpr engine::Vector3 LOOK_AT{0.0f, 0.14f, 0.0f};
 constexpr float CAMERA_DISTANCE = 1.55f;
 constexpr float CAMERA_PITCH = -8.0f;  // degrees, looking down
 constexpr float START_FIELD_OF_VIEW = 40.0f;
+// Lying, the starting view is about 2 wide at the model; the turning circle (about 1.1 across)
+// fits in 0.68 of that with a margin on either side.
+constexpr float UPRIGHT_WIDTH_SHARE = 0.68f;
 // A sky from a clear blue at the top to a warm haze at the horizon, over a round patch of soft
 // grass a little wider than the turning dinosaur, its rim fading into the haze.
 constexpr engine::Color SKY{0.62f, 0.80f, 0.93f, 1.0f};
@@ -70,8 +73,9 @@ engine::Camera& Camera(engine::Scene& scene) {
     camera.SetClipPlanes(0.05f, 60.0f);
     camera.SetClearColor(SKY);
     camera.SetSkyGradient(HORIZON);
-    // Framed for landscape; a browser held upright shows the same width of the scene.
-    camera.SetKeepsWidthUpright(true);
+    // Framed for landscape; a browser held upright shows the turning dinosaur across its width
+    // (UPRIGHT_WIDTH_SHARE of the lying view) with more sky and grass above and below.
+    camera.SetKeepsWidthUpright(true, UPRIGHT_WIDTH_SHARE);
     object.AddComponent<FieldOfViewPinch>()._camera = &camera;
     return camera;
 }

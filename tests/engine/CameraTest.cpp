@@ -19,6 +19,13 @@ TEST(Camera, KeepingTheWidthUprightWidensOnlyTheUprightView) {
     EXPECT_FLOAT_EQ(plain.Projection(1920, 1080)[0][0], lying[0][0]);
     EXPECT_GT(plain.Projection(1080, 1920)[0][0], upright[0][0] * 3.0f) << "a plain one narrows";
     EXPECT_FLOAT_EQ(keeps.FieldOfView(), 40.0f);
+
+    // Keeping a share of the width comes closer by that share, upright only.
+    engine::Camera closer;
+    closer.SetFieldOfView(40.0f);
+    closer.SetKeepsWidthUpright(true, 0.5f);
+    EXPECT_NEAR(closer.Projection(1080, 1920)[0][0], 2.0f * lying[0][0], 1e-4f);
+    EXPECT_FLOAT_EQ(closer.Projection(1920, 1080)[0][0], lying[0][0]);
 }
 
 }  // namespace

@@ -33,7 +33,8 @@ Matrix4 Camera::Projection(int screenWidth, int screenHeight, float crop[4]) con
     if (_keepsWidthUpright && aspect < 1.0f) {
         // Lying, the screen would show tan(fov / 2) / aspect across half its width; upright, that
         // half width is tan(vertical / 2) * aspect.
-        fieldOfView = 2.0f * std::atan(std::tan(fieldOfView * 0.5f) / (aspect * aspect));
+        fieldOfView =
+            2.0f * std::atan(std::tan(fieldOfView * 0.5f) * _uprightWidthShare / (aspect * aspect));
     }
     return glm::perspective(fieldOfView, aspect, _nearClip, _farClip);
 }
@@ -76,6 +77,9 @@ void Camera::Inspect(nlohmann::json& p) const {
     p["fieldOfView"] = _fieldOfView;
     p["main"] = _isMain;
     p["keepsWidthUpright"] = _keepsWidthUpright;
+    if (_keepsWidthUpright) {
+        p["uprightWidthShare"] = _uprightWidthShare;
+    }
     if (_intrinsics.Valid()) {
         p["intrinsics"] = {{"fx", _intrinsics.fx},
                            {"fy", _intrinsics.fy},

@@ -28,12 +28,17 @@ public:
         _nearClip = nearClip;
         _farClip = farClip;
     }
-    // A scene framed for a lying (landscape) screen, shown on an upright one: the camera keeps the
-    // width of view it has on the same screen lying, so what fits across a landscape screen fits
-    // across the upright one too (more shows above and below). The field of view is still the
-    // one set (and read); only the projection on upright screens widens with it.
-    void SetKeepsWidthUpright(bool keeps) { _keepsWidthUpright = keeps; }
+    // A scene framed for a lying (landscape) screen, shown on an upright one: the camera keeps
+    // `widthShare` of the width of view it has on the same screen lying (1: all of it, so what
+    // fits across a landscape screen fits across the upright one too; less comes closer, for a
+    // subject that is narrower than the lying view), and more shows above and below. The field
+    // of view is still the one set (and read); only the projection on upright screens changes.
+    void SetKeepsWidthUpright(bool keeps, float widthShare = 1.0f) {
+        _keepsWidthUpright = keeps;
+        _uprightWidthShare = widthShare > 0.0f ? widthShare : 1.0f;
+    }
     bool KeepsWidthUpright() const { return _keepsWidthUpright; }
+    float UprightWidthShare() const { return _uprightWidthShare; }
     const Intrinsics& GetIntrinsics() const { return _intrinsics; }
     void SetIntrinsics(const Intrinsics& intrinsics) { _intrinsics = intrinsics; }
     void ClearIntrinsics() { _intrinsics = {}; }
@@ -80,6 +85,7 @@ private:
     bool _skyGradient = false;
     bool _isMain = true;
     bool _keepsWidthUpright = false;
+    float _uprightWidthShare = 1.0f;
 };
 
 }  // namespace engine
