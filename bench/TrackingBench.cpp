@@ -281,6 +281,7 @@ struct Run {
     int motionBlurred = 0, torn = 0, flowFallbacks = 0, covered = 0;  // frames handled so
     std::vector<double> motion;  // how far the card truly moves around each frame, px a frame
     size_t stillEnds = 0;  // frames at either end at the very same still pose (0: not so made)
+    std::vector<int> flowFrames;  // frames the optical flow was needed in
 };
 
 // The drift: the median error of a sequence's last quarter over that of its first.
@@ -371,6 +372,9 @@ public:
         _run.motionBlurred += report.motionBlurred;
         _run.torn += report.torn;
         _run.flowFallbacks += report.flowFallbacks;
+        if (report.flowFallbacks > 0) {
+            _run.flowFrames.push_back(static_cast<int>(f));
+        }
         _run.covered += report.coveredRefinements;
         ++_run.inView;
         if (report.targets.empty() || report.targets[0].held) {
@@ -559,6 +563,18 @@ std::string ErrorOverTime(const Run& run, size_t count, double seconds) {
     return out;
 }
 
+// How many of the listed frames fall in each stretch of `seconds`.
+std::string CountOverTime(const std::vector<int>& frames, size_t count, double seconds) {
+    const size_t stretch = static_cast<size_t>(seconds * 30.0);
+    std::string out;
+    for (size_t from = 0; from < count; from += stretch) {
+        out += ' ' + std::to_string(std::count_if(frames.begin(), frames.end(), [&](int f) {
+                   return static_cast<size_t>(f) >= from && static_cast<size_t>(f) < from + stretch;
+               }));
+    }
+    return out;
+}
+
 // Long camera-like sequences (64 s) that end at the very pose they start at, made and tracked
 // frame by frame (they are too long to keep).
 void LongSequences(const Cards& cards, const std::vector<Column>& columns) {
@@ -609,6 +625,8 @@ void LongSequences(const Cards& cards, const std::vector<Column>& columns) {
                     c.name, columns[k].name.c_str(), ErrorOverTime(offRuns[k], COUNT, 4.0).c_str(),
                     offRuns[k].motionBlurred, offRuns[k].torn, offRuns[k].flowFallbacks,
                     offRuns[k].covered);
+                std::printf("  optical flow in each 4 s:%s\n",
+                            CountOverTime(offRuns[k].flowFrames, COUNT, 4.0).c_str());
             }
         }
     }
