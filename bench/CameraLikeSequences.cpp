@@ -15,8 +15,6 @@ namespace {
 
 constexpr double FPS = 30.0;
 const ::cv::Size kFrame(640, 480);
-// Pictures rendered per frame: the exposure and the row readout are sampled this finely.
-constexpr int SUBFRAMES = 12;
 
 // Where a calm hand holds the card at time t: slow sweeps, a slow zoom and turn, and tremor.
 tracking_test::Placement Hand(double t, double shake, double phase) {

@@ -492,14 +492,17 @@ bool Make(const std::vector<::cv::Mat>& frames, const Quad& first, ::cv::Size ca
     reference.exposure = exposure;
     char line[160];
     for (size_t k = 0; k < n; ++k) {
-        std::snprintf(
-            line, sizeof line, "frame %zu: rho %.4f%s%s\n", k, rho[k],
-            masked[k] ? (", " + std::to_string(masked[k]) + " torn rows left out").c_str() : "",
-            exposure[k] > 0.0
-                ? (", smeared over " + std::to_string(exposure[k]).substr(0, 4) + " of a frame")
-                      .c_str()
-                : "");
+        std::snprintf(line, sizeof line, "frame %zu: rho %.4f", k, rho[k]);
         log += line;
+        if (masked[k] > 0) {
+            std::snprintf(line, sizeof line, ", %d torn rows left out", masked[k]);
+            log += line;
+        }
+        if (exposure[k] > 0.0) {
+            std::snprintf(line, sizeof line, ", smeared over %.2f of a frame", exposure[k]);
+            log += line;
+        }
+        log += '\n';
     }
     return true;
 }
