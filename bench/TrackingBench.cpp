@@ -480,6 +480,18 @@ void PrintPerFrame(const std::string& title, const std::vector<Run>& runs, size_
     std::printf("\n");
 }
 
+// Every effect of a real camera at once, a little milder each.
+camera_like::Effects AllAtOnce() {
+    return {.exposure = 0.7,
+            .readout = 0.6,
+            .defocus = 1.2,
+            .exposureSteps = true,
+            .jpegQuality = 50,
+            .printContrast = 0.6,
+            .printLight = 0.7,
+            .shake = 2.0};
+}
+
 std::vector<camera_like::Sequence> CameraLikeSet(const ::cv::Mat& card) {
     struct Case {
         const char* name;
@@ -494,15 +506,7 @@ std::vector<camera_like::Sequence> CameraLikeSet(const ::cv::Mat& card) {
         {"JPEG quality 40", {.jpegQuality = 40, .shake = 2.0}},
         {"dim low-contrast print", {.printContrast = 0.3, .printLight = 0.5}},
         {"glare on the card", {.glare = true}},
-        {"all of these at once",
-         {.exposure = 0.7,
-          .readout = 0.6,
-          .defocus = 1.2,
-          .exposureSteps = true,
-          .jpegQuality = 50,
-          .printContrast = 0.6,
-          .printLight = 0.7,
-          .shake = 2.0}},
+        {"all of these at once", AllAtOnce()},
     };
     std::vector<camera_like::Sequence> set;
     uint64_t seed = 31;
@@ -826,25 +830,16 @@ int CheckReference(const Cards& cards) {
     struct Case {
         const char* name;
         camera_like::Effects effects;
-        uint64_t seed;  // as in CameraLikeSet: the very same frames
+        uint64_t seed;  // the seed of the same case in CameraLikeSet
     };
-    const Case cases[] = {
-        {"shaky hand, motion blur",
-         {.exposure = 0.8, .shake = 3.0, .mat = 0.1, .stillFirst = 1.0},
-         32},
-        {"all of these at once",
-         {.exposure = 0.7,
-          .readout = 0.6,
-          .defocus = 1.2,
-          .exposureSteps = true,
-          .jpegQuality = 50,
-          .printContrast = 0.6,
-          .printLight = 0.7,
-          .shake = 2.0,
-          .mat = 0.1,
-          .stillFirst = 1.0},
-         39},
-    };
+    camera_like::Effects shaky{.exposure = 0.8, .shake = 3.0};
+    camera_like::Effects all = AllAtOnce();
+    for (camera_like::Effects* effects : {&shaky, &all}) {
+        effects->mat = 0.1;
+        effects->stillFirst = 1.0;
+    }
+    const Case cases[] = {{"shaky hand, motion blur", shaky, 32},
+                          {"all of these at once", all, 39}};
     std::printf("%-28s %-14s %8s %8s %8s %8s %10s\n", "reference method on", "", "median", "p95",
                 "max", "moving", "rho (min)");
     for (const Case& c : cases) {
