@@ -16,8 +16,6 @@ namespace real_video {
 
 namespace {
 
-// Desk pixels kept around the card in the picture the frames are aligned on.
-constexpr int MARGIN = 24;
 // Frames whose mean makes the second pass's picture.
 constexpr size_t SHARPEST = 8;
 // Rows of a band checked on its own for tearing.
@@ -306,25 +304,120 @@ bool FindOutline(const ::cv::Mat& grey, int topLeft, Quad& corners) {
     return picture;
 }
 
+namespace {
+
+// The `count` best-correlated untorn frames among `from` … `to` - 1.
+std::vector<int> BestFrames(const std::vector<double>& rho, const std::vector<int>& masked,
+                            size_t from, size_t to, size_t count) {
+    std::vector<int> order;
+    for (size_t k = from; k < to; ++k) {
+        if (masked[k] == 0) {
+            order.push_back(static_cast<int>(k));
+        }
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return rho[size_t(a)] > rho[size_t(b)]; });
+    order.resize(std::min(order.size(), count));
+    return order;
+}
+
+// The best `perQuarter` of each quarter of the frames, in frame order.
+std::vector<int> Spread(const std::vector<double>& rho, const std::vector<int>& masked,
+                        size_t perQuarter) {
+    std::vector<int> which;
+    const size_t n = rho.size();
+    for (size_t q = 0; q < 4; ++q) {
+        const std::vector<int> best =
+            BestFrames(rho, masked, q * n / 4, (q + 1) * n / 4, perQuarter);
+        which.insert(which.end(), best.begin(), best.end());
+    }
+    std::sort(which.begin(), which.end());
+    return which;
+}
+
+std::vector<int> PictureFrames(const std::vector<double>& rho, const std::vector<int>& masked,
+                               bool spread) {
+    if (spread) {
+        return Spread(rho, masked, SHARPEST / 4);
+    }
+    std::vector<int> which = BestFrames(rho, masked, 0, rho.size(), SHARPEST);
+    std::sort(which.begin(), which.end());
+    return which;
+}
+
+// The card's corners `s` frames' time from the middle of frame k's exposure: straight on
+// towards the frame before (s < 0) or after it (s > 0), as the reference has them.
+Quad CornersAt(const std::vector<Quad>& corners, size_t k, double s) {
+    const size_t n = corners.size();
+    Quad out = corners[k];
+    for (size_t i = 0; i < 4; ++i) {
+        const ::cv::Point2f before = k > 0   ? corners[k][i] - corners[k - 1][i]
+                                     : n > 1 ? corners[1][i] - corners[0][i]
+                                             : ::cv::Point2f();
+        const ::cv::Point2f after = k + 1 < n ? corners[k + 1][i] - corners[k][i] : before;
+        out[i] += (s < 0 ? before : after) * static_cast<float>(s);
+    }
+    return out;
+}
+
+// The picture (with its margin of desk) as frame k shows it when the camera exposes for
+// `exposure` of a frame's time while the card moves: the mean of the picture at the card's
+// places over the exposure, seen from its place at the exposure's middle. Samples at most half a
+// pixel apart along the fastest corner's path.
+::cv::Mat Smeared(const ::cv::Mat& picture, const std::vector<Quad>& corners, size_t k,
+                  ::cv::Size card, int margin, double exposure) {
+    double fastest = 0.0;
+    for (size_t i = 0; i < 4; ++i) {
+        for (double s : {-1.0, 1.0}) {
+            const ::cv::Point2f d = CornersAt(corners, k, s)[i] - corners[k][i];
+            fastest = std::max(fastest, static_cast<double>(std::hypot(d.x, d.y)));
+        }
+    }
+    const int samples = static_cast<int>(std::ceil(exposure * fastest / 0.5)) + 1;
+    if (exposure <= 0.0 || samples < 2) {
+        return picture;
+    }
+    const ::cv::Matx33d at = CardToFrame(corners[k], card) * Shift(-margin, -margin);
+    ::cv::Mat sum(picture.size(), CV_32F, ::cv::Scalar(0)), warped;
+    for (int j = 0; j < samples; ++j) {
+        const double s = exposure * (static_cast<double>(j) / (samples - 1) - 0.5);
+        const ::cv::Matx33d then =
+            CardToFrame(CornersAt(corners, k, s), card) * Shift(-margin, -margin);
+        // Picture pixel p of the middle pose shows what the frame shows at at * p, which at time
+        // s was the picture's then^-1 * at * p.
+        ::cv::warpPerspective(picture, warped, then.inv() * at, picture.size(),
+                              ::cv::INTER_LINEAR | ::cv::WARP_INVERSE_MAP, ::cv::BORDER_REPLICATE);
+        ::cv::accumulate(warped, sum);
+    }
+    ::cv::Mat out;
+    sum.convertTo(out, CV_8U, 1.0 / samples);
+    return out;
+}
+
+}  // namespace
+
 bool Make(const std::vector<::cv::Mat>& frames, const Quad& first, ::cv::Size card,
-          Reference& reference, std::string& log) {
+          const Method& method, Reference& reference, std::string& log) {
     reference = {};
     reference.card = card;
+    const int margin = method.margin;
     const size_t n = frames.size();
     std::vector<Quad> corners(n, first);
     std::vector<double> rho(n, -1.0);
+    std::vector<double> exposure(n, 0.0);
     std::vector<int> masked(n, 0);
+    std::vector<::cv::Mat> masks(n);
     std::vector<int> which = {0};
     for (int pass = 0; pass < 2; ++pass) {
-        const ::cv::Mat picture = Rectified(frames, corners, which, card, MARGIN);
-        ::cv::Matx33d previous = CardToFrame(first, card) * Shift(-MARGIN, -MARGIN);
+        const ::cv::Mat picture = Rectified(frames, corners, which, card, margin);
+        ::cv::Matx33d previous = CardToFrame(first, card) * Shift(-margin, -margin);
         ::cv::Matx33d motion = ::cv::Matx33d::eye();
         for (size_t k = 0; k < n; ++k) {
             // Started from the first pass's result, else from the last frame, moved on as it
             // moved (the better of that and the last frame alone).
             std::vector<::cv::Matx33d> starts;
             if (pass == 1) {
-                starts.push_back(CardToFrame(corners[k], card) * Shift(-MARGIN, -MARGIN));
+                starts.push_back(CardToFrame(corners[k], card) * Shift(-margin, -margin));
             } else {
                 starts.push_back(previous);
                 if (k > 1) {
@@ -346,48 +439,89 @@ bool Make(const std::vector<::cv::Mat>& frames, const Quad& first, ::cv::Size ca
                 return false;
             }
             int maskedRows = 0;
-            const ::cv::Mat mask = TornRows(picture, frames[k], found, maskedRows);
+            masks[k] = TornRows(picture, frames[k], found, maskedRows);
             if (maskedRows > 0) {
                 ::cv::Matx33d h = found;
-                const double r = Align(picture, frames[k], mask, h);
+                const double r = Align(picture, frames[k], masks[k], h);
                 if (r > 0.0) {
                     found = h;
                     best = r;
                 }
+            } else {
+                masks[k].release();
             }
             if (k > 0) {
                 motion = found * previous.inv();
             }
             previous = found;
-            corners[k] = Corners(found * Shift(MARGIN, MARGIN), card);
+            corners[k] = Corners(found * Shift(margin, margin), card);
             rho[k] = best;
             masked[k] = maskedRows;
         }
         // The sharpest frames (best correlated, none torn) make the second pass's picture.
-        std::vector<int> order(n);
-        std::iota(order.begin(), order.end(), 0);
-        std::sort(order.begin(), order.end(),
-                  [&](int a, int b) { return rho[size_t(a)] > rho[size_t(b)]; });
-        which.clear();
-        for (int k : order) {
-            if (masked[size_t(k)] == 0 && which.size() < SHARPEST) {
-                which.push_back(k);
+        which = PictureFrames(rho, masked, method.spread);
+    }
+    if (method.blurModel) {
+        // Each frame aligned again on the picture smeared along the card's motion around it,
+        // for the exposure that correlates best; twice, the second time along the motion the
+        // first one found.
+        const ::cv::Mat picture = Rectified(frames, corners, which, card, margin);
+        static constexpr double EXPOSURES[] = {0.0, 0.25, 0.5, 0.75, 1.0, 1.25};
+        for (int round = 0; round < 2; ++round) {
+            const std::vector<Quad> was = corners;
+            for (size_t k = 0; k < n; ++k) {
+                double best = -1.0;
+                for (double e : EXPOSURES) {
+                    ::cv::Matx33d h = CardToFrame(was[k], card) * Shift(-margin, -margin);
+                    const double r =
+                        Align(Smeared(picture, was, k, card, margin, e), frames[k], masks[k], h);
+                    if (r > best) {
+                        best = r;
+                        corners[k] = Corners(h * Shift(margin, margin), card);
+                        rho[k] = r;
+                        exposure[k] = e;
+                    }
+                }
             }
         }
-        std::sort(which.begin(), which.end());
     }
     reference.corners = corners;
     reference.rho = rho;
     reference.masked = masked;
     reference.sharpest = which;
+    reference.exposure = exposure;
     char line[160];
     for (size_t k = 0; k < n; ++k) {
-        std::snprintf(
-            line, sizeof line, "frame %zu: rho %.4f%s\n", k, rho[k],
-            masked[k] ? (", " + std::to_string(masked[k]) + " torn rows left out").c_str() : "");
+        std::snprintf(line, sizeof line, "frame %zu: rho %.4f", k, rho[k]);
         log += line;
+        if (masked[k] > 0) {
+            std::snprintf(line, sizeof line, ", %d torn rows left out", masked[k]);
+            log += line;
+        }
+        if (exposure[k] > 0.0) {
+            std::snprintf(line, sizeof line, ", smeared over %.2f of a frame", exposure[k]);
+            log += line;
+        }
+        log += '\n';
     }
     return true;
+}
+
+std::vector<int> SpreadFrames(const Reference& reference, size_t perQuarter) {
+    return Spread(reference.rho, reference.masked, perQuarter);
+}
+
+std::vector<double> Motion(const std::vector<Quad>& corners) {
+    const size_t n = corners.size();
+    std::vector<double> motion(n, 0.0);
+    for (size_t k = 0; k < n && n > 1; ++k) {
+        const size_t a = k > 0 ? k - 1 : 0, b = k + 1 < n ? k + 1 : n - 1;
+        for (size_t i = 0; i < 4; ++i) {
+            const ::cv::Point2f d = corners[b][i] - corners[a][i];
+            motion[k] = std::max(motion[k], std::hypot(d.x, d.y) / static_cast<double>(b - a));
+        }
+    }
+    return motion;
 }
 
 bool Write(const std::string& path, const Reference& reference, std::string& error) {
@@ -400,13 +534,14 @@ bool Write(const std::string& path, const Reference& reference, std::string& err
     for (int k : reference.sharpest) {
         out << ' ' << k;
     }
-    out << "\nframe,x0,y0,x1,y1,x2,y2,x3,y3,rho,masked\n";
+    out << "\nframe,x0,y0,x1,y1,x2,y2,x3,y3,rho,masked,exposure\n";
     char line[256];
     for (size_t k = 0; k < reference.corners.size(); ++k) {
         const Quad& c = reference.corners[k];
-        std::snprintf(line, sizeof line, "%zu,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.4f,%d\n", k,
-                      c[0].x, c[0].y, c[1].x, c[1].y, c[2].x, c[2].y, c[3].x, c[3].y,
-                      reference.rho[k], reference.masked[k]);
+        std::snprintf(
+            line, sizeof line, "%zu,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.4f,%d,%.2f\n", k,
+            c[0].x, c[0].y, c[1].x, c[1].y, c[2].x, c[2].y, c[3].x, c[3].y, reference.rho[k],
+            reference.masked[k], k < reference.exposure.size() ? reference.exposure[k] : 0.0);
         out << line;
     }
     out.flush();
@@ -440,17 +575,18 @@ bool Read(const std::string& path, Reference& reference, std::string& error) {
     while (std::getline(in, line)) {
         Quad c;
         int frame = 0, masked = 0;
-        double rho = 0.0;
-        if (std::sscanf(line.c_str(), "%d,%f,%f,%f,%f,%f,%f,%f,%f,%lf,%d", &frame, &c[0].x, &c[0].y,
-                        &c[1].x, &c[1].y, &c[2].x, &c[2].y, &c[3].x, &c[3].y, &rho,
-                        &masked) != 11 ||
-            frame != static_cast<int>(reference.corners.size())) {
+        double rho = 0.0, exposure = 0.0;
+        const int read = std::sscanf(line.c_str(), "%d,%f,%f,%f,%f,%f,%f,%f,%f,%lf,%d,%lf", &frame,
+                                     &c[0].x, &c[0].y, &c[1].x, &c[1].y, &c[2].x, &c[2].y, &c[3].x,
+                                     &c[3].y, &rho, &masked, &exposure);
+        if (read < 11 || frame != static_cast<int>(reference.corners.size())) {
             error = path + ": bad line '" + line + "'";
             return false;
         }
         reference.corners.push_back(c);
         reference.rho.push_back(rho);
         reference.masked.push_back(masked);
+        reference.exposure.push_back(read == 12 ? exposure : 0.0);
     }
     for (int k : reference.sharpest) {
         if (k < 0 || static_cast<size_t>(k) >= reference.corners.size()) {
@@ -510,8 +646,10 @@ bool Read(const std::string& path, Reference& reference, std::string& error) {
     return sheet;
 }
 
-::cv::Mat CardPicture(const std::vector<::cv::Mat>& frames, const Reference& reference) {
-    return Rectified(frames, reference.corners, reference.sharpest, reference.card, 0);
+::cv::Mat CardPicture(const std::vector<::cv::Mat>& frames, const Reference& reference,
+                      const std::vector<int>& which) {
+    return Rectified(frames, reference.corners, which.empty() ? reference.sharpest : which,
+                     reference.card, 0);
 }
 
 }  // namespace real_video

@@ -278,9 +278,13 @@ struct Run {
     size_t inView = 0;
     size_t lost = 0;
     std::vector<double> ms;
-    int motionBlurred = 0, torn = 0, flowFallbacks = 0;  // frames the tracker handled so
+    int motionBlurred = 0, torn = 0, flowFallbacks = 0, covered = 0;  // frames handled so
+    std::vector<double> motion;  // how far the card truly moves around each frame, px a frame
+    size_t stillEnds = 0;  // frames at either end at the very same still pose (0: not so made)
+    std::vector<int> flowFrames;  // frames the optical flow was needed in
 };
 
+// The drift: the median error of a sequence's last quarter over that of its first.
 double Drift(const Run& run, size_t count) {
     std::vector<double> first, last;
     for (size_t i = 0; i < run.errors.size(); ++i) {
@@ -294,66 +298,152 @@ double Drift(const Run& run, size_t count) {
     return Percentile(last, 0.5) / Percentile(first, 0.5);
 }
 
+// Drift on like frames: each frame of the second half beside the frames of the first half that
+// move about as fast (within 30 %, or half a pixel a frame, of its motion; at least two of
+// them): the median error of those late frames over the median of their matches' medians. A
+// faster, more blurred late part of a sequence does not count as drift. NaN when fewer than
+// three late frames have matches.
+double LikeDrift(const Run& run, size_t count) {
+    std::vector<double> error(count, std::nan(""));
+    for (size_t i = 0; i < run.errors.size(); ++i) {
+        error[static_cast<size_t>(run.frames[i])] = run.errors[i];
+    }
+    std::vector<double> late, early;
+    for (size_t f = count / 2; f < count && f < run.motion.size(); ++f) {
+        if (std::isnan(error[f])) {
+            continue;
+        }
+        std::vector<double> like;
+        for (size_t g = 0; g < count / 2; ++g) {
+            if (!std::isnan(error[g]) &&
+                std::abs(run.motion[g] - run.motion[f]) <= std::max(0.3 * run.motion[f], 0.5)) {
+                like.push_back(error[g]);
+            }
+        }
+        if (like.size() >= 2) {
+            late.push_back(error[f]);
+            early.push_back(Percentile(like, 0.5));
+        }
+    }
+    if (late.size() < 3) {
+        return std::nan("");
+    }
+    return Percentile(late, 0.5) / Percentile(early, 0.5);
+}
+
+// For a sequence that ends at the very same still pose it starts at: the median error of its
+// last still frames over that of its first (NaN when it is not made so).
+double ReturnDrift(const Run& run, size_t count) {
+    if (run.stillEnds == 0) {
+        return std::nan("");
+    }
+    std::vector<double> first, last;
+    for (size_t i = 0; i < run.errors.size(); ++i) {
+        const size_t f = static_cast<size_t>(run.frames[i]);
+        if (f < run.stillEnds) {
+            first.push_back(run.errors[i]);
+        } else if (f >= count - run.stillEnds) {
+            last.push_back(run.errors[i]);
+        }
+    }
+    return Percentile(last, 0.5) / Percentile(first, 0.5);
+}
+
 // The tracker as configured for one column of the tables.
 struct Column {
     std::string name;
     ImageTargetTracker::Settings settings;
 };
 
+// One tracker of one column run frame by frame over one card's frames.
+class Runner {
+public:
+    Runner(const std::shared_ptr<const TargetModel>& model, const Column& column, bool smooth)
+        : _tracker(column.settings) {
+        _tracker.SetTargets({model});
+        _tracker.SetOption(TrackingOption::Normal);
+        _tracker.SetJitterReduction(smooth);
+    }
+    void Step(const ::cv::Mat& image, const Quad& truth, double seconds) {
+        const size_t f = _truth.size();
+        _truth.push_back(truth);
+        const auto report = _tracker.Process(image, seconds);
+        _run.ms.push_back(report.totalMs);
+        _run.motionBlurred += report.motionBlurred;
+        _run.torn += report.torn;
+        _run.flowFallbacks += report.flowFallbacks;
+        if (report.flowFallbacks > 0) {
+            _run.flowFrames.push_back(static_cast<int>(f));
+        }
+        _run.covered += report.coveredRefinements;
+        ++_run.inView;
+        if (report.targets.empty() || report.targets[0].held) {
+            ++_run.lost;
+            return;
+        }
+        _run.errors.push_back(tracking_test::CornerError(report.targets[0].corners, truth));
+        _run.frames.push_back(static_cast<int>(f));
+    }
+    Run Finish(size_t stillEnds = 0) {
+        _run.motion = real_video::Motion(_truth);
+        _run.stillEnds = stillEnds;
+        return _run;
+    }
+
+private:
+    ImageTargetTracker _tracker;
+    std::vector<Quad> _truth;
+    Run _run;
+};
+
 Run TrackOne(const std::vector<::cv::Mat>& images, const std::vector<Quad>& truth,
              const std::shared_ptr<const TargetModel>& model, const Column& column, bool smooth,
              double frameSeconds = 1.0 / 30.0) {
-    ImageTargetTracker tracker(column.settings);
-    tracker.SetTargets({model});
-    tracker.SetOption(TrackingOption::Normal);
-    tracker.SetJitterReduction(smooth);
-    Run run;
+    Runner runner(model, column, smooth);
     for (size_t f = 0; f < images.size(); ++f) {
-        const auto report = tracker.Process(images[f], f * frameSeconds);
-        run.ms.push_back(report.totalMs);
-        run.motionBlurred += report.motionBlurred;
-        run.torn += report.torn;
-        run.flowFallbacks += report.flowFallbacks;
-        ++run.inView;
-        if (report.targets.empty() || report.targets[0].held) {
-            ++run.lost;
-            continue;
-        }
-        run.errors.push_back(tracking_test::CornerError(report.targets[0].corners, truth[f]));
-        run.frames.push_back(static_cast<int>(f));
+        runner.Step(images[f], truth[f], f * frameSeconds);
     }
-    return run;
+    return runner.Finish();
 }
 
 struct Table {
+    static constexpr size_t TITLE = 50;  // width of the rows' names
     std::vector<std::string> lines;
     void Header(const std::string& title, const std::vector<Column>& columns) {
         std::string line = title;
-        line.resize(40, ' ');
+        line.resize(TITLE, ' ');
         for (const Column& c : columns) {
             char text[96];
-            std::snprintf(text, sizeof text, " | %-43s", c.name.c_str());
+            std::snprintf(text, sizeof text, " | %-59s", c.name.c_str());
             line += text;
         }
         lines.push_back(line);
         line = "";
-        line.resize(40, ' ');
+        line.resize(TITLE, ' ');
         for (size_t i = 0; i < columns.size(); ++i) {
-            line += " |  found  in 3px in1.5   median    p95 lost   drift";
+            line += " |  found  in 3px in1.5   median    p95 lost   drift    like  return";
         }
         lines.push_back(line);
     }
     void Add(const std::string& name, const std::vector<Run>& runs, size_t count) {
         std::string line = name;
-        line.resize(40, ' ');
+        line.resize(TITLE, ' ');
         for (const Run& run : runs) {
-            char text[128];
+            char text[160];
             const double found = 100.0 * run.errors.size() / std::max<size_t>(1, run.inView);
             std::snprintf(text, sizeof text, " | %5.1f%% %5.1f%% %5.1f%% %7.3f %7.3f %4zu %6.2fx",
                           found, 100.0 * Share(run.errors, 3.0, run.inView),
                           100.0 * Share(run.errors, 1.5, run.inView), Percentile(run.errors, 0.5),
                           Percentile(run.errors, 0.95), run.lost, Drift(run, count));
             line += text;
+            for (double ratio : {LikeDrift(run, count), ReturnDrift(run, count)}) {
+                if (std::isnan(ratio)) {
+                    line += "       -";
+                } else {
+                    std::snprintf(text, sizeof text, " %6.2fx", ratio);
+                    line += text;
+                }
+            }
         }
         lines.push_back(line);
     }
@@ -378,13 +468,28 @@ void PrintPerFrame(const std::string& title, const std::vector<Run>& runs, size_
                                       ? -1.0
                                       : run.errors[size_t(at - run.frames.begin())]);
         }
+        if (!runs.empty() && f < runs[0].motion.size()) {
+            std::printf("   moves %6.2f", runs[0].motion[f]);
+        }
         if (reference != nullptr) {
-            std::printf("   rho %.4f torn rows %d", reference->rho[f * every],
-                        reference->masked[f * every]);
+            std::printf("   rho %.4f torn rows %d smeared %.2f", reference->rho[f * every],
+                        reference->masked[f * every], reference->exposure[f * every]);
         }
         std::printf("\n");
     }
     std::printf("\n");
+}
+
+// Every effect of a real camera at once, a little milder each.
+camera_like::Effects AllAtOnce() {
+    return {.exposure = 0.7,
+            .readout = 0.6,
+            .defocus = 1.2,
+            .exposureSteps = true,
+            .jpegQuality = 50,
+            .printContrast = 0.6,
+            .printLight = 0.7,
+            .shake = 2.0};
 }
 
 std::vector<camera_like::Sequence> CameraLikeSet(const ::cv::Mat& card) {
@@ -401,15 +506,7 @@ std::vector<camera_like::Sequence> CameraLikeSet(const ::cv::Mat& card) {
         {"JPEG quality 40", {.jpegQuality = 40, .shake = 2.0}},
         {"dim low-contrast print", {.printContrast = 0.3, .printLight = 0.5}},
         {"glare on the card", {.glare = true}},
-        {"all of these at once",
-         {.exposure = 0.7,
-          .readout = 0.6,
-          .defocus = 1.2,
-          .exposureSteps = true,
-          .jpegQuality = 50,
-          .printContrast = 0.6,
-          .printLight = 0.7,
-          .shake = 2.0}},
+        {"all of these at once", AllAtOnce()},
     };
     std::vector<camera_like::Sequence> set;
     uint64_t seed = 31;
@@ -451,12 +548,104 @@ void CameraLike(const Cards& cards, const std::vector<Column>& columns,
     table.Print();
 }
 
+// Median error of each stretch of `seconds` of a run, to see whether the error grows.
+std::string ErrorOverTime(const Run& run, size_t count, double seconds) {
+    const size_t stretch = static_cast<size_t>(seconds * 30.0);
+    std::string out;
+    for (size_t from = 0; from < count; from += stretch) {
+        std::vector<double> errors;
+        for (size_t i = 0; i < run.errors.size(); ++i) {
+            const size_t f = static_cast<size_t>(run.frames[i]);
+            if (f >= from && f < from + stretch) {
+                errors.push_back(run.errors[i]);
+            }
+        }
+        char text[32];
+        std::snprintf(text, sizeof text, " %.3f", Percentile(errors, 0.5));
+        out += text;
+    }
+    return out;
+}
+
+// How many of the listed frames fall in each stretch of `seconds`.
+std::string CountOverTime(const std::vector<int>& frames, size_t count, double seconds) {
+    const size_t stretch = static_cast<size_t>(seconds * 30.0);
+    std::string out;
+    for (size_t from = 0; from < count; from += stretch) {
+        out += ' ' + std::to_string(std::count_if(frames.begin(), frames.end(), [&](int f) {
+                   return static_cast<size_t>(f) >= from && static_cast<size_t>(f) < from + stretch;
+               }));
+    }
+    return out;
+}
+
+// Long camera-like sequences (64 s) that end at the very pose they start at, made and tracked
+// frame by frame (they are too long to keep).
+void LongSequences(const Cards& cards, const std::vector<Column>& columns) {
+    struct Case {
+        const char* name;
+        camera_like::Effects effects;
+    };
+    const Case cases[] = {
+        {"away to small, tilt to 60 deg, and back",
+         {.subframes = 4, .path = camera_like::Path::AwayAndBack, .lightChange = 0.4}},
+        {"framed print behind glass, around and back",
+         {.subframes = 4,
+          .path = camera_like::Path::AroundTheFrame,
+          .lightChange = 0.3,
+          .mat = 0.3,
+          .glass = true}},
+    };
+    constexpr int COUNT = 64 * 30;
+    Table table;
+    table.Header("long camera-like sequences (64 s)", columns);
+    uint64_t seed = 60;
+    for (const Case& c : cases) {
+        std::vector<Runner> off, on;
+        for (const Column& column : columns) {
+            off.emplace_back(cards.models[0], column, false);
+            on.emplace_back(cards.models[0], column, true);
+        }
+        camera_like::Generate(cards.images[0], COUNT, c.effects, seed++,
+                              [&](const camera_like::Frame& frame) {
+                                  for (size_t k = 0; k < columns.size(); ++k) {
+                                      off[k].Step(frame.image, frame.truth, frame.seconds);
+                                      on[k].Step(frame.image, frame.truth, frame.seconds);
+                                  }
+                              });
+        const size_t still = static_cast<size_t>(camera_like::StillFrames(c.effects));
+        std::vector<Run> offRuns, onRuns;
+        for (size_t k = 0; k < columns.size(); ++k) {
+            offRuns.push_back(off[k].Finish(still));
+            onRuns.push_back(on[k].Finish(still));
+        }
+        table.Add(std::string(c.name) + ", off", offRuns, COUNT);
+        table.Add(std::string(c.name) + ", on", onRuns, COUNT);
+        if (perFrame) {
+            for (size_t k = 0; k < columns.size(); ++k) {
+                std::printf(
+                    "%s, %s, smoothing off: median error of each 4 s:%s; frames on swept "
+                    "templates %d, torn %d, optical flow %d, refined as covered %d\n",
+                    c.name, columns[k].name.c_str(), ErrorOverTime(offRuns[k], COUNT, 4.0).c_str(),
+                    offRuns[k].motionBlurred, offRuns[k].torn, offRuns[k].flowFallbacks,
+                    offRuns[k].covered);
+                std::printf("  optical flow in each 4 s:%s\n",
+                            CountOverTime(offRuns[k].flowFrames, COUNT, 4.0).c_str());
+            }
+        }
+    }
+    table.Print();
+}
+
 // The real video: the card picture made from its reference, tracked as it is and made hard.
 struct RealVideo {
     bool ok = false;
     std::vector<::cv::Mat> frames;
     real_video::Reference reference;
     std::shared_ptr<const TargetModel> model;
+    // The card picture made from the best frames of each quarter instead of the best overall.
+    std::vector<int> spread;
+    std::shared_ptr<const TargetModel> spreadModel;
 };
 
 RealVideo LoadRealVideo(const std::string& video, const std::string& referencePath) {
@@ -475,6 +664,10 @@ RealVideo LoadRealVideo(const std::string& video, const std::string& referencePa
     const ::cv::Mat card = real_video::CardPicture(real.frames, real.reference);
     real.model = std::make_shared<const TargetModel>(
         tracking_test::BuildTarget(card, "postcard", 105.0f), "postcard");
+    real.spread = real_video::SpreadFrames(real.reference, 2);
+    const ::cv::Mat spread = real_video::CardPicture(real.frames, real.reference, real.spread);
+    real.spreadModel = std::make_shared<const TargetModel>(
+        tracking_test::BuildTarget(spread, "postcard", 105.0f), "postcard");
     real.ok = true;
     return real;
 }
@@ -507,13 +700,17 @@ void RealVideoTables(const RealVideo& real, const std::vector<Column>& columns) 
     Table table;
     table.Header("real video (postcard, 67 frames)", columns);
     const std::vector<Quad>& truth = real.reference.corners;
-    std::vector<Run> off, on;
+    std::vector<Run> off, on, spreadOff, spreadOn;
     for (const Column& column : columns) {
         off.push_back(TrackOne(real.frames, truth, real.model, column, false));
         on.push_back(TrackOne(real.frames, truth, real.model, column, true));
+        spreadOff.push_back(TrackOne(real.frames, truth, real.spreadModel, column, false));
+        spreadOn.push_back(TrackOne(real.frames, truth, real.spreadModel, column, true));
     }
     table.Add("postcard, smoothing off", off, real.frames.size());
     table.Add("postcard, smoothing on", on, real.frames.size());
+    table.Add("postcard, picture of all quarters, smoothing off", spreadOff, real.frames.size());
+    table.Add("postcard, picture of all quarters, smoothing on", spreadOn, real.frames.size());
     std::vector<::cv::Mat> hard;
     std::vector<Quad> hardTruth;
     MadeHard(real, hard, hardTruth);
@@ -527,6 +724,8 @@ void RealVideoTables(const RealVideo& real, const std::vector<Column>& columns) 
     table.Print();
     if (perFrame) {
         PrintPerFrame("postcard, smoothing off", off, real.frames.size(), &real.reference, 1);
+        PrintPerFrame("postcard, picture of all quarters, smoothing off", spreadOff,
+                      real.frames.size(), &real.reference, 1);
         PrintPerFrame("postcard made hard, smoothing off", hardOff, hard.size(), &real.reference,
                       3);
     }
@@ -563,22 +762,33 @@ void Add(const std::string& metric, double value, const std::string& goal = "",
 
 constexpr const char* HELP =
     "usage: morvanta-tracking-bench [--real-video VIDEO [--reference CSV]] [--only PART]\n"
-    "       morvanta-tracking-bench --make-reference VIDEO CSV [SHEET.png]\n"
+    "       morvanta-tracking-bench --make-reference VIDEO CSV [SHEET.png] [--spread]\n"
+    "                                   [--blur-model]\n"
     "\n"
     "Measures the image target tracker's accuracy and speed on synthetic sequences, on\n"
     "sequences that behave like a handheld camera, on the virtual camera and OpenCV's sample\n"
     "photographs, on one core at 640x480, and prints a table with the goals. Exit code 1 when a\n"
     "goal is missed. The real-video and camera-like tables show, in the same run, the tracker\n"
     "without (before) and with (after) templates swept along the motion and torn frames.\n"
+    "Their drift columns: 'drift' is the median error of a sequence's last quarter over that of\n"
+    "its first; 'like' sets each frame of the second half against the frames of the first half\n"
+    "that move about as fast; 'return', for the long sequences, which end at the very pose they\n"
+    "start at, is the median error of the last still stretch over that of the first.\n"
     "  --real-video VIDEO  also measure on a real video of one card, against its reference\n"
     "  --reference CSV     that reference (default: bench/data/<VIDEO's name>.reference.csv)\n"
-    "  --only PART         only real, camera-like or the rest (classic)\n"
+    "  --only PART         only real, camera-like, long (the 64 s sequences) or the rest\n"
+    "                      (classic)\n"
     "  --per-frame         also print each frame's corner error of the real video and the\n"
     "                      camera-like sequences\n"
+    "  --check-reference   check the reference's method, with and without its blur model, on\n"
+    "                      camera-like sequences against their truth (slow)\n"
     "  --make-reference    make the reference of a real video by the slow method (RealVideo.h),\n"
-    "                      with a contact sheet to check it by eye\n";
+    "                      with a contact sheet to check it by eye; --spread: its picture from\n"
+    "                      the best frames of each quarter; --blur-model: each frame aligned\n"
+    "                      last on the picture smeared along its own motion\n";
 
-int MakeReference(const std::string& video, const std::string& csv, const std::string& sheet) {
+int MakeReference(const std::string& video, const std::string& csv, const std::string& sheet,
+                  const real_video::Method& method) {
     std::vector<::cv::Mat> frames;
     std::string error;
     if (!real_video::ReadFrames(video, frames, error)) {
@@ -595,7 +805,7 @@ int MakeReference(const std::string& video, const std::string& csv, const std::s
     // The card's size: its longer side 423 pixels, as a postcard's 148 x 105 mm.
     real_video::Reference reference;
     std::string log;
-    if (!real_video::Make(frames, first, {300, 423}, reference, log)) {
+    if (!real_video::Make(frames, first, {300, 423}, method, reference, log)) {
         std::fprintf(stderr, "morvanta-tracking-bench: %s", log.c_str());
         return 1;
     }
@@ -607,6 +817,68 @@ int MakeReference(const std::string& video, const std::string& csv, const std::s
     if (!sheet.empty() && !::cv::imwrite(sheet, real_video::ContactSheet(frames, reference))) {
         std::fprintf(stderr, "morvanta-tracking-bench: cannot write %s\n", sheet.c_str());
         return 1;
+    }
+    return 0;
+}
+
+// The reference's method checked where the truth is known: on camera-like sequences of a card
+// in a narrow mat (what lies around it moves with it, as the real video's desk does) that lies
+// still and sharp for a second before the hand takes it (as the real video starts), with and
+// without its blur model: the corner error of its corners against the truth, over all frames
+// and over those moving at least 5 px a frame.
+int CheckReference(const Cards& cards) {
+    struct Case {
+        const char* name;
+        camera_like::Effects effects;
+        uint64_t seed;  // the seed of the same case in CameraLikeSet
+    };
+    camera_like::Effects shaky{.exposure = 0.8, .shake = 3.0};
+    camera_like::Effects all = AllAtOnce();
+    for (camera_like::Effects* effects : {&shaky, &all}) {
+        effects->mat = 0.1;
+        effects->stillFirst = 1.0;
+    }
+    const Case cases[] = {{"shaky hand, motion blur", shaky, 32},
+                          {"all of these at once", all, 39}};
+    std::printf("%-28s %-14s %8s %8s %8s %8s %10s\n", "reference method on", "", "median", "p95",
+                "max", "moving", "rho (min)");
+    for (const Case& c : cases) {
+        const camera_like::Sequence sequence =
+            camera_like::Make(c.name, cards.images[0], 120, c.effects, c.seed);
+        std::vector<::cv::Mat> frames;
+        std::vector<Quad> truth;
+        for (const camera_like::Frame& frame : sequence.frames) {
+            ::cv::Mat grey;
+            ::cv::cvtColor(frame.image, grey, ::cv::COLOR_BGR2GRAY);
+            frames.push_back(grey);
+            truth.push_back(frame.truth);
+        }
+        const std::vector<double> motion = real_video::Motion(truth);
+        const ::cv::Size card(300, static_cast<int>(std::lround(300.0 * cards.images[0].rows /
+                                                                cards.images[0].cols)));
+        for (bool blurModel : {false, true}) {
+            real_video::Method method;
+            method.blurModel = blurModel;
+            method.margin = 24;
+            real_video::Reference reference;
+            std::string log;
+            if (!real_video::Make(frames, truth[0], card, method, reference, log)) {
+                std::fprintf(stderr, "%s: %s", c.name, log.c_str());
+                return 1;
+            }
+            std::vector<double> errors, moving;
+            for (size_t k = 0; k < frames.size(); ++k) {
+                errors.push_back(tracking_test::CornerError(reference.corners[k], truth[k]));
+                if (motion[k] >= 5.0) {
+                    moving.push_back(errors.back());
+                }
+            }
+            std::printf("%-28s %-14s %8.3f %8.3f %8.3f %8.3f %10.4f\n", c.name,
+                        blurModel ? "blur modelled" : "as before", Percentile(errors, 0.5),
+                        Percentile(errors, 0.95), Percentile(errors, 1.0), Percentile(moving, 0.5),
+                        *std::min_element(reference.rho.begin(), reference.rho.end()));
+            std::fflush(stdout);
+        }
     }
     return 0;
 }
@@ -625,6 +897,7 @@ std::vector<Column> Columns() {
 
 int main(int argc, char** argv) {
     std::string realVideo, referencePath, only;
+    bool checkReference = false;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         if (word == "--help" || word == "-h") {
@@ -639,8 +912,28 @@ int main(int argc, char** argv) {
             perFrame = true;
             continue;
         }
+        if (word == "--check-reference") {
+            checkReference = true;
+            continue;
+        }
         if (word == "--make-reference" && i + 2 < argc) {
-            return MakeReference(argv[i + 1], argv[i + 2], i + 3 < argc ? argv[i + 3] : "");
+            real_video::Method method;
+            std::string sheet;
+            for (int j = i + 3; j < argc; ++j) {
+                const std::string option = argv[j];
+                if (option == "--spread") {
+                    method.spread = true;
+                } else if (option == "--blur-model") {
+                    method.blurModel = true;
+                } else if (sheet.empty() && !option.starts_with("--")) {
+                    sheet = option;
+                } else {
+                    std::fprintf(stderr, "morvanta-tracking-bench: unknown option %s\n\n%s",
+                                 option.c_str(), HELP);
+                    return 2;
+                }
+            }
+            return MakeReference(argv[i + 1], argv[i + 2], sheet, method);
         }
         if ((word == "--real-video" || word == "--reference" || word == "--only") && i + 1 < argc) {
             (word == "--real-video"  ? realVideo
@@ -652,8 +945,10 @@ int main(int argc, char** argv) {
                      word.c_str(), HELP);
         return 2;
     }
-    if (!only.empty() && only != "real" && only != "camera-like" && only != "classic") {
-        std::fprintf(stderr, "morvanta-tracking-bench: --only is real, camera-like or classic\n");
+    if (!only.empty() && only != "real" && only != "camera-like" && only != "long" &&
+        only != "classic") {
+        std::fprintf(stderr,
+                     "morvanta-tracking-bench: --only is real, camera-like, long or classic\n");
         return 2;
     }
     if (!realVideo.empty() && referencePath.empty()) {
@@ -662,6 +957,9 @@ int main(int argc, char** argv) {
     }
     ::cv::setNumThreads(1);
     const Cards cards = LoadCards();
+    if (checkReference) {
+        return CheckReference(cards);
+    }
     const std::vector<Column> columns = Columns();
 
     if (!realVideo.empty() && (only.empty() || only == "real")) {
@@ -687,6 +985,9 @@ int main(int argc, char** argv) {
                 columns[c].name.c_str(), Percentile(costs, 0.5), Percentile(costs, 1.0));
         }
         std::printf("\n");
+    }
+    if (only.empty() || only == "long") {
+        LongSequences(cards, columns);
     }
     if (!only.empty() && only != "classic") {
         return 0;
