@@ -43,6 +43,8 @@ using Quad = std::array<::cv::Point2f, 4>;
 const ::cv::Size kFrame(640, 480);
 // --per-frame: the real video's and camera-like sequences' errors frame by frame too.
 bool perFrame = false;
+// --sequence: only the camera-like sequences whose name holds this text (empty: all).
+std::string sequenceFilter;
 
 // [SECTION] statistics
 
@@ -414,7 +416,10 @@ std::vector<camera_like::Sequence> CameraLikeSet(const ::cv::Mat& card) {
     std::vector<camera_like::Sequence> set;
     uint64_t seed = 31;
     for (const Case& c : cases) {
-        set.push_back(camera_like::Make(c.name, card, 90, c.effects, seed++));
+        if (std::string(c.name).find(sequenceFilter) != std::string::npos) {
+            set.push_back(camera_like::Make(c.name, card, 90, c.effects, seed));
+        }
+        ++seed;
     }
     return set;
 }
@@ -427,7 +432,10 @@ void CameraLike(const Cards& cards, const std::vector<Column>& columns,
     table.Header("camera-like sequences (90 frames)", columns);
     std::vector<camera_like::Sequence> set = CameraLikeSet(cards.images[0]);
     camera_like::Effects calm;
-    set.push_back(camera_like::Make("long and calm (20 s): drift", cards.images[0], 600, calm, 40));
+    const char* longName = "long and calm (20 s): drift";
+    if (std::string(longName).find(sequenceFilter) != std::string::npos) {
+        set.push_back(camera_like::Make(longName, cards.images[0], 600, calm, 40));
+    }
     smoothOff.assign(columns.size(), {});
     smoothOn.assign(columns.size(), {});
     for (const camera_like::Sequence& sequence : set) {
@@ -563,18 +571,20 @@ void Add(const std::string& metric, double value, const std::string& goal = "",
 
 constexpr const char* HELP =
     "usage: morvanta-tracking-bench [--real-video VIDEO [--reference CSV]] [--only PART]\n"
+    "                               [--per-frame] [--sequence TEXT]\n"
     "       morvanta-tracking-bench --make-reference VIDEO CSV [SHEET.png]\n"
     "\n"
     "Measures the image target tracker's accuracy and speed on synthetic sequences, on\n"
     "sequences that behave like a handheld camera, on the virtual camera and OpenCV's sample\n"
     "photographs, on one core at 640x480, and prints a table with the goals. Exit code 1 when a\n"
     "goal is missed. The real-video and camera-like tables show, in the same run, the tracker\n"
-    "without (before) and with (after) templates swept along the motion and torn frames.\n"
+    "without (before) and with (after) clipped samples left out and a veil of glare taken out.\n"
     "  --real-video VIDEO  also measure on a real video of one card, against its reference\n"
     "  --reference CSV     that reference (default: bench/data/<VIDEO's name>.reference.csv)\n"
     "  --only PART         only real, camera-like or the rest (classic)\n"
     "  --per-frame         also print each frame's corner error of the real video and the\n"
     "                      camera-like sequences\n"
+    "  --sequence TEXT     only the camera-like sequences whose name holds TEXT\n"
     "  --make-reference    make the reference of a real video by the slow method (RealVideo.h),\n"
     "                      with a contact sheet to check it by eye\n";
 
@@ -611,12 +621,11 @@ int MakeReference(const std::string& video, const std::string& csv, const std::s
     return 0;
 }
 
-// The tracker as it was before the templates swept along the card's motion and the torn frames,
-// and as it is: the columns of the camera-like and real-video tables and the timings.
+// The tracker as it was before its alignment left out clipped samples and took a veil over part of
+// the card out, and as it is: the columns of the camera-like and real-video tables and the timings.
 std::vector<Column> Columns() {
     Column before{"before", ImageTargetTracker::Settings{}};
-    before.settings.alignment.motionBlur = false;
-    before.settings.alignment.tornFrames = false;
+    before.settings.alignment.robust = {};
     Column now{"after", ImageTargetTracker::Settings{}};
     return {before, now};
 }
@@ -642,9 +651,12 @@ int main(int argc, char** argv) {
         if (word == "--make-reference" && i + 2 < argc) {
             return MakeReference(argv[i + 1], argv[i + 2], i + 3 < argc ? argv[i + 3] : "");
         }
-        if ((word == "--real-video" || word == "--reference" || word == "--only") && i + 1 < argc) {
+        if ((word == "--real-video" || word == "--reference" || word == "--only" ||
+             word == "--sequence") &&
+            i + 1 < argc) {
             (word == "--real-video"  ? realVideo
              : word == "--reference" ? referencePath
+             : word == "--sequence"  ? sequenceFilter
                                      : only) = argv[++i];
             continue;
         }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 
 #include <opencv2/imgproc.hpp>
@@ -171,6 +172,73 @@ TEST(AlignmentCovered, TellsThatPartOfTheCardDoesNotLookLikeIt) {
     EXPECT_LT(result.agreeing, 0.8);
     EXPECT_GT(result.agreeing, 0.5);
 }
+
+// A glare over part of the card: a bright veil, washed out to white in its middle.
+struct GlareCase {
+    const char* name;
+    ::cv::Point2f centre;  // frame pixels
+    ::cv::Size2f spread;   // standard deviations, frame pixels
+    double peak;           // grey levels added at the centre
+};
+
+void PrintTo(const GlareCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const GlareCase kGlares[] = {
+    {"OverACorner", {220, 170}, {60, 35}, 170},
+    {"WideAndSoft", {400, 200}, {120, 90}, 110},
+};
+
+class AlignmentGlare : public ::testing::TestWithParam<GlareCase> {};
+
+TEST_P(AlignmentGlare, NeitherTheVeilNorTheWashedOutPartPullsTheCardAside) {
+    Cards& c = Cards::Get();
+    const GlareCase& glare = GetParam();
+    const Placement placement{{320, 240}, 300, 8, 15, 5};
+    const ::cv::Matx33d truth = Truth(c, placement);
+    ::cv::Mat frame = tracking_test::Render(
+        c.desk, {{&c.card, tracking_test::PlacementHomography(c.card.size(), kFrame, placement)}},
+        {2.0, 0.0, 0.8, 0.0, 12, {}});
+    ::cv::Mat veil(kFrame, CV_32F);
+    for (int y = 0; y < kFrame.height; ++y) {
+        for (int x = 0; x < kFrame.width; ++x) {
+            const double dx = (x - glare.centre.x) / glare.spread.width;
+            const double dy = (y - glare.centre.y) / glare.spread.height;
+            veil.at<float>(y, x) =
+                static_cast<float>(glare.peak * std::exp(-0.5 * (dx * dx + dy * dy)));
+        }
+    }
+    ::cv::Mat grey;
+    Grey(frame).convertTo(grey, CV_32F);
+    grey += veil;
+    grey.convertTo(grey, CV_8U);  // saturates
+    FramePyramid pyramid(grey);
+    const ::cv::Matx33d start = kNudge * truth;
+
+    // A card held still: each frame's alignment starts where the last one ended.
+    auto track = [&](const TemplateAligner& aligner) {
+        TemplateAligner::Result result;
+        ::cv::Matx33d at = start;
+        for (int frame = 0; frame < 4; ++frame) {
+            result = aligner.Align(pyramid, c.model, at, 0);
+            at = result.homography;
+        }
+        return result;
+    };
+    TemplateAligner::Settings plainSettings;
+    plainSettings.robust = {};
+    const TemplateAligner::Result plain = track(TemplateAligner(plainSettings));
+    const TemplateAligner::Result robust = track(TemplateAligner());
+    ASSERT_TRUE(robust.ok);
+    const double plainError = HomographyRefiner::CornerDistance(plain.homography, truth, c.model);
+    const double robustError = HomographyRefiner::CornerDistance(robust.homography, truth, c.model);
+    EXPECT_LT(robustError, 0.6);
+    EXPECT_GT(plainError, 1.0) << "without, the veil pulls the card aside";
+}
+
+INSTANTIATE_TEST_SUITE_P(Synthetic, AlignmentGlare, ::testing::ValuesIn(kGlares),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AlignmentNegative, FailsOrDoesNotCorrelateWhereTheCardIsNot) {
     Cards& c = Cards::Get();

@@ -100,10 +100,11 @@ TemplateAligner::Result TemplateAligner::AlignLevels(FramePyramid& frame, const 
             }
         }
         ::cv::Matx33d levelToFrame = Scaling(factor) * h * sparseLevel.fromReference.inv();
-        const SparseTemplate::Outcome outcome = sparse.Align(
-            frame.Level(k), levelToFrame,
-            k > 0 ? _settings.coarseIterations : _settings.fineIterations,
-            (k > 0 ? _settings.coarseSettled : _settings.settled) * factor, hiddenHere, &_work);
+        const SparseTemplate::Outcome outcome =
+            sparse.Align(frame.Level(k), levelToFrame,
+                         k > 0 ? _settings.coarseIterations : _settings.fineIterations,
+                         (k > 0 ? _settings.coarseSettled : _settings.settled) * factor, hiddenHere,
+                         &_work, _settings.robust);
         result.iterations += outcome.iterations;
         if (!outcome.ok) {
             if (k > 0) {
@@ -258,7 +259,8 @@ void TemplateAligner::Sweep(const ::cv::Mat& frame, const Previous& previous,
     plain.Swept(sweep(exposure), _swept);
     ::cv::Matx33d refined = levelToFrame;
     const SparseTemplate::Outcome outcome =
-        _swept.Align(frame, refined, _settings.fineIterations, _settings.settled, hidden, &_work);
+        _swept.Align(frame, refined, _settings.fineIterations, _settings.settled, hidden, &_work,
+                     _settings.robust);
     result.iterations += outcome.iterations;
     if (!outcome.ok) {
         _work.valid = false;  // of neither the plain result nor this one

@@ -56,6 +56,9 @@ public:
         double tearGain = 0.25;
         double tearShift = 1.0;
         double tearMotion = 3.0;
+        // Light on the card (glare, reflections, shadows), on every level: clipped samples left
+        // out, a veil over part of the card taken out.
+        SampleRobustness robust{.skipClipped = true, .clippedLevel = 255, .veilLevel = 10.0};
     };
     // Where the card was in the last frame, for motion blur and torn frames.
     struct Previous {
