@@ -578,7 +578,8 @@ constexpr const char* HELP =
     "sequences that behave like a handheld camera, on the virtual camera and OpenCV's sample\n"
     "photographs, on one core at 640x480, and prints a table with the goals. Exit code 1 when a\n"
     "goal is missed. The real-video and camera-like tables show, in the same run, the tracker\n"
-    "without (before) and with (after) clipped samples left out and a veil of glare taken out.\n"
+    "without (before) and with (after) clipped samples left out, a veil of glare taken out and\n"
+    "the motion extrapolated for templates swept along it.\n"
     "  --real-video VIDEO  also measure on a real video of one card, against its reference\n"
     "  --reference CSV     that reference (default: bench/data/<VIDEO's name>.reference.csv)\n"
     "  --only PART         only real, camera-like or the rest (classic)\n"
@@ -621,11 +622,13 @@ int MakeReference(const std::string& video, const std::string& csv, const std::s
     return 0;
 }
 
-// The tracker as it was before its alignment left out clipped samples and took a veil over part of
-// the card out, and as it is: the columns of the camera-like and real-video tables and the timings.
+// The tracker as it was before its alignment left out clipped samples, took a veil over part of
+// the card out and tried the motion extrapolated for a swept template, and as it is: the columns
+// of the camera-like and real-video tables and the timings.
 std::vector<Column> Columns() {
     Column before{"before", ImageTargetTracker::Settings{}};
     before.settings.alignment.robust = {};
+    before.settings.alignment.motionAhead = false;
     Column now{"after", ImageTargetTracker::Settings{}};
     return {before, now};
 }

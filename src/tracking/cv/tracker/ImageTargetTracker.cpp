@@ -69,7 +69,8 @@ bool ImageTargetTracker::Follow(Track& track, FramePyramid& frame,
     if (track.hasMotion) {
         predicted = track.motion * track.homography;
     }
-    const TemplateAligner::Previous previous{track.homography, track.exposure};
+    const TemplateAligner::Previous previous{track.homography, track.exposure, track.hasMotion,
+                                             track.motion};
     const TemplateAligner::Result aligned =
         _aligner.Align(frame, model, predicted, track.blur, track.level, hidden, &previous);
     bool good = aligned.ok && aligned.similarity >= _settings.minTrackingSimilarity;

@@ -256,7 +256,27 @@ void TemplateAligner::Sweep(const ::cv::Mat& frame, const Previous& previous,
     if (exposure * moved < _settings.sweptSmear) {
         return;
     }
-    plain.Swept(sweep(exposure), _swept);
+    // A hand speeds up and slows down within a frame's time: the card's motion in the middle of
+    // the exposure is not its mean motion since the last frame. That motion extrapolated from the
+    // last two by half a frame and by a whole one is tried too, and the best fitting is kept.
+    ::cv::Matx33d along = sweep(exposure);
+    if (_settings.motionAhead && previous.hasMotion) {
+        ::cv::Matx33d before = previous.motion;
+        before *= 1.0 / before(2, 2);
+        double best = fit(exposure);
+        for (const double ahead : {0.5, 1.0}) {
+            const ::cv::Matx33d m = eye + (1.0 + ahead) * (motion - eye) - ahead * (before - eye);
+            const ::cv::Matx33d candidate = SweepOf(m, levelToFrame, exposure);
+            plain.SweptValues(candidate, reach, _values, STEP);
+            const double value =
+                plain.SampleCorrelation(frame, levelToFrame, &_values, hidden, STEP);
+            if (value > best) {
+                best = value;
+                along = candidate;
+            }
+        }
+    }
+    plain.Swept(along, _swept);
     ::cv::Matx33d refined = levelToFrame;
     const SparseTemplate::Outcome outcome =
         _swept.Align(frame, refined, _settings.fineIterations, _settings.settled, hidden, &_work,

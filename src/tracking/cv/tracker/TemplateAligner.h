@@ -22,7 +22,8 @@ namespace tracking::cv {
 // Given where the card was in the last frame, two things of real cameras are looked at after the
 // full-frame step. Motion blur: a card that moved far is blurred along its path, for as long as
 // the camera exposes; the full-frame template is swept along the card's motion since the last
-// frame (for the share of a frame's time the exposure is found to last) and aligned again when
+// frame (for the share of a frame's time the exposure is found to last, or along that motion
+// extrapolated from the last two when the hand speeds up or slows down) and aligned again when
 // that fits the frame better and stands for a smear longer than the templates' own blur. Torn
 // frames: when the rows above some row were taken at another moment than those below, the card's
 // two parts are shifted against each other and the homography bends to fit both; the frame is
@@ -44,6 +45,7 @@ public:
         // and the smear it stands for (exposure times that motion) is at least `sweptSmear`
         // frame pixels.
         bool motionBlur = true;
+        bool motionAhead = true;  // also tried: the motion extrapolated from the last two
         double sweptMotion = 5.0;
         double sweptMisfit = 1.0;
         double sweptSmear = 4.0;
@@ -64,6 +66,8 @@ public:
     struct Previous {
         ::cv::Matx33d homography;  // reference pixels to the last frame's pixels
         double exposure = 0.0;     // share of a frame's time the camera exposes (0: not found yet)
+        bool hasMotion = false;    // `motion` is known
+        ::cv::Matx33d motion;      // into the last frame: the frame before's pixels to its pixels
     };
     struct Result {
         bool ok = false;
