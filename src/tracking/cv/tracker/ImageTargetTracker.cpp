@@ -283,6 +283,14 @@ void ImageTargetTracker::Detect(FramePyramid& frame, double seconds, Report& rep
         track->blur =
             TemplateAligner::MatchBlur(frame, *_targets[detection.target], detection.homography, 0,
                                        TargetModel::BLUR_STEPS - 1);
+        // The detector's refinement is pulled aside by a card smeared along its motion: aligned
+        // again on a template swept so, when that is what the frame shows.
+        const TemplateAligner::Result smeared = _aligner.AlignSmeared(
+            frame, *_targets[detection.target], detection.homography, track->blur);
+        if (smeared.smeared && smeared.similarity >= _settings.minTrackingSimilarity) {
+            track->homography = smeared.homography;
+            ++report.motionBlurred;
+        }
         track->hasMotion = false;
         track->blurCheckDue = false;
         track->lost = false;

@@ -45,7 +45,8 @@ public:
         // and the smear it stands for (exposure times that motion) is at least `sweptSmear`
         // frame pixels.
         bool motionBlur = true;
-        bool motionAhead = true;  // also tried: the motion extrapolated from the last two
+        bool motionAhead = true;        // also tried: the motion extrapolated from the last two
+        bool smearedDetections = true;  // AlignSmeared looks for a smear (else: plain Align)
         double sweptMotion = 5.0;
         double sweptMisfit = 1.0;
         double sweptSmear = 4.0;
@@ -81,6 +82,7 @@ public:
         double exposure = 0.0;     // the share of the motion the template was swept along (0: none)
         double moved = 0.0;        // farthest a corner moved since the last frame, frame pixels
         bool torn = false;         // aligned on one part of a torn frame
+        bool smeared = false;      // AlignSmeared: aligned on a template swept along a path
     };
     using Outlines = std::vector<SparseTemplate::Outline>;
 
@@ -96,6 +98,14 @@ public:
     Result Align(FramePyramid& frame, const TargetModel& model, const ::cv::Matx33d& start,
                  int blur = 0, int level = -1, const Outlines& hidden = {},
                  const Previous* previous = nullptr) const;
+
+    // After a detection, when nothing is known of the card's motion: aligns `model` from `start`
+    // as Align does; when that does not settle, looks whether the card is smeared along a
+    // straight path (a hand moving while the camera exposed: 4 to 16 px in four directions) and,
+    // when a template swept so fits clearly better, aligns on that. `smeared` of the result
+    // tells.
+    Result AlignSmeared(FramePyramid& frame, const TargetModel& model, const ::cv::Matx33d& start,
+                        int blur = 0) const;
 
     // The blur step among `first` … `last` whose template correlates best with the frame under
     // `homography`; `current` (if in that range) is kept unless another is clearly better.
