@@ -579,7 +579,8 @@ constexpr const char* HELP =
     "photographs, on one core at 640x480, and prints a table with the goals. Exit code 1 when a\n"
     "goal is missed. The real-video and camera-like tables show, in the same run, the tracker\n"
     "without (before) and with (after) clipped samples left out, a veil of glare taken out, the\n"
-    "motion extrapolated for templates swept along it and smears looked for after a detection.\n"
+    "motion extrapolated for templates swept along it, smears looked for after a detection and\n"
+    "corners smoothed in a 640-pixel-wide frame's pixels.\n"
     "  --real-video VIDEO  also measure on a real video of one card, against its reference\n"
     "  --reference CSV     that reference (default: bench/data/<VIDEO's name>.reference.csv)\n"
     "  --only PART         only real, camera-like or the rest (classic)\n"
@@ -624,12 +625,14 @@ int MakeReference(const std::string& video, const std::string& csv, const std::s
 
 // The tracker as it was before its alignment left out clipped samples, took a veil over part of
 // the card out, tried the motion extrapolated for a swept template and looked for a smear after a
-// detection, and as it is: the columns of the camera-like and real-video tables and the timings.
+// detection, and before it smoothed in a 640-pixel-wide frame's pixels, and as it is: the columns
+// of the camera-like and real-video tables and the timings.
 std::vector<Column> Columns() {
     Column before{"before", ImageTargetTracker::Settings{}};
     before.settings.alignment.robust = {};
     before.settings.alignment.motionAhead = false;
     before.settings.alignment.smearedDetections = false;
+    before.settings.smoothingWidth = 0.0;
     Column now{"after", ImageTargetTracker::Settings{}};
     return {before, now};
 }

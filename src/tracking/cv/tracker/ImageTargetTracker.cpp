@@ -312,8 +312,14 @@ void ImageTargetTracker::Publish(Track& track, double seconds, ::cv::Size frame)
     for (size_t i = 0; i < 4; ++i) {
         ::cv::Point2f corner = Project(track.homography, model.Corners()[i]);
         if (_smooth) {
-            corner.x = static_cast<float>(track.filters[2 * i].Filter(corner.x, seconds));
-            corner.y = static_cast<float>(track.filters[2 * i + 1].Filter(corner.y, seconds));
+            // In pixels of a frame `smoothingWidth` wide: the card's speed across the frame, not
+            // in its pixels, sets how closely the filter follows.
+            const double s = _settings.smoothingWidth > 0.0
+                                 ? _settings.smoothingWidth / std::max(1, frame.width)
+                                 : 1.0;
+            corner.x = static_cast<float>(track.filters[2 * i].Filter(corner.x * s, seconds) / s);
+            corner.y =
+                static_cast<float>(track.filters[2 * i + 1].Filter(corner.y * s, seconds) / s);
         }
         track.corners[i] = corner;
     }
