@@ -284,7 +284,7 @@ struct Run {
     std::vector<int> flowFrames;  // frames the optical flow was needed in
 };
 
-// The drift: the median error of a sequence's last quarter over that of its first.
+// Drift as its goal reads: the median error of a sequence's last quarter over that of its first.
 double Drift(const Run& run, size_t count) {
     std::vector<double> first, last;
     for (size_t i = 0; i < run.errors.size(); ++i) {
