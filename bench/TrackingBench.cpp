@@ -548,35 +548,41 @@ void CameraLike(const Cards& cards, const std::vector<Column>& columns,
     table.Print();
 }
 
-// Median error of each stretch of `seconds` of a run, to see whether the error grows.
-std::string ErrorOverTime(const Run& run, size_t count, double seconds) {
+// One value for each stretch of `seconds` (at 30 frames a second) of `count` frames, each given
+// by `of(from, to)` for the frames from `from` to before `to`.
+template <typename Of>
+std::string OverTime(size_t count, double seconds, const Of& of) {
     const size_t stretch = static_cast<size_t>(seconds * 30.0);
     std::string out;
     for (size_t from = 0; from < count; from += stretch) {
-        std::vector<double> errors;
-        for (size_t i = 0; i < run.errors.size(); ++i) {
-            const size_t f = static_cast<size_t>(run.frames[i]);
-            if (f >= from && f < from + stretch) {
-                errors.push_back(run.errors[i]);
-            }
-        }
-        char text[32];
-        std::snprintf(text, sizeof text, " %.3f", Percentile(errors, 0.5));
-        out += text;
+        out += ' ' + of(from, from + stretch);
     }
     return out;
 }
 
+// Median error of each stretch of `seconds` of a run, to see whether the error grows.
+std::string ErrorOverTime(const Run& run, size_t count, double seconds) {
+    return OverTime(count, seconds, [&](size_t from, size_t to) {
+        std::vector<double> errors;
+        for (size_t i = 0; i < run.errors.size(); ++i) {
+            const size_t f = static_cast<size_t>(run.frames[i]);
+            if (f >= from && f < to) {
+                errors.push_back(run.errors[i]);
+            }
+        }
+        char text[32];
+        std::snprintf(text, sizeof text, "%.3f", Percentile(errors, 0.5));
+        return std::string(text);
+    });
+}
+
 // How many of the listed frames fall in each stretch of `seconds`.
 std::string CountOverTime(const std::vector<int>& frames, size_t count, double seconds) {
-    const size_t stretch = static_cast<size_t>(seconds * 30.0);
-    std::string out;
-    for (size_t from = 0; from < count; from += stretch) {
-        out += ' ' + std::to_string(std::count_if(frames.begin(), frames.end(), [&](int f) {
-                   return static_cast<size_t>(f) >= from && static_cast<size_t>(f) < from + stretch;
-               }));
-    }
-    return out;
+    return OverTime(count, seconds, [&](size_t from, size_t to) {
+        return std::to_string(std::count_if(frames.begin(), frames.end(), [&](int f) {
+            return static_cast<size_t>(f) >= from && static_cast<size_t>(f) < to;
+        }));
+    });
 }
 
 // Long camera-like sequences (64 s) that end at the very pose they start at, made and tracked
