@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <numbers>
 #include <numeric>
 #include <optional>
 #include <ostream>
@@ -13,6 +15,7 @@
 #include "tracking/cv/tracker/PlanarPose.h"
 
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 namespace {
 
@@ -405,11 +408,11 @@ struct Filmed {
     std::vector<std::array<::cv::Point2f, 4>> truth;
 };
 
-Filmed Film(const Scene& scene, int still, int frames, float speed, double exposure, int renders) {
-    auto at = [&](double t) {
-        const float moved = speed * static_cast<float>(std::max(0.0, t - still));
-        return Placement{{150.0f + moved, 240.0f}, 280, 8, 20, 0};
-    };
+// `frames` frames of the first card moved right by `moved(t)` pixels at time t (frames), each the
+// mean of `renders` pictures over the `exposure` (share of a frame's time).
+Filmed Film(const Scene& scene, int frames, const std::function<float(double)>& moved,
+            double exposure, int renders) {
+    auto at = [&](double t) { return Placement{{150.0f + moved(t), 240.0f}, 280, 8, 20, 0}; };
     const ::cv::Mat& card = scene.cards[0];
     Filmed filmed;
     for (int i = 0; i < frames; ++i) {
@@ -430,6 +433,14 @@ Filmed Film(const Scene& scene, int still, int frames, float speed, double expos
             Corners(tracking_test::PlacementHomography(card.size(), kFrame, at(i)), card.size()));
     }
     return filmed;
+}
+
+// Still for the first `still` frames, then moving right at `speed` pixels a frame.
+Filmed Film(const Scene& scene, int still, int frames, float speed, double exposure, int renders) {
+    return Film(
+        scene, frames,
+        [&](double t) { return speed * static_cast<float>(std::max(0.0, t - still)); }, exposure,
+        renders);
 }
 
 // Corner errors of a tracker with `settings` over the frames (a frame where the card is not
@@ -496,6 +507,52 @@ INSTANTIATE_TEST_SUITE_P(TrackingCameraLikeFrames, SweptTemplates,
                          [](const ::testing::TestParamInfo<SmearCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// The smoothed corners' mean error over a card moved back and forth by a hand (±60 px every 2 s),
+// seen at 10 frames a second in frames of half the size, in those frames' widths, over that in
+// the full-size frames.
+double HalfSizeErrorRatio(const ImageTargetTracker::Settings& settings) {
+    const Scene& scene = Scene::Get();
+    constexpr int EVERY = 3;  // of the frames at 30 a second
+    const Filmed filmed = Film(
+        scene, 20 * EVERY,
+        [](double t) {
+            return 150.0f + 60.0f * static_cast<float>(std::sin(std::numbers::pi * t / FPS));
+        },
+        0.0, 1);
+    double error[2] = {0.0, 0.0};
+    for (int half = 0; half < 2; ++half) {
+        ImageTargetTracker tracker(settings);
+        tracker.SetTargets({scene.models[0]});
+        tracker.SetJitterReduction(true);
+        for (size_t f = 0; f < filmed.images.size(); f += EVERY) {
+            ::cv::Mat image = filmed.images[f];
+            std::array<::cv::Point2f, 4> truth = filmed.truth[f];
+            if (half) {
+                ::cv::resize(image, image, {kFrame.width / 2, kFrame.height / 2}, 0, 0,
+                             ::cv::INTER_AREA);
+                for (::cv::Point2f& p : truth) {
+                    p = (p + ::cv::Point2f(0.5f, 0.5f)) * 0.5f - ::cv::Point2f(0.5f, 0.5f);
+                }
+            }
+            const auto report = tracker.Process(image, static_cast<double>(f) / FPS);
+            error[half] +=
+                (report.targets.empty() ? 100.0 : CornerError(report.targets[0].corners, truth)) /
+                (half ? 0.5 : 1.0);
+        }
+    }
+    return error[1] / error[0];
+}
+
+TEST(TrackingSmoothing, FollowsACardAsCloselyInAFrameOfHalfTheSize) {
+    ImageTargetTracker::Settings ownPixels;
+    ownPixels.smoothingWidth = 0.0;
+    const double before = HalfSizeErrorRatio(ownPixels);
+    const double after = HalfSizeErrorRatio({});
+    // Smoothed in the small frame's own pixels, the card seems to move at half the speed, and
+    // the filter holds it back longer where the hand turns.
+    EXPECT_LT(after, 0.95 * before);
+}
 
 TEST(TrackingCameraLikeFrames, AlignsATornFrameOnThePartWithMoreOfTheCard) {
     const Scene& scene = Scene::Get();

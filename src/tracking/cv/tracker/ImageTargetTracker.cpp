@@ -69,7 +69,8 @@ bool ImageTargetTracker::Follow(Track& track, FramePyramid& frame,
     if (track.hasMotion) {
         predicted = track.motion * track.homography;
     }
-    const TemplateAligner::Previous previous{track.homography, track.exposure};
+    const TemplateAligner::Previous previous{track.homography, track.exposure, track.hasMotion,
+                                             track.motion};
     const TemplateAligner::Result aligned =
         _aligner.Align(frame, model, predicted, track.blur, track.level, hidden, &previous);
     bool good = aligned.ok && aligned.similarity >= _settings.minTrackingSimilarity;
@@ -282,6 +283,14 @@ void ImageTargetTracker::Detect(FramePyramid& frame, double seconds, Report& rep
         track->blur =
             TemplateAligner::MatchBlur(frame, *_targets[detection.target], detection.homography, 0,
                                        TargetModel::BLUR_STEPS - 1);
+        // The detector's refinement is pulled aside by a card smeared along its motion: aligned
+        // again on a template swept so, when that is what the frame shows.
+        const TemplateAligner::Result smeared = _aligner.AlignSmeared(
+            frame, *_targets[detection.target], detection.homography, track->blur);
+        if (smeared.smeared && smeared.similarity >= _settings.minTrackingSimilarity) {
+            track->homography = smeared.homography;
+            ++report.motionBlurred;
+        }
         track->hasMotion = false;
         track->blurCheckDue = false;
         track->lost = false;
@@ -303,8 +312,14 @@ void ImageTargetTracker::Publish(Track& track, double seconds, ::cv::Size frame)
     for (size_t i = 0; i < 4; ++i) {
         ::cv::Point2f corner = Project(track.homography, model.Corners()[i]);
         if (_smooth) {
-            corner.x = static_cast<float>(track.filters[2 * i].Filter(corner.x, seconds));
-            corner.y = static_cast<float>(track.filters[2 * i + 1].Filter(corner.y, seconds));
+            // In pixels of a frame `smoothingWidth` wide: the card's speed across the frame, not
+            // in its pixels, sets how closely the filter follows.
+            const double s = _settings.smoothingWidth > 0.0
+                                 ? _settings.smoothingWidth / std::max(1, frame.width)
+                                 : 1.0;
+            corner.x = static_cast<float>(track.filters[2 * i].Filter(corner.x * s, seconds) / s);
+            corner.y =
+                static_cast<float>(track.filters[2 * i + 1].Filter(corner.y * s, seconds) / s);
         }
         track.corners[i] = corner;
     }
