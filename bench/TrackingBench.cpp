@@ -521,8 +521,8 @@ std::vector<camera_like::Sequence> CameraLikeSet(const ::cv::Mat& card) {
     return set;
 }
 
-// Runs every column on the camera-like set and a long calm sequence, and adds the rows of the
-// summary for the last column.
+// Runs every column on the camera-like set and a long calm sequence, and gives each column's
+// runs of the moving sequences, smoothing off and on.
 void CameraLike(const Cards& cards, const std::vector<Column>& columns,
                 std::vector<std::vector<Run>>& smoothOff, std::vector<std::vector<Run>>& smoothOn) {
     Table table;
@@ -542,11 +542,15 @@ void CameraLike(const Cards& cards, const std::vector<Column>& columns,
             images.push_back(frame.image);
             truth.push_back(frame.truth);
         }
+        // Smoothing's cost is measured on the moving sequences, not on the long calm one.
+        const bool moving = sequence.name != longName;
         std::vector<Run> runs;
         for (size_t c = 0; c < columns.size(); ++c) {
             runs.push_back(TrackOne(images, truth, cards.models[0], columns[c], false));
-            smoothOff[c].push_back(runs.back());
-            smoothOn[c].push_back(TrackOne(images, truth, cards.models[0], columns[c], true));
+            if (moving) {
+                smoothOff[c].push_back(runs.back());
+                smoothOn[c].push_back(TrackOne(images, truth, cards.models[0], columns[c], true));
+            }
         }
         table.Add(sequence.name, runs, images.size());
         if (perFrame) {
@@ -1000,7 +1004,7 @@ int main(int argc, char** argv) {
         for (size_t c = 0; c < columns.size(); ++c) {
             // Smoothing's cost on moving footage: the rise of each moving sequence's median.
             std::vector<double> costs;
-            for (size_t k = 0; k + 1 < off[c].size(); ++k) {
+            for (size_t k = 0; k < off[c].size(); ++k) {
                 costs.push_back(Percentile(on[c][k].errors, 0.5) -
                                 Percentile(off[c][k].errors, 0.5));
             }
