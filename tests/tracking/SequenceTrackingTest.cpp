@@ -8,7 +8,9 @@
 #include <numeric>
 #include <optional>
 #include <ostream>
+#include <string>
 
+#include "support/ShippedCards.h"
 #include "support/SyntheticScene.h"
 #include "tracking/cv/camera/VirtualCameraSource.h"
 #include "tracking/cv/tracker/ImageTargetTracker.h"
@@ -578,6 +580,44 @@ TEST(TrackingCameraLikeFrames, AlignsATornFrameOnThePartWithMoreOfTheCard) {
     for (size_t f = 0; f < last; ++f) {
         EXPECT_LT(with.errors[f], 0.6) << "frame " << f;
     }
+}
+
+// The still end of the bench's framed print behind glass (the shipped T. rex card in a light mat;
+// frame 1900 of that long camera-like sequence, with its true corners),
+// a window reflected on the glass over the card's left part. Tracked once from a still start and
+// once after soft frames, as a card moving fast or out of focus gives, which leave the tracker
+// holding a softer blur step than the sharp frame calls for: both must come out where the card is.
+TEST(TrackingAStillCard, ComesOutTheSameAfterSoftFramesAsFromAStillStart) {
+    const ::cv::Mat frame =
+        ::cv::imread(std::string(MORVANTA_TEST_DATA_DIR) + "/tracker/framed-print-window.png",
+                     ::cv::IMREAD_GRAYSCALE);
+    ASSERT_FALSE(frame.empty());
+    const std::array<::cv::Point2f, 4> truth = {
+        ::cv::Point2f(174.662f, 140.930f), ::cv::Point2f(458.618f, 130.889f),
+        ::cv::Point2f(461.149f, 326.359f), ::cv::Point2f(185.790f, 335.800f)};
+    const auto model =
+        std::make_shared<const TargetModel>(tracking_test::ShippedCardTargets()[0], "target-0");
+    ::cv::Mat soft;
+    ::cv::GaussianBlur(frame, soft, {0, 0}, 1.2);
+    auto track = [&](int softFrames) {
+        ImageTargetTracker tracker;
+        tracker.SetTargets({model});
+        int f = 0;
+        for (; f < softFrames; ++f) {
+            tracker.Process(soft, f / FPS);
+        }
+        ImageTargetTracker::Report report;
+        for (int still = 0; still < 24; ++still, ++f) {
+            report = tracker.Process(frame, f / FPS);
+        }
+        EXPECT_EQ(report.targets.size(), 1u);
+        return report.targets.empty() ? std::array<::cv::Point2f, 4>{} : report.targets[0].corners;
+    };
+    const std::array<::cv::Point2f, 4> fromStill = track(0);
+    const std::array<::cv::Point2f, 4> afterSoft = track(24);
+    EXPECT_LT(CornerError(fromStill, truth), 0.5);
+    EXPECT_LT(CornerError(afterSoft, truth), 0.5) << "held at the soft frames' blur step";
+    EXPECT_LT(CornerError(afterSoft, fromStill), 0.1);
 }
 
 }  // namespace
