@@ -43,6 +43,8 @@ using Quad = std::array<::cv::Point2f, 4>;
 const ::cv::Size kFrame(640, 480);
 // --per-frame: the real video's and camera-like sequences' errors frame by frame too.
 bool perFrame = false;
+// --sequence: only the camera-like sequences whose name holds this text (empty: all).
+std::string sequenceFilter;
 
 // [SECTION] statistics
 
@@ -511,20 +513,26 @@ std::vector<camera_like::Sequence> CameraLikeSet(const ::cv::Mat& card) {
     std::vector<camera_like::Sequence> set;
     uint64_t seed = 31;
     for (const Case& c : cases) {
-        set.push_back(camera_like::Make(c.name, card, 90, c.effects, seed++));
+        if (std::string(c.name).find(sequenceFilter) != std::string::npos) {
+            set.push_back(camera_like::Make(c.name, card, 90, c.effects, seed));
+        }
+        ++seed;
     }
     return set;
 }
 
-// Runs every column on the camera-like set and a long calm sequence, and adds the rows of the
-// summary for the last column.
+// Runs every column on the camera-like set and a long calm sequence, and gives each column's
+// runs of the moving sequences, smoothing off and on.
 void CameraLike(const Cards& cards, const std::vector<Column>& columns,
                 std::vector<std::vector<Run>>& smoothOff, std::vector<std::vector<Run>>& smoothOn) {
     Table table;
     table.Header("camera-like sequences (90 frames)", columns);
     std::vector<camera_like::Sequence> set = CameraLikeSet(cards.images[0]);
     camera_like::Effects calm;
-    set.push_back(camera_like::Make("long and calm (20 s): drift", cards.images[0], 600, calm, 40));
+    const char* longName = "long and calm (20 s): drift";
+    if (std::string(longName).find(sequenceFilter) != std::string::npos) {
+        set.push_back(camera_like::Make(longName, cards.images[0], 600, calm, 40));
+    }
     smoothOff.assign(columns.size(), {});
     smoothOn.assign(columns.size(), {});
     for (const camera_like::Sequence& sequence : set) {
@@ -534,11 +542,15 @@ void CameraLike(const Cards& cards, const std::vector<Column>& columns,
             images.push_back(frame.image);
             truth.push_back(frame.truth);
         }
+        // Smoothing's cost is measured on the moving sequences, not on the long calm one.
+        const bool moving = sequence.name != longName;
         std::vector<Run> runs;
         for (size_t c = 0; c < columns.size(); ++c) {
             runs.push_back(TrackOne(images, truth, cards.models[0], columns[c], false));
-            smoothOff[c].push_back(runs.back());
-            smoothOn[c].push_back(TrackOne(images, truth, cards.models[0], columns[c], true));
+            if (moving) {
+                smoothOff[c].push_back(runs.back());
+                smoothOn[c].push_back(TrackOne(images, truth, cards.models[0], columns[c], true));
+            }
         }
         table.Add(sequence.name, runs, images.size());
         if (perFrame) {
@@ -768,6 +780,7 @@ void Add(const std::string& metric, double value, const std::string& goal = "",
 
 constexpr const char* HELP =
     "usage: morvanta-tracking-bench [--real-video VIDEO [--reference CSV]] [--only PART]\n"
+    "                               [--per-frame] [--sequence TEXT]\n"
     "       morvanta-tracking-bench --make-reference VIDEO CSV [SHEET.png] [--spread]\n"
     "                                   [--blur-model]\n"
     "\n"
@@ -775,7 +788,9 @@ constexpr const char* HELP =
     "sequences that behave like a handheld camera, on the virtual camera and OpenCV's sample\n"
     "photographs, on one core at 640x480, and prints a table with the goals. Exit code 1 when a\n"
     "goal is missed. The real-video and camera-like tables show, in the same run, the tracker\n"
-    "without (before) and with (after) templates swept along the motion and torn frames.\n"
+    "without (before) and with (after) clipped samples left out, a veil of glare taken out, the\n"
+    "motion extrapolated for templates swept along it, smears looked for after a detection and\n"
+    "corners smoothed in a 640-pixel-wide frame's pixels.\n"
     "Their drift columns: 'drift' is the median error of a sequence's last quarter over that of\n"
     "its first; 'like' sets each frame of the second half against the frames of the first half\n"
     "that move about as fast; 'return', for the long sequences, which end at the very pose they\n"
@@ -788,6 +803,7 @@ constexpr const char* HELP =
     "                      camera-like sequences\n"
     "  --check-reference   check the reference's method, with and without its blur model, on\n"
     "                      camera-like sequences against their truth (slow)\n"
+    "  --sequence TEXT     only the camera-like sequences whose name holds TEXT\n"
     "  --make-reference    make the reference of a real video by the slow method (RealVideo.h),\n"
     "                      with a contact sheet to check it by eye; --spread: its picture from\n"
     "                      the best frames of each quarter; --blur-model: each frame aligned\n"
@@ -889,12 +905,16 @@ int CheckReference(const Cards& cards) {
     return 0;
 }
 
-// The tracker as it was before the templates swept along the card's motion and the torn frames,
-// and as it is: the columns of the camera-like and real-video tables and the timings.
+// The tracker as it was before its alignment left out clipped samples, took a veil over part of
+// the card out, tried the motion extrapolated for a swept template and looked for a smear after a
+// detection, and before it smoothed in a 640-pixel-wide frame's pixels, and as it is: the columns
+// of the camera-like and real-video tables and the timings.
 std::vector<Column> Columns() {
     Column before{"before", ImageTargetTracker::Settings{}};
-    before.settings.alignment.motionBlur = false;
-    before.settings.alignment.tornFrames = false;
+    before.settings.alignment.robust = {};
+    before.settings.alignment.motionAhead = false;
+    before.settings.alignment.smearedDetections = false;
+    before.settings.smoothingWidth = 0.0;
     Column now{"after", ImageTargetTracker::Settings{}};
     return {before, now};
 }
@@ -941,9 +961,12 @@ int main(int argc, char** argv) {
             }
             return MakeReference(argv[i + 1], argv[i + 2], sheet, method);
         }
-        if ((word == "--real-video" || word == "--reference" || word == "--only") && i + 1 < argc) {
+        if ((word == "--real-video" || word == "--reference" || word == "--only" ||
+             word == "--sequence") &&
+            i + 1 < argc) {
             (word == "--real-video"  ? realVideo
              : word == "--reference" ? referencePath
+             : word == "--sequence"  ? sequenceFilter
                                      : only) = argv[++i];
             continue;
         }
@@ -981,7 +1004,7 @@ int main(int argc, char** argv) {
         for (size_t c = 0; c < columns.size(); ++c) {
             // Smoothing's cost on moving footage: the rise of each moving sequence's median.
             std::vector<double> costs;
-            for (size_t k = 0; k + 1 < off[c].size(); ++k) {
+            for (size_t k = 0; k < off[c].size(); ++k) {
                 costs.push_back(Percentile(on[c][k].errors, 0.5) -
                                 Percentile(off[c][k].errors, 0.5));
             }

@@ -2,17 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <numbers>
 #include <numeric>
 #include <optional>
 #include <ostream>
+#include <string>
 
+#include "support/ShippedCards.h"
 #include "support/SyntheticScene.h"
 #include "tracking/cv/camera/VirtualCameraSource.h"
 #include "tracking/cv/tracker/ImageTargetTracker.h"
 #include "tracking/cv/tracker/PlanarPose.h"
 
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 namespace {
 
@@ -405,11 +410,11 @@ struct Filmed {
     std::vector<std::array<::cv::Point2f, 4>> truth;
 };
 
-Filmed Film(const Scene& scene, int still, int frames, float speed, double exposure, int renders) {
-    auto at = [&](double t) {
-        const float moved = speed * static_cast<float>(std::max(0.0, t - still));
-        return Placement{{150.0f + moved, 240.0f}, 280, 8, 20, 0};
-    };
+// `frames` frames of the first card moved right by `moved(t)` pixels at time t (frames), each the
+// mean of `renders` pictures over the `exposure` (share of a frame's time).
+Filmed Film(const Scene& scene, int frames, const std::function<float(double)>& moved,
+            double exposure, int renders) {
+    auto at = [&](double t) { return Placement{{150.0f + moved(t), 240.0f}, 280, 8, 20, 0}; };
     const ::cv::Mat& card = scene.cards[0];
     Filmed filmed;
     for (int i = 0; i < frames; ++i) {
@@ -430,6 +435,14 @@ Filmed Film(const Scene& scene, int still, int frames, float speed, double expos
             Corners(tracking_test::PlacementHomography(card.size(), kFrame, at(i)), card.size()));
     }
     return filmed;
+}
+
+// Still for the first `still` frames, then moving right at `speed` pixels a frame.
+Filmed Film(const Scene& scene, int still, int frames, float speed, double exposure, int renders) {
+    return Film(
+        scene, frames,
+        [&](double t) { return speed * static_cast<float>(std::max(0.0, t - still)); }, exposure,
+        renders);
 }
 
 // Corner errors of a tracker with `settings` over the frames (a frame where the card is not
@@ -497,6 +510,52 @@ INSTANTIATE_TEST_SUITE_P(TrackingCameraLikeFrames, SweptTemplates,
                              return std::string(info.param.name);
                          });
 
+// The smoothed corners' mean error over a card moved back and forth by a hand (±60 px every 2 s),
+// seen at 10 frames a second in frames of half the size, in those frames' widths, over that in
+// the full-size frames.
+double HalfSizeErrorRatio(const ImageTargetTracker::Settings& settings) {
+    const Scene& scene = Scene::Get();
+    constexpr int EVERY = 3;  // of the frames at 30 a second
+    const Filmed filmed = Film(
+        scene, 20 * EVERY,
+        [](double t) {
+            return 150.0f + 60.0f * static_cast<float>(std::sin(std::numbers::pi * t / FPS));
+        },
+        0.0, 1);
+    double error[2] = {0.0, 0.0};
+    for (int half = 0; half < 2; ++half) {
+        ImageTargetTracker tracker(settings);
+        tracker.SetTargets({scene.models[0]});
+        tracker.SetJitterReduction(true);
+        for (size_t f = 0; f < filmed.images.size(); f += EVERY) {
+            ::cv::Mat image = filmed.images[f];
+            std::array<::cv::Point2f, 4> truth = filmed.truth[f];
+            if (half) {
+                ::cv::resize(image, image, {kFrame.width / 2, kFrame.height / 2}, 0, 0,
+                             ::cv::INTER_AREA);
+                for (::cv::Point2f& p : truth) {
+                    p = (p + ::cv::Point2f(0.5f, 0.5f)) * 0.5f - ::cv::Point2f(0.5f, 0.5f);
+                }
+            }
+            const auto report = tracker.Process(image, static_cast<double>(f) / FPS);
+            error[half] +=
+                (report.targets.empty() ? 100.0 : CornerError(report.targets[0].corners, truth)) /
+                (half ? 0.5 : 1.0);
+        }
+    }
+    return error[1] / error[0];
+}
+
+TEST(TrackingSmoothing, FollowsACardAsCloselyInAFrameOfHalfTheSize) {
+    ImageTargetTracker::Settings ownPixels;
+    ownPixels.smoothingWidth = 0.0;
+    const double before = HalfSizeErrorRatio(ownPixels);
+    const double after = HalfSizeErrorRatio({});
+    // Smoothed in the small frame's own pixels, the card seems to move at half the speed, and
+    // the filter holds it back longer where the hand turns.
+    EXPECT_LT(after, 0.95 * before);
+}
+
 TEST(TrackingCameraLikeFrames, AlignsATornFrameOnThePartWithMoreOfTheCard) {
     const Scene& scene = Scene::Get();
     // 5 px a frame; the last frame's rows from a little above the card's middle down are those of
@@ -521,6 +580,44 @@ TEST(TrackingCameraLikeFrames, AlignsATornFrameOnThePartWithMoreOfTheCard) {
     for (size_t f = 0; f < last; ++f) {
         EXPECT_LT(with.errors[f], 0.6) << "frame " << f;
     }
+}
+
+// The still end of the bench's framed print behind glass (the shipped T. rex card in a light mat;
+// frame 1900 of that long camera-like sequence, with its true corners),
+// a window reflected on the glass over the card's left part. Tracked once from a still start and
+// once after soft frames, as a card moving fast or out of focus gives, which leave the tracker
+// holding a softer blur step than the sharp frame calls for: both must come out where the card is.
+TEST(TrackingAStillCard, ComesOutTheSameAfterSoftFramesAsFromAStillStart) {
+    const ::cv::Mat frame =
+        ::cv::imread(std::string(MORVANTA_TEST_DATA_DIR) + "/tracker/framed-print-window.png",
+                     ::cv::IMREAD_GRAYSCALE);
+    ASSERT_FALSE(frame.empty());
+    const std::array<::cv::Point2f, 4> truth = {
+        ::cv::Point2f(174.662f, 140.930f), ::cv::Point2f(458.618f, 130.889f),
+        ::cv::Point2f(461.149f, 326.359f), ::cv::Point2f(185.790f, 335.800f)};
+    const auto model =
+        std::make_shared<const TargetModel>(tracking_test::ShippedCardTargets()[0], "target-0");
+    ::cv::Mat soft;
+    ::cv::GaussianBlur(frame, soft, {0, 0}, 1.2);
+    auto track = [&](int softFrames) {
+        ImageTargetTracker tracker;
+        tracker.SetTargets({model});
+        int f = 0;
+        for (; f < softFrames; ++f) {
+            tracker.Process(soft, f / FPS);
+        }
+        ImageTargetTracker::Report report;
+        for (int still = 0; still < 24; ++still, ++f) {
+            report = tracker.Process(frame, f / FPS);
+        }
+        EXPECT_EQ(report.targets.size(), 1u);
+        return report.targets.empty() ? std::array<::cv::Point2f, 4>{} : report.targets[0].corners;
+    };
+    const std::array<::cv::Point2f, 4> fromStill = track(0);
+    const std::array<::cv::Point2f, 4> afterSoft = track(24);
+    EXPECT_LT(CornerError(fromStill, truth), 0.5);
+    EXPECT_LT(CornerError(afterSoft, truth), 0.5) << "held at the soft frames' blur step";
+    EXPECT_LT(CornerError(afterSoft, fromStill), 0.1);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 
 #include <opencv2/imgproc.hpp>
@@ -170,6 +171,156 @@ TEST(AlignmentCovered, TellsThatPartOfTheCardDoesNotLookLikeIt) {
     EXPECT_GT(result.similarity, 0.5);
     EXPECT_LT(result.agreeing, 0.8);
     EXPECT_GT(result.agreeing, 0.5);
+}
+
+// A glare over part of the card: a bright veil, washed out to white in its middle.
+struct GlareCase {
+    const char* name;
+    ::cv::Point2f centre;  // frame pixels
+    ::cv::Size2f spread;   // standard deviations, frame pixels
+    double peak;           // grey levels added at the centre
+};
+
+void PrintTo(const GlareCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const GlareCase kGlares[] = {
+    {"OverACorner", {220, 170}, {60, 35}, 170},
+    {"WideAndSoft", {400, 200}, {120, 90}, 110},
+};
+
+class AlignmentGlare : public ::testing::TestWithParam<GlareCase> {};
+
+TEST_P(AlignmentGlare, NeitherTheVeilNorTheWashedOutPartPullsTheCardAside) {
+    Cards& c = Cards::Get();
+    const GlareCase& glare = GetParam();
+    const Placement placement{{320, 240}, 300, 8, 15, 5};
+    const ::cv::Matx33d truth = Truth(c, placement);
+    ::cv::Mat frame = tracking_test::Render(
+        c.desk, {{&c.card, tracking_test::PlacementHomography(c.card.size(), kFrame, placement)}},
+        {2.0, 0.0, 0.8, 0.0, 12, {}});
+    ::cv::Mat veil(kFrame, CV_32F);
+    for (int y = 0; y < kFrame.height; ++y) {
+        for (int x = 0; x < kFrame.width; ++x) {
+            const double dx = (x - glare.centre.x) / glare.spread.width;
+            const double dy = (y - glare.centre.y) / glare.spread.height;
+            veil.at<float>(y, x) =
+                static_cast<float>(glare.peak * std::exp(-0.5 * (dx * dx + dy * dy)));
+        }
+    }
+    ::cv::Mat grey;
+    Grey(frame).convertTo(grey, CV_32F);
+    grey += veil;
+    grey.convertTo(grey, CV_8U);  // saturates
+    FramePyramid pyramid(grey);
+    const ::cv::Matx33d start = kNudge * truth;
+
+    // A card held still: each frame's alignment starts where the last one ended.
+    auto track = [&](const TemplateAligner& aligner) {
+        TemplateAligner::Result result;
+        ::cv::Matx33d at = start;
+        for (int frame = 0; frame < 4; ++frame) {
+            result = aligner.Align(pyramid, c.model, at, 0);
+            at = result.homography;
+        }
+        return result;
+    };
+    TemplateAligner::Settings plainSettings;
+    plainSettings.robust = {};
+    const TemplateAligner::Result plain = track(TemplateAligner(plainSettings));
+    const TemplateAligner::Result robust = track(TemplateAligner());
+    ASSERT_TRUE(robust.ok);
+    const double plainError = HomographyRefiner::CornerDistance(plain.homography, truth, c.model);
+    const double robustError = HomographyRefiner::CornerDistance(robust.homography, truth, c.model);
+    EXPECT_LT(robustError, 0.6);
+    EXPECT_GT(plainError, 1.0) << "without, the veil pulls the card aside";
+}
+
+INSTANTIATE_TEST_SUITE_P(Synthetic, AlignmentGlare, ::testing::ValuesIn(kGlares),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A card smeared along a straight path while the camera exposed (the mean of renders along it),
+// and where a detection on it would start: pulled some pixels along the smear.
+struct SmearedCase {
+    const char* name;
+    float length;     // of the smear, frame pixels
+    float direction;  // radians from the frame's x axis
+    double off;       // start, frame pixels along the smear
+};
+
+void PrintTo(const SmearedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const SmearedCase kSmears[] = {
+    {"Diagonal", 16.0f, 0.8f, 4.0},
+    {"Shallow", 20.0f, 0.5f, 5.0},
+    {"Steep", 14.0f, 2.0f, 6.0},
+    {"Long", 24.0f, 0.8f, 6.0},
+};
+
+::cv::Mat Smeared(const Cards& c, const Placement& placement, float length, float direction) {
+    ::cv::Mat sum(kFrame, CV_32FC3, ::cv::Scalar::all(0));
+    constexpr int RENDERS = 15;
+    for (int k = 0; k < RENDERS; ++k) {
+        Placement at = placement;
+        at.centre += ::cv::Point2f(std::cos(direction), std::sin(direction)) *
+                     (length * (static_cast<float>(k) / (RENDERS - 1) - 0.5f));
+        ::cv::Mat picture;
+        tracking_test::Render(
+            c.desk, {{&c.card, tracking_test::PlacementHomography(c.card.size(), kFrame, at)}}, {})
+            .convertTo(picture, CV_32FC3);
+        sum += picture;
+    }
+    ::cv::Mat image;
+    ::cv::Mat(sum / RENDERS).convertTo(image, CV_8UC3);
+    return Grey(image);
+}
+
+class AlignmentSmeared : public ::testing::TestWithParam<SmearedCase> {};
+
+TEST_P(AlignmentSmeared, LandsCloserOnASweptTemplateThanThePlainOneDoes) {
+    Cards& c = Cards::Get();
+    const SmearedCase& smear = GetParam();
+    const Placement placement{{320, 240}, 280, 5, 15, 0};
+    const ::cv::Matx33d truth = Truth(c, placement);
+    FramePyramid pyramid(Smeared(c, placement, smear.length, smear.direction));
+    const ::cv::Matx33d start(1, 0, smear.off * std::cos(smear.direction), 0, 1,
+                              smear.off * std::sin(smear.direction), 0, 0, 1);
+    const int blur =
+        TemplateAligner::MatchBlur(pyramid, c.model, start * truth, 0, TargetModel::BLUR_STEPS - 1);
+    const TemplateAligner aligner;
+    const TemplateAligner::Result plain = aligner.Align(pyramid, c.model, start * truth, blur);
+    const TemplateAligner::Result smeared =
+        aligner.AlignSmeared(pyramid, c.model, start * truth, blur);
+    EXPECT_FALSE(plain.ok) << "the plain template does not settle on a smeared card";
+    ASSERT_TRUE(smeared.ok);
+    EXPECT_TRUE(smeared.smeared);
+    EXPECT_GT(smeared.similarity, 0.7);
+    const double plainError = HomographyRefiner::CornerDistance(plain.homography, truth, c.model);
+    const double smearedError =
+        HomographyRefiner::CornerDistance(smeared.homography, truth, c.model);
+    EXPECT_LT(smearedError, 0.85 * plainError);
+    EXPECT_LT(smearedError, 1.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Synthetic, AlignmentSmeared, ::testing::ValuesIn(kSmears),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AlignmentSmeared, ASharpCardIsAlignedAsByThePlainTemplate) {
+    Cards& c = Cards::Get();
+    const Placement placement{{320, 240}, 280, 5, 15, 0};
+    const ::cv::Matx33d truth = Truth(c, placement);
+    FramePyramid pyramid(Smeared(c, placement, 0.0f, 0.0f));
+    const TemplateAligner aligner;
+    const TemplateAligner::Result plain = aligner.Align(pyramid, c.model, kNudge * truth, 1);
+    const TemplateAligner::Result smeared =
+        aligner.AlignSmeared(pyramid, c.model, kNudge * truth, 1);
+    ASSERT_TRUE(smeared.ok);
+    EXPECT_FALSE(smeared.smeared);
+    EXPECT_LT(HomographyRefiner::CornerDistance(smeared.homography, plain.homography, c.model),
+              1e-9);
 }
 
 TEST(AlignmentNegative, FailsOrDoesNotCorrelateWhereTheCardIsNot) {

@@ -19,6 +19,8 @@ constexpr int FLOW_LEVELS = 3;      // pyramid levels above the frame: follows a
 constexpr size_t FLOW_POINTS = 40;  // enough for a prediction; the alignment does the rest
 constexpr float OUTLINE_MARGIN = 3.0f;      // frame pixels added around another card's outline
 constexpr int64_t BLUR_CHECK_INTERVAL = 8;  // frames between checks of a target's blur step
+// How much better another blur step, aligned on its own, must correlate to replace the kept one.
+constexpr double BLUR_SWITCH_MARGIN = 0.002;
 
 double Milliseconds(int64_t from, int64_t to) {
     return static_cast<double>(to - from) * 1000.0 / ::cv::getTickFrequency();
@@ -69,7 +71,8 @@ bool ImageTargetTracker::Follow(Track& track, FramePyramid& frame,
     if (track.hasMotion) {
         predicted = track.motion * track.homography;
     }
-    const TemplateAligner::Previous previous{track.homography, track.exposure};
+    const TemplateAligner::Previous previous{track.homography, track.exposure, track.hasMotion,
+                                             track.motion};
     const TemplateAligner::Result aligned =
         _aligner.Align(frame, model, predicted, track.blur, track.level, hidden, &previous);
     bool good = aligned.ok && aligned.similarity >= _settings.minTrackingSimilarity;
@@ -127,8 +130,25 @@ bool ImageTargetTracker::Follow(Track& track, FramePyramid& frame,
     }
     const bool moving = aligned.exposure > 0.0;
     if (track.blurCheckDue && !moving) {
-        track.blur = TemplateAligner::MatchBlur(frame, model, homography, track.blur - 1,
-                                                track.blur + 1, track.blur, track.level, hidden);
+        const int kept = track.blur;
+        track.blur = TemplateAligner::MatchBlur(frame, model, homography, kept - 1, kept + 1, kept,
+                                                track.level, hidden);
+        // Compared where the kept step aligned the card, the kept step has the edge: where the
+        // card's light is uneven (a reflection over part of it), a step that does not match the
+        // frames can settle off the card's place and still correlate about as well there as the
+        // right one, and would be kept for good. A step that correlates better there, even by
+        // less than the margin, is aligned on its own and taken when it fits clearly better.
+        if (track.blur == kept) {
+            const int other = TemplateAligner::MatchBlur(frame, model, homography, kept - 1,
+                                                         kept + 1, -1, track.level, hidden);
+            if (other != kept) {
+                const TemplateAligner::Result again =
+                    _aligner.Align(frame, model, aligned.homography, other, track.level, hidden);
+                if (again.ok && again.similarity > aligned.similarity + BLUR_SWITCH_MARGIN) {
+                    track.blur = other;
+                }
+            }
+        }
         track.blurCheckDue = false;
     }
     return true;
@@ -282,6 +302,14 @@ void ImageTargetTracker::Detect(FramePyramid& frame, double seconds, Report& rep
         track->blur =
             TemplateAligner::MatchBlur(frame, *_targets[detection.target], detection.homography, 0,
                                        TargetModel::BLUR_STEPS - 1);
+        // The detector's refinement is pulled aside by a card smeared along its motion: aligned
+        // again on a template swept so, when that is what the frame shows.
+        const TemplateAligner::Result smeared = _aligner.AlignSmeared(
+            frame, *_targets[detection.target], detection.homography, track->blur);
+        if (smeared.smeared && smeared.similarity >= _settings.minTrackingSimilarity) {
+            track->homography = smeared.homography;
+            ++report.motionBlurred;
+        }
         track->hasMotion = false;
         track->blurCheckDue = false;
         track->lost = false;
@@ -303,8 +331,14 @@ void ImageTargetTracker::Publish(Track& track, double seconds, ::cv::Size frame)
     for (size_t i = 0; i < 4; ++i) {
         ::cv::Point2f corner = Project(track.homography, model.Corners()[i]);
         if (_smooth) {
-            corner.x = static_cast<float>(track.filters[2 * i].Filter(corner.x, seconds));
-            corner.y = static_cast<float>(track.filters[2 * i + 1].Filter(corner.y, seconds));
+            // In pixels of a frame `smoothingWidth` wide: the card's speed across the frame, not
+            // in its pixels, sets how closely the filter follows.
+            const double s = _settings.smoothingWidth > 0.0
+                                 ? _settings.smoothingWidth / std::max(1, frame.width)
+                                 : 1.0;
+            corner.x = static_cast<float>(track.filters[2 * i].Filter(corner.x * s, seconds) / s);
+            corner.y =
+                static_cast<float>(track.filters[2 * i + 1].Filter(corner.y * s, seconds) / s);
         }
         track.corners[i] = corner;
     }

@@ -44,7 +44,10 @@ public:
         // Share of a tracked card's textured parts that must look like the reference for the
         // sparse alignment alone to be trusted; below it, it is refined robustly.
         double minTrackingAgreement = 0.9;
+        // Corner smoothing, in pixels of a frame `smoothingWidth` pixels wide whatever the
+        // frame's size (0: in the frame's own pixels).
         OneEuroFilter::Settings smoothing{1.0, 8.0, 6.0};
+        double smoothingWidth = 640.0;
         TargetDetector::Settings detection{};
         TemplateAligner::Settings alignment{};
     };

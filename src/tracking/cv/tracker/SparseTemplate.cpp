@@ -45,6 +45,14 @@ inline float Bilinear(const ::cv::Mat& image, float x, float y) {
     return top + fy * (bottom - top);
 }
 
+// Bilinear look-up as above; `clipped` tells whether one of its four pixels is at least `level`.
+inline float Bilinear(const ::cv::Mat& image, float x, float y, uint8_t level, bool& clipped) {
+    const uint8_t* row = image.ptr<uint8_t>(static_cast<int>(y)) + static_cast<int>(x);
+    const uint8_t* next = row + image.step[0];
+    clipped = std::max(std::max(row[0], row[1]), std::max(next[0], next[1])) >= level;
+    return Bilinear(image, x, y);
+}
+
 // Σ a[i] · b[i]; n a multiple of 4.
 inline double Dot(const float* a, const float* b, size_t n) {
 #if CV_SIMD128
@@ -315,6 +323,13 @@ SparseTemplate::SparseTemplate(const ::cv::Mat& image, double blur, int samples)
             _rows[i * 8 + p] = _steepest[p][i];
         }
     }
+    _part.resize(_count);
+    for (size_t i = 0; i < _count; ++i) {
+        const Candidate& c = candidates[chosen[i]];
+        const int px = std::min(PARTS - 1, c.x * PARTS / image.cols);
+        const int py = std::min(PARTS - 1, c.y * PARTS / image.rows);
+        _part[i] = static_cast<uint8_t>(py * PARTS + px);
+    }
 
     // Σ J Jᵀ over all samples (upper triangle), the Hessian of a step in which every sample
     // counts fully.
@@ -363,7 +378,8 @@ SparseTemplate::SparseTemplate(const ::cv::Mat& image, double blur, int samples)
 SparseTemplate::Outcome SparseTemplate::Align(const ::cv::Mat& frame, ::cv::Matx33d& levelToFrame,
                                               int iterations, double settled,
                                               const std::vector<Outline>& hiddenOutlines,
-                                              Workspace* work) const {
+                                              Workspace* work,
+                                              const SampleRobustness& robust) const {
     Outcome outcome;
     Workspace own;
     Workspace& last = work != nullptr ? *work : own;
@@ -403,6 +419,12 @@ SparseTemplate::Outcome SparseTemplate::Align(const ::cv::Mat& frame, ::cv::Matx
     const float maxX = static_cast<float>(frame.cols - 1) - 1e-3f;
     const float maxY = static_cast<float>(frame.rows - 1) - 1e-3f;
     const Hidden hidden(hiddenOutlines);
+    const uint8_t clipped = static_cast<uint8_t>(std::clamp(robust.clippedLevel, 1, 255));
+    // Each part's brightness (PARTS × PARTS of them), while a veil makes them differ.
+    const bool parted = robust.veilLevel > 0.0 && _part.size() >= n;
+    constexpr size_t PART_COUNT = static_cast<size_t>(PARTS * PARTS);
+    std::array<double, PART_COUNT> partWeight{}, partResidual{}, partValue{};
+    std::array<std::array<double, 8>, PART_COUNT> partRow{};
     for (int iteration = 0; iteration < iterations; ++iteration) {
         // Look the samples up in the frame.
         size_t used = 0;
@@ -423,7 +445,12 @@ SparseTemplate::Outcome SparseTemplate::Align(const ::cv::Mat& frame, ::cv::Matx
             if (!hidden.Empty() && hidden.Contains(x, y)) {
                 continue;
             }
-            observed[i] = Bilinear(frame, x, y);
+            bool washedOut = false;
+            observed[i] = robust.skipClipped ? Bilinear(frame, x, y, clipped, washedOut)
+                                             : Bilinear(frame, x, y);
+            if (washedOut) {
+                continue;
+            }
             inside[i] = 1;
             last.row[i] = y;
             ++used;
@@ -470,9 +497,60 @@ SparseTemplate::Outcome SparseTemplate::Align(const ::cv::Mat& frame, ::cv::Matx
         // Residuals in template grey levels and robust (Huber) weights from their spread.
         const float inverseGain = static_cast<float>(1.0 / gain);
         const float off = static_cast<float>(offset);
-        magnitude.clear();
         for (size_t i = 0; i < n; ++i) {
             residual[i] = inside[i] ? (observed[i] - off) * inverseGain - _value[i] : 0.0f;
+        }
+        bool veiled = false;
+        if (parted) {
+            // Each part's own brightness, weighted as in the last step, and its mean grey value.
+            partWeight.fill(0.0);
+            partResidual.fill(0.0);
+            partValue.fill(0.0);
+            for (size_t i = 0; i < n; ++i) {
+                const double w = inside[i] ? lastWeight[i] : 0.0;
+                const size_t k = _part[i];
+                partWeight[k] += w;
+                partResidual[k] += w * residual[i];
+                partValue[k] += w * _value[i];
+            }
+            // How far the parts' brightnesses differ, less what a contrast a little off makes of
+            // them (the parts of a brighter picture look brighter too).
+            double mean = 0.0, meanValue = 0.0, weights = 0.0;
+            for (size_t k = 0; k < PART_COUNT; ++k) {
+                mean += partResidual[k];
+                meanValue += partValue[k];
+                weights += partWeight[k];
+            }
+            mean /= std::max(1e-6, weights);
+            meanValue /= std::max(1e-6, weights);
+            double moment = 0.0, spread = 0.0;
+            for (size_t k = 0; k < PART_COUNT; ++k) {
+                if (partWeight[k] > 1e-6) {
+                    const double t = partValue[k] / partWeight[k] - meanValue;
+                    const double m = partResidual[k] / partWeight[k] - mean;
+                    moment += partWeight[k] * t * m;
+                    spread += partWeight[k] * t * t;
+                }
+            }
+            const double contrast = spread > 1e-6 ? moment / spread : 0.0;
+            double differ = 0.0;
+            for (size_t k = 0; k < PART_COUNT; ++k) {
+                if (partWeight[k] > 1e-6) {
+                    const double t = partValue[k] / partWeight[k] - meanValue;
+                    const double m = partResidual[k] / partWeight[k] - mean - contrast * t;
+                    differ += partWeight[k] * m * m;
+                }
+            }
+            veiled = differ >= robust.veilLevel * robust.veilLevel * weights;
+            for (size_t i = 0; i < n && veiled; ++i) {
+                const double w = partWeight[_part[i]];
+                if (inside[i] && w > 1e-6) {
+                    residual[i] -= static_cast<float>(partResidual[_part[i]] / w);
+                }
+            }
+        }
+        magnitude.clear();
+        for (size_t i = 0; i < n; ++i) {
             if (inside[i]) {
                 magnitude.push_back(std::abs(residual[i]));
             }
@@ -530,9 +608,59 @@ SparseTemplate::Outcome SparseTemplate::Align(const ::cv::Mat& frame, ::cv::Matx
                 h[p][q] += Dot(scaled[p].data(), compact[q].data(), m);
             }
         }
+        last.energy = Dot(weightedResidual.data(), residual.data(), padded);
+        if (veiled) {
+            // The parts' brightnesses solved along with the step and taken out of it (the Schur
+            // complement): per part, its weighted mean row and residual.
+            partWeight.fill(0.0);
+            partResidual.fill(0.0);
+            for (std::array<double, 8>& row : partRow) {
+                row.fill(0.0);
+            }
+            for (size_t i = 0; i < n; ++i) {
+                const float w = weight[i];
+                if (!(w > 0.0f)) {
+                    continue;
+                }
+                const size_t k = _part[i];
+                partWeight[k] += w;
+                partResidual[k] += weightedResidual[i];
+                for (size_t p = 0; p < 8; ++p) {
+                    partRow[k][p] += w * _steepest[p][i];
+                }
+            }
+            for (size_t k = 0; k < PART_COUNT; ++k) {
+                if (!(partWeight[k] > 1e-6)) {
+                    continue;
+                }
+                const double inverse = 1.0 / partWeight[k];
+                for (size_t p = 0; p < 8; ++p) {
+                    b[p] -= partRow[k][p] * partResidual[k] * inverse;
+                    for (size_t q = p; q < 8; ++q) {
+                        h[p][q] -= partRow[k][p] * partRow[k][q] * inverse;
+                    }
+                }
+                last.energy -= partResidual[k] * partResidual[k] * inverse;
+            }
+            // What FindTear looks at: rows and residuals of each part's own brightness.
+            last.partRow.resize(PART_COUNT);
+            for (size_t k = 0; k < PART_COUNT; ++k) {
+                const double inverse = partWeight[k] > 1e-6 ? 1.0 / partWeight[k] : 0.0;
+                for (size_t p = 0; p < 8; ++p) {
+                    last.partRow[k][p] = static_cast<float>(partRow[k][p] * inverse);
+                }
+                partResidual[k] *= inverse;
+            }
+            for (size_t i = 0; i < n; ++i) {
+                if (weight[i] > 0.0f) {
+                    residual[i] -= static_cast<float>(partResidual[_part[i]]);
+                }
+            }
+        } else {
+            last.partRow.clear();
+        }
         last.hessian = h;
         last.gradient = b;
-        last.energy = Dot(weightedResidual.data(), residual.data(), padded);
         last.used = used;
         last.valid = true;
         std::array<double, 8> step;
@@ -719,6 +847,7 @@ void SparseTemplate::Swept(const ::cv::Matx33d& sweep, SparseTemplate& out) cons
     out._v.clear();
     out._value.clear();
     out._rows.clear();
+    out._part.clear();
     for (std::vector<float>& column : out._steepest) {
         column.clear();
     }
@@ -760,6 +889,7 @@ void SparseTemplate::Swept(const ::cv::Matx33d& sweep, SparseTemplate& out) cons
         out._u.push_back(u);
         out._v.push_back(v);
         out._value.push_back(value);
+        out._part.push_back(_part[i]);
         for (size_t p = 0; p < 8; ++p) {
             out._steepest[p].push_back(steepest[p]);
             out._rows.push_back(steepest[p]);
@@ -888,6 +1018,15 @@ SparseTemplate::Tear SparseTemplate::FindTear(const Workspace& last,
         Sums& sum = sums[k];
         const float* rowOf = &_rows[i * 8];
         const float tx = w * rowOf[2], ty = w * rowOf[5];
+        alignas(16) float own[8];
+        if (!last.partRow.empty()) {
+            // Of its part's own brightness: the row less its part's mean.
+            const std::array<float, 8>& mean = last.partRow[_part[i]];
+            for (size_t p = 0; p < 8; ++p) {
+                own[p] = rowOf[p] - mean[p];
+            }
+            rowOf = own;
+        }
 #if CV_SIMD128
         const ::cv::v_float32x4 low = ::cv::v_load(rowOf), high = ::cv::v_load(rowOf + 4);
         const ::cv::v_float32x4 vx = ::cv::v_setall_f32(tx), vy = ::cv::v_setall_f32(ty);

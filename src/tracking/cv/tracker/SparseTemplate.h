@@ -8,6 +8,21 @@
 
 namespace tracking::cv {
 
+// What an alignment of a SparseTemplate does besides its Huber weights about what light does to a
+// printed card: glare, a reflection, a shadow.
+struct SampleRobustness {
+    // Samples where the frame is clipped (a pixel of the look-up at or above `clippedLevel`,
+    // washed out by glare or a reflection) say nothing of where the card is: left out.
+    bool skipClipped = false;
+    int clippedLevel = 255;
+    // Each of the template's PARTS × PARTS parts gets a brightness of its own, solved along with
+    // each step, while those brightnesses differ by more than `veilLevel` grey levels (RMS over
+    // the samples, less what a contrast a little off makes of them): a veil of glare or a shadow
+    // over part of the card, which would otherwise pull the alignment along its slope. 0: one
+    // brightness for the whole card, always.
+    double veilLevel = 0.0;
+};
+
 // One level of a target's reference image, reduced to what a direct homography alignment needs:
 // a few hundred of its strongest-gradient pixels, spread over the picture, each with its grey
 // value and its precomputed steepest-descent row (inverse-compositional alignment: the Jacobian
@@ -24,6 +39,7 @@ class SparseTemplate {
 public:
     static constexpr int SAMPLES = 300;
     static constexpr int CHECK_POINTS = 1024;
+    static constexpr int PARTS = 4;  // a side, for SampleRobustness::veilLevel
 
     struct Outcome {
         bool ok = false;  // converged to a finite homography with enough samples in view
@@ -46,13 +62,14 @@ public:
     // Refines `levelToFrame` (template pixels to pixels of `frame`, 8-bit grey) by robust
     // Gauss-Newton steps, at most `iterations`, stopping once a step moves the corners less than
     // `settled` frame pixels. Brightness and contrast differences are taken out on the way.
-    // Samples that fall inside one of the `hidden` outlines are left out.
+    // Samples that fall inside one of the `hidden` outlines are left out, and `robust` says what
+    // else is left out or taken out (clipped samples, a veil).
     // `work`, when given, holds the buffers (kept from call to call) and is left with what the
     // last step saw (for FindTear).
     struct Workspace;
     Outcome Align(const ::cv::Mat& frame, ::cv::Matx33d& levelToFrame, int iterations,
                   double settled, const std::vector<Outline>& hidden = {},
-                  Workspace* work = nullptr) const;
+                  Workspace* work = nullptr, const SampleRobustness& robust = {}) const;
 
     // How the template's check grid compares with the frame under `levelToFrame`, leaving out
     // what falls inside the `hidden` outlines.
@@ -107,6 +124,9 @@ public:
         std::vector<float> observed, lastWeight, magnitude, weightedResidual;
         std::vector<uint8_t> inside;
         std::vector<uint32_t> light;
+        // Per part, the weighted mean steepest-descent row of the last step (empty: one
+        // brightness for all); the residuals are of each part's own brightness.
+        std::vector<std::array<float, 8>> partRow;
         std::array<std::vector<float>, 8> compact, scaled;
     };
     // Looks, in what the last step of an alignment saw, for the frame row at which a shift of
@@ -141,8 +161,9 @@ private:
     size_t _count = 0;
     std::vector<float> _u, _v, _value;
     std::array<std::vector<float>, 8> _steepest;
-    std::vector<float> _rows;  // the same rows sample by sample (8 a sample), for FindTear
-    Hessian _hessian{};        // Σ J Jᵀ over all samples
+    std::vector<float> _rows;    // the same rows sample by sample (8 a sample), for FindTear
+    std::vector<uint8_t> _part;  // the part (of PARTS × PARTS) each sample lies in
+    Hessian _hessian{};          // Σ J Jᵀ over all samples
     // The check grid: template pixel (start + col · stride, start + row · stride), row by row.
     int _checkStride = 1, _checkStart = 0, _checkCols = 0, _checkRows = 0;
     std::vector<float> _checkValues;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "tracking/cv/tracker/HomographyRefiner.h"
 
@@ -15,6 +16,14 @@ constexpr double MIN_COARSE_SIDE = 32.0;
 constexpr double MIN_LEVEL_RATIO = 1.0;
 // A level in use is kept until its pixels are this factor beyond the range it would be chosen in.
 constexpr double LEVEL_HYSTERESIS = 1.15;
+// AlignSmeared: the paths tried (frame pixels, in as many directions over half a turn), how much
+// of the plain template's misfit the best swept one may leave at most to be taken, and how many
+// times the full frame's iterations it may take to settle (it starts where the detection put the
+// card, which a smear pulls pixels away).
+constexpr std::array<double, 5> SMEAR_LENGTHS = {4.0, 7.0, 10.0, 13.0, 16.0};
+constexpr int SMEAR_DIRECTIONS = 8;
+constexpr double SMEAR_MISFIT = 0.8;
+constexpr int SMEAR_ITERATIONS = 8;
 // Coarse levels align on templates at least this blurred: smooth templates pull in from further.
 constexpr int COARSE_BLUR = 2;
 // How much better another blur step must correlate to replace the current one.
@@ -100,10 +109,11 @@ TemplateAligner::Result TemplateAligner::AlignLevels(FramePyramid& frame, const 
             }
         }
         ::cv::Matx33d levelToFrame = Scaling(factor) * h * sparseLevel.fromReference.inv();
-        const SparseTemplate::Outcome outcome = sparse.Align(
-            frame.Level(k), levelToFrame,
-            k > 0 ? _settings.coarseIterations : _settings.fineIterations,
-            (k > 0 ? _settings.coarseSettled : _settings.settled) * factor, hiddenHere, &_work);
+        const SparseTemplate::Outcome outcome =
+            sparse.Align(frame.Level(k), levelToFrame,
+                         k > 0 ? _settings.coarseIterations : _settings.fineIterations,
+                         (k > 0 ? _settings.coarseSettled : _settings.settled) * factor, hiddenHere,
+                         &_work, _settings.robust);
         result.iterations += outcome.iterations;
         if (!outcome.ok) {
             if (k > 0) {
@@ -255,10 +265,31 @@ void TemplateAligner::Sweep(const ::cv::Mat& frame, const Previous& previous,
     if (exposure * moved < _settings.sweptSmear) {
         return;
     }
-    plain.Swept(sweep(exposure), _swept);
+    // A hand speeds up and slows down within a frame's time: the card's motion in the middle of
+    // the exposure is not its mean motion since the last frame. That motion extrapolated from the
+    // last two by half a frame and by a whole one is tried too, and the best fitting is kept.
+    ::cv::Matx33d along = sweep(exposure);
+    if (_settings.motionAhead && previous.hasMotion) {
+        ::cv::Matx33d before = previous.motion;
+        before *= 1.0 / before(2, 2);
+        double best = fit(exposure);
+        for (const double ahead : {0.5, 1.0}) {
+            const ::cv::Matx33d m = eye + (1.0 + ahead) * (motion - eye) - ahead * (before - eye);
+            const ::cv::Matx33d candidate = SweepOf(m, levelToFrame, exposure);
+            plain.SweptValues(candidate, reach, _values, STEP);
+            const double value =
+                plain.SampleCorrelation(frame, levelToFrame, &_values, hidden, STEP);
+            if (value > best) {
+                best = value;
+                along = candidate;
+            }
+        }
+    }
+    plain.Swept(along, _swept);
     ::cv::Matx33d refined = levelToFrame;
     const SparseTemplate::Outcome outcome =
-        _swept.Align(frame, refined, _settings.fineIterations, _settings.settled, hidden, &_work);
+        _swept.Align(frame, refined, _settings.fineIterations, _settings.settled, hidden, &_work,
+                     _settings.robust);
     result.iterations += outcome.iterations;
     if (!outcome.ok) {
         _work.valid = false;  // of neither the plain result nor this one
@@ -268,6 +299,63 @@ void TemplateAligner::Sweep(const ::cv::Mat& frame, const Previous& previous,
     result.correction = outcome.correction;
     result.exposure = exposure;
     fine.sparse = &_swept;
+}
+
+TemplateAligner::Result TemplateAligner::AlignSmeared(FramePyramid& frame, const TargetModel& model,
+                                                      const ::cv::Matx33d& start, int blur) const {
+    Fine fine;
+    Result result = AlignLevels(frame, model, start, blur, -1, {}, nullptr, fine);
+    // A card the plain template settles on is not smeared much: nothing more to do.
+    if (result.ok || fine.sparse == nullptr || !_settings.motionBlur ||
+        !_settings.smearedDetections) {
+        return result;
+    }
+    const ::cv::Mat& image = frame.Level(0);
+    const ::cv::Matx33d levelToFrame = result.homography * fine.fromReference.inv();
+    const SparseTemplate& plain = *fine.sparse;
+    constexpr size_t STEP = 2;
+    const double longest = SMEAR_LENGTHS.back();
+    const ::cv::Matx33d eye = ::cv::Matx33d::eye();
+    const ::cv::Matx33d reach =
+        SweepOf(::cv::Matx33d(1, 0, longest, 0, 1, longest, 0, 0, 1), levelToFrame, 1.0);
+    plain.SweptValues(eye, reach, _values, STEP);
+    const double plainFit = plain.SampleCorrelation(image, levelToFrame, &_values, {}, STEP);
+    double best = plainFit;
+    ::cv::Matx33d bestSweep = eye;
+    for (const double length : SMEAR_LENGTHS) {
+        for (int direction = 0; direction < SMEAR_DIRECTIONS; ++direction) {
+            const double angle = std::numbers::pi * direction / SMEAR_DIRECTIONS;
+            const ::cv::Matx33d path(1, 0, length * std::cos(angle), 0, 1, length * std::sin(angle),
+                                     0, 0, 1);
+            const ::cv::Matx33d sweep = SweepOf(path, levelToFrame, 1.0);
+            plain.SweptValues(sweep, reach, _values, STEP);
+            const double value = plain.SampleCorrelation(image, levelToFrame, &_values, {}, STEP);
+            if (value > best) {
+                best = value;
+                bestSweep = sweep;
+            }
+        }
+    }
+    if (bestSweep == eye || 1.0 - best > SMEAR_MISFIT * (1.0 - plainFit)) {
+        return result;
+    }
+    plain.Swept(bestSweep, _swept);
+    ::cv::Matx33d refined = levelToFrame;
+    const SparseTemplate::Outcome outcome =
+        _swept.Align(image, refined, SMEAR_ITERATIONS * _settings.fineIterations, _settings.settled,
+                     {}, &_work, _settings.robust);
+    if (!outcome.ok || outcome.correction > _settings.maxCorrection) {
+        return result;
+    }
+    const SparseTemplate::Correlation correlation = plain.Correlate(image, refined);
+    result.ok = true;
+    result.homography = refined * fine.fromReference;
+    result.iterations += outcome.iterations;
+    result.correction = outcome.correction;
+    result.similarity = correlation.whole;
+    result.agreeing = correlation.agreeing;
+    result.smeared = true;
+    return result;
 }
 
 int TemplateAligner::MatchBlur(FramePyramid& frame, const TargetModel& model,

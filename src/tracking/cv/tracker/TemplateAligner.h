@@ -22,7 +22,8 @@ namespace tracking::cv {
 // Given where the card was in the last frame, two things of real cameras are looked at after the
 // full-frame step. Motion blur: a card that moved far is blurred along its path, for as long as
 // the camera exposes; the full-frame template is swept along the card's motion since the last
-// frame (for the share of a frame's time the exposure is found to last) and aligned again when
+// frame (for the share of a frame's time the exposure is found to last, or along that motion
+// extrapolated from the last two when the hand speeds up or slows down) and aligned again when
 // that fits the frame better and stands for a smear longer than the templates' own blur. Torn
 // frames: when the rows above some row were taken at another moment than those below, the card's
 // two parts are shifted against each other and the homography bends to fit both; the frame is
@@ -44,6 +45,8 @@ public:
         // and the smear it stands for (exposure times that motion) is at least `sweptSmear`
         // frame pixels.
         bool motionBlur = true;
+        bool motionAhead = true;        // also tried: the motion extrapolated from the last two
+        bool smearedDetections = true;  // AlignSmeared looks for a smear (else: plain Align)
         double sweptMotion = 5.0;
         double sweptMisfit = 1.0;
         double sweptSmear = 4.0;
@@ -56,11 +59,16 @@ public:
         double tearGain = 0.25;
         double tearShift = 1.0;
         double tearMotion = 3.0;
+        // Light on the card (glare, reflections, shadows), on every level: clipped samples left
+        // out, a veil over part of the card taken out.
+        SampleRobustness robust{.skipClipped = true, .clippedLevel = 255, .veilLevel = 10.0};
     };
     // Where the card was in the last frame, for motion blur and torn frames.
     struct Previous {
         ::cv::Matx33d homography;  // reference pixels to the last frame's pixels
         double exposure = 0.0;     // share of a frame's time the camera exposes (0: not found yet)
+        bool hasMotion = false;    // `motion` is known
+        ::cv::Matx33d motion;      // into the last frame: the frame before's pixels to its pixels
     };
     struct Result {
         bool ok = false;
@@ -74,6 +82,7 @@ public:
         double exposure = 0.0;     // the share of the motion the template was swept along (0: none)
         double moved = 0.0;        // farthest a corner moved since the last frame, frame pixels
         bool torn = false;         // aligned on one part of a torn frame
+        bool smeared = false;      // AlignSmeared: aligned on a template swept along a path
     };
     using Outlines = std::vector<SparseTemplate::Outline>;
 
@@ -89,6 +98,14 @@ public:
     Result Align(FramePyramid& frame, const TargetModel& model, const ::cv::Matx33d& start,
                  int blur = 0, int level = -1, const Outlines& hidden = {},
                  const Previous* previous = nullptr) const;
+
+    // After a detection, when nothing is known of the card's motion: aligns `model` from `start`
+    // as Align does; when that does not settle, looks whether the card is smeared along a
+    // straight path (a hand moving while the camera exposed: 4 to 16 px in four directions) and,
+    // when a template swept so fits clearly better, aligns on that. `smeared` of the result
+    // tells.
+    Result AlignSmeared(FramePyramid& frame, const TargetModel& model, const ::cv::Matx33d& start,
+                        int blur = 0) const;
 
     // The blur step among `first` … `last` whose template correlates best with the frame under
     // `homography`; `current` (if in that range) is kept unless another is clearly better.
