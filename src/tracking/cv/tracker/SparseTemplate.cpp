@@ -47,10 +47,16 @@ inline float Bilinear(const ::cv::Mat& image, float x, float y) {
 
 // Bilinear look-up as above; `clipped` tells whether one of its four pixels is at least `level`.
 inline float Bilinear(const ::cv::Mat& image, float x, float y, uint8_t level, bool& clipped) {
-    const uint8_t* row = image.ptr<uint8_t>(static_cast<int>(y)) + static_cast<int>(x);
+    const int x0 = static_cast<int>(x);
+    const int y0 = static_cast<int>(y);
+    const float fx = x - static_cast<float>(x0);
+    const float fy = y - static_cast<float>(y0);
+    const uint8_t* row = image.ptr<uint8_t>(y0) + x0;
     const uint8_t* next = row + image.step[0];
     clipped = std::max(std::max(row[0], row[1]), std::max(next[0], next[1])) >= level;
-    return Bilinear(image, x, y);
+    const float top = row[0] + fx * (static_cast<float>(row[1]) - row[0]);
+    const float bottom = next[0] + fx * (static_cast<float>(next[1]) - next[0]);
+    return top + fy * (bottom - top);
 }
 
 // Σ a[i] · b[i]; n a multiple of 4.
@@ -497,22 +503,27 @@ SparseTemplate::Outcome SparseTemplate::Align(const ::cv::Mat& frame, ::cv::Matx
         // Residuals in template grey levels and robust (Huber) weights from their spread.
         const float inverseGain = static_cast<float>(1.0 / gain);
         const float off = static_cast<float>(offset);
+        // With them, while parts are looked at, each part's sums weighted as in the last step.
+        partWeight.fill(0.0);
+        partResidual.fill(0.0);
+        partValue.fill(0.0);
         for (size_t i = 0; i < n; ++i) {
-            residual[i] = inside[i] ? (observed[i] - off) * inverseGain - _value[i] : 0.0f;
-        }
-        bool veiled = false;
-        if (parted) {
-            // Each part's own brightness, weighted as in the last step, and its mean grey value.
-            partWeight.fill(0.0);
-            partResidual.fill(0.0);
-            partValue.fill(0.0);
-            for (size_t i = 0; i < n; ++i) {
-                const double w = inside[i] ? lastWeight[i] : 0.0;
+            if (!inside[i]) {
+                residual[i] = 0.0f;
+                continue;
+            }
+            residual[i] = (observed[i] - off) * inverseGain - _value[i];
+            if (parted) {
+                const double w = lastWeight[i];
                 const size_t k = _part[i];
                 partWeight[k] += w;
                 partResidual[k] += w * residual[i];
                 partValue[k] += w * _value[i];
             }
+        }
+        bool veiled = false;
+        if (parted) {
+            // Each part's own brightness and its mean grey value, from those sums.
             // How far the parts' brightnesses differ, less what a contrast a little off makes of
             // them (the parts of a brighter picture look brighter too).
             double mean = 0.0, meanValue = 0.0, weights = 0.0;
