@@ -131,22 +131,19 @@ bool ImageTargetTracker::Follow(Track& track, FramePyramid& frame,
     const bool moving = aligned.exposure > 0.0;
     if (track.blurCheckDue && !moving) {
         const int kept = track.blur;
+        int other = kept;
         track.blur = TemplateAligner::MatchBlur(frame, model, homography, kept - 1, kept + 1, kept,
-                                                track.level, hidden);
+                                                track.level, hidden, &other);
         // Compared where the kept step aligned the card, the kept step has the edge: where the
         // card's light is uneven (a reflection over part of it), a step that does not match the
         // frames can settle off the card's place and still correlate about as well there as the
         // right one, and would be kept for good. A step that correlates better there, even by
         // less than the margin, is aligned on its own and taken when it fits clearly better.
-        if (track.blur == kept) {
-            const int other = TemplateAligner::MatchBlur(frame, model, homography, kept - 1,
-                                                         kept + 1, -1, track.level, hidden);
-            if (other != kept) {
-                const TemplateAligner::Result again =
-                    _aligner.Align(frame, model, aligned.homography, other, track.level, hidden);
-                if (again.ok && again.similarity > aligned.similarity + BLUR_SWITCH_MARGIN) {
-                    track.blur = other;
-                }
+        if (track.blur == kept && other != kept) {
+            const TemplateAligner::Result again =
+                _aligner.Align(frame, model, aligned.homography, other, track.level, hidden);
+            if (again.ok && again.similarity > aligned.similarity + BLUR_SWITCH_MARGIN) {
+                track.blur = other;
             }
         }
         track.blurCheckDue = false;

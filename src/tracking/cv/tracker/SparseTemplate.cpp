@@ -32,28 +32,19 @@ constexpr int MAX_PATH_POINTS = 32;
 constexpr int TEAR_BANDS = 32;
 constexpr int TEAR_LEAST_SHARE = 6;
 
-// Bilinear look-up; the caller keeps (x, y) inside [0, cols - 1) × [0, rows - 1).
-inline float Bilinear(const ::cv::Mat& image, float x, float y) {
+// Bilinear look-up; the caller keeps (x, y) inside [0, cols - 1) × [0, rows - 1). With `clipped`
+// given, it tells whether one of the four pixels is at least `level`.
+inline float Bilinear(const ::cv::Mat& image, float x, float y, uint8_t level = 255,
+                      bool* clipped = nullptr) {
     const int x0 = static_cast<int>(x);
     const int y0 = static_cast<int>(y);
     const float fx = x - static_cast<float>(x0);
     const float fy = y - static_cast<float>(y0);
     const uint8_t* row = image.ptr<uint8_t>(y0) + x0;
     const uint8_t* next = row + image.step[0];
-    const float top = row[0] + fx * (static_cast<float>(row[1]) - row[0]);
-    const float bottom = next[0] + fx * (static_cast<float>(next[1]) - next[0]);
-    return top + fy * (bottom - top);
-}
-
-// Bilinear look-up as above; `clipped` tells whether one of its four pixels is at least `level`.
-inline float Bilinear(const ::cv::Mat& image, float x, float y, uint8_t level, bool& clipped) {
-    const int x0 = static_cast<int>(x);
-    const int y0 = static_cast<int>(y);
-    const float fx = x - static_cast<float>(x0);
-    const float fy = y - static_cast<float>(y0);
-    const uint8_t* row = image.ptr<uint8_t>(y0) + x0;
-    const uint8_t* next = row + image.step[0];
-    clipped = std::max(std::max(row[0], row[1]), std::max(next[0], next[1])) >= level;
+    if (clipped != nullptr) {
+        *clipped = std::max(std::max(row[0], row[1]), std::max(next[0], next[1])) >= level;
+    }
     const float top = row[0] + fx * (static_cast<float>(row[1]) - row[0]);
     const float bottom = next[0] + fx * (static_cast<float>(next[1]) - next[0]);
     return top + fy * (bottom - top);
@@ -452,7 +443,7 @@ SparseTemplate::Outcome SparseTemplate::Align(const ::cv::Mat& frame, ::cv::Matx
                 continue;
             }
             bool washedOut = false;
-            observed[i] = robust.skipClipped ? Bilinear(frame, x, y, clipped, washedOut)
+            observed[i] = robust.skipClipped ? Bilinear(frame, x, y, clipped, &washedOut)
                                              : Bilinear(frame, x, y);
             if (washedOut) {
                 continue;

@@ -360,17 +360,20 @@ TemplateAligner::Result TemplateAligner::AlignSmeared(FramePyramid& frame, const
 
 int TemplateAligner::MatchBlur(FramePyramid& frame, const TargetModel& model,
                                const ::cv::Matx33d& homography, int first, int last, int current,
-                               int level, const Outlines& hidden) {
+                               int level, const Outlines& hidden, int* best) {
     first = std::clamp(first, 0, TargetModel::BLUR_STEPS - 1);
     last = std::clamp(last, first, TargetModel::BLUR_STEPS - 1);
     const double scale = ScaleOf(model, homography);
     if (model.SparseLevels().empty() || !std::isfinite(scale) || scale < 1e-3) {
+        if (best != nullptr) {
+            *best = std::clamp(current, first, last);
+        }
         return std::clamp(current, first, last);
     }
     const TargetModel::SparseLevel& sparseLevel =
         model.SparseLevels()[LevelFor(model, scale, level)];
     const ::cv::Matx33d levelToFrame = homography * sparseLevel.fromReference.inv();
-    int best = -1;
+    int bestStep = -1;
     double bestSimilarity = -2.0;
     double currentSimilarity = -2.0;
     for (int b = first; b <= last; ++b) {
@@ -382,14 +385,17 @@ int TemplateAligner::MatchBlur(FramePyramid& frame, const TargetModel& model,
         }
         if (similarity > bestSimilarity) {
             bestSimilarity = similarity;
-            best = b;
+            bestStep = b;
         }
+    }
+    if (best != nullptr) {
+        *best = bestStep;
     }
     if (current >= first && current <= last &&
         bestSimilarity < currentSimilarity + BLUR_SWITCH_MARGIN) {
         return current;
     }
-    return best;
+    return bestStep;
 }
 
 }  // namespace tracking::cv

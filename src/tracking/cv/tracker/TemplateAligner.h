@@ -109,10 +109,11 @@ public:
 
     // The blur step among `first` … `last` whose template correlates best with the frame under
     // `homography`; `current` (if in that range) is kept unless another is clearly better.
-    // `level` and `hidden` as for Align.
+    // `level` and `hidden` as for Align. `best`, when given, is set to the step that correlates
+    // best, however little (`current` where nothing could be compared).
     static int MatchBlur(FramePyramid& frame, const TargetModel& model,
                          const ::cv::Matx33d& homography, int first, int last, int current = -1,
-                         int level = -1, const Outlines& hidden = {});
+                         int level = -1, const Outlines& hidden = {}, int* best = nullptr);
 
     // The index of the sparse level to align on when one reference pixel covers `framePixels`
     // pixels of the frame level: the coarsest whose pixels are at most about 1.2 frame pixels;
