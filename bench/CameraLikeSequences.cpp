@@ -166,7 +166,10 @@ void Generate(const ::cv::Mat& card, int count, const Effects& effects, uint64_t
         const double t0 = i / FPS;
         std::vector<::cv::Mat> pictures;
         std::vector<double> times;
-        const int n = span > 0.0 ? std::max(2, effects.subframes) : 1;
+        int n = span > 0.0 ? std::max(2, effects.subframes) : 1;
+        if (effects.readout > 0.0) {
+            n = std::max(n, static_cast<int>(std::ceil(span / ROLLING_SPACING)) + 1);
+        }
         for (int k = 0; k < n; ++k) {
             const double dt = n == 1 ? 0.0 : span * (static_cast<double>(k) / (n - 1) - 0.5);
             const double t = t0 + dt / FPS;

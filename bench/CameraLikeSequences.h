@@ -33,6 +33,9 @@ enum class Path { Hand, AwayAndBack, AroundTheFrame };
 
 constexpr double STILL_SECONDS = 2.0;
 
+// A rolling shutter's pictures lie at most this far apart (of a frame's time).
+constexpr double ROLLING_SPACING = 1.0 / 32.0;
+
 struct Effects {
     double exposure = 0.5;  // of a frame's time; the card moves during it (motion blur)
     double readout = 0.0;   // of a frame's time from the first row to the last (rolling shutter)
@@ -43,7 +46,10 @@ struct Effects {
     double printLight = 1.0;     // how much light the scene gets
     bool glare = false;          // a bright reflection sliding over the card
     double shake = 1.0;          // how far and fast the hand moves (1: a calm hand)
-    int subframes = 12;          // pictures rendered per frame over the exposure and readout
+    // Pictures rendered per frame over the exposure and readout; with a rolling shutter at least
+    // one every ROLLING_SPACING of a frame's time, so that rows do not fall into bands each of
+    // one picture (a sensor's rows follow each other without steps).
+    int subframes = 12;
     Path path = Path::Hand;
     // The light falls slowly by this share to the middle of the sequence and comes back, and a
     // gradient of half as much sweeps across the frame meanwhile.
