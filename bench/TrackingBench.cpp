@@ -914,6 +914,7 @@ std::vector<Column> Columns() {
     before.settings.alignment.robust = {};
     before.settings.alignment.motionAhead = false;
     before.settings.alignment.smearedDetections = false;
+    before.settings.alignment.steadyVeil = 0.0;
     before.settings.smoothingWidth = 0.0;
     Column now{"after", ImageTargetTracker::Settings{}};
     return {before, now};

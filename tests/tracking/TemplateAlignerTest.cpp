@@ -3,8 +3,10 @@
 #include <cmath>
 #include <ostream>
 
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "support/ShippedCards.h"
 #include "support/SyntheticScene.h"
 #include "tracking/cv/tracker/FramePyramid.h"
 #include "tracking/cv/tracker/HomographyRefiner.h"
@@ -239,6 +241,44 @@ TEST_P(AlignmentGlare, NeitherTheVeilNorTheWashedOutPartPullsTheCardAside) {
 
 INSTANTIATE_TEST_SUITE_P(Synthetic, AlignmentGlare, ::testing::ValuesIn(kGlares),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A framed print behind glass, held still, a window reflected over the card's left part, aligned
+// on the template of the next softer blur step (where a walk with the card leaves the tracker):
+// that template has less contrast than the frame, and in its grey levels the reflection looks
+// fainter than it is. On a card that hardly moves, the veil must still be found and taken out.
+TEST(AlignmentGlare, AStillCardOnASofterTemplateHasItsVeilTakenOut) {
+    const ::cv::Mat frame =
+        ::cv::imread(std::string(MORVANTA_TEST_DATA_DIR) + "/tracker/framed-print-window.png",
+                     ::cv::IMREAD_GRAYSCALE);
+    ASSERT_FALSE(frame.empty());
+    const TargetModel model(tracking_test::ShippedCardTargets()[0], "target-0");
+    const std::array<::cv::Point2f, 4> corners = {
+        ::cv::Point2f(174.662f, 140.930f), ::cv::Point2f(458.618f, 130.889f),
+        ::cv::Point2f(461.149f, 326.359f), ::cv::Point2f(185.790f, 335.800f)};
+    const ::cv::Matx33d truth(
+        ::cv::getPerspectiveTransform(model.Corners().data(), corners.data()));
+    FramePyramid pyramid(frame);
+    // Frame after frame from where the last one ended, the card not moving.
+    auto track = [&](const TemplateAligner& aligner) {
+        ::cv::Matx33d at = kNudge * truth;
+        TemplateAligner::Result result;
+        for (int f = 0; f < 4; ++f) {
+            const TemplateAligner::Previous previous{at, 0.0, false, ::cv::Matx33d::eye()};
+            result = aligner.Align(pyramid, model, at, 1, -1, {}, &previous);
+            at = result.homography;
+        }
+        return result;
+    };
+    TemplateAligner::Settings inTemplateLevels;
+    inTemplateLevels.steadyVeil = 0.0;
+    const TemplateAligner::Result steady = track(TemplateAligner());
+    const TemplateAligner::Result faint = track(TemplateAligner(inTemplateLevels));
+    ASSERT_TRUE(steady.ok);
+    const double steadyError = HomographyRefiner::CornerDistance(steady.homography, truth, model);
+    const double faintError = HomographyRefiner::CornerDistance(faint.homography, truth, model);
+    EXPECT_LT(steadyError, 0.6);
+    EXPECT_GT(faintError, 1.0) << "measured in the template's levels, the veil is not found";
+}
 
 // A card smeared along a straight path while the camera exposed (the mean of renders along it),
 // and where a detection on it would start: pulled some pixels along the smear.

@@ -543,7 +543,8 @@ SparseTemplate::Outcome SparseTemplate::Align(const ::cv::Mat& frame, ::cv::Matx
                     differ += partWeight[k] * m * m;
                 }
             }
-            veiled = differ >= robust.veilLevel * robust.veilLevel * weights;
+            const double inFrame = robust.veilInFrame ? gain * gain : 1.0;
+            veiled = differ * inFrame >= robust.veilLevel * robust.veilLevel * weights;
             for (size_t i = 0; i < n && veiled; ++i) {
                 const double w = partWeight[_part[i]];
                 if (inside[i] && w > 1e-6) {

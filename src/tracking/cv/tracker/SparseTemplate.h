@@ -21,6 +21,9 @@ struct SampleRobustness {
     // over part of the card, which would otherwise pull the alignment along its slope. 0: one
     // brightness for the whole card, always.
     double veilLevel = 0.0;
+    // `veilLevel` in the frame's grey levels instead of the template's (a template blurred more
+    // than the frame has less contrast: in its levels a veil looks fainter than it is).
+    bool veilInFrame = false;
 };
 
 // One level of a target's reference image, reduced to what a direct homography alignment needs:

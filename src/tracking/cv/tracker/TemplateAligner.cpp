@@ -92,6 +92,15 @@ TemplateAligner::Result TemplateAligner::AlignLevels(FramePyramid& frame, const 
     ::cv::Matx33d h = start;
     fine = {};
     Outlines hiddenHere;
+    // A veil over a card that moves little is measured in the frame's grey levels: a template of
+    // a softer blur step than the frame's (as a walk with the card leaves) has less contrast, and
+    // in its levels a veil looks fainter than it is. On a card that moves further it is measured
+    // in the template's: there the parts' own brightnesses also take up what the smear makes of
+    // the card that the template does not show.
+    SampleRobustness robust = _settings.robust;
+    robust.veilInFrame = previous != nullptr &&
+                         HomographyRefiner::CornerDistance(start, previous->homography, model) <
+                             _settings.steadyVeil;
     for (int k = std::clamp(_settings.coarsestLevel, 0, FramePyramid::MAX_LEVELS - 1); k >= 0;
          --k) {
         const double factor = std::ldexp(1.0, -k);  // level-k pixels per full-frame pixel
@@ -113,7 +122,7 @@ TemplateAligner::Result TemplateAligner::AlignLevels(FramePyramid& frame, const 
             sparse.Align(frame.Level(k), levelToFrame,
                          k > 0 ? _settings.coarseIterations : _settings.fineIterations,
                          (k > 0 ? _settings.coarseSettled : _settings.settled) * factor, hiddenHere,
-                         &_work, _settings.robust);
+                         &_work, robust);
         result.iterations += outcome.iterations;
         if (!outcome.ok) {
             if (k > 0) {

@@ -62,6 +62,10 @@ public:
         // Light on the card (glare, reflections, shadows), on every level: clipped samples left
         // out, a veil over part of the card taken out.
         SampleRobustness robust{.skipClipped = true, .clippedLevel = 255, .veilLevel = 10.0};
+        // The veil is measured in the frame's grey levels (SampleRobustness::veilInFrame) on a
+        // card that the prediction moves less than `steadyVeil` frame pixels since the last frame
+        // (0: never), else in the template's.
+        double steadyVeil = 5.0;
     };
     // Where the card was in the last frame, for motion blur and torn frames.
     struct Previous {
