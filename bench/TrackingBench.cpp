@@ -498,6 +498,7 @@ std::vector<camera_like::Sequence> CameraLikeSet(const ::cv::Mat& card) {
     struct Case {
         const char* name;
         camera_like::Effects effects;
+        uint64_t seed = 0;  // the hand's path; 0: the next in turn
     };
     const Case cases[] = {
         {"calm hand, exposure 1/60 s", {}},
@@ -509,12 +510,19 @@ std::vector<camera_like::Sequence> CameraLikeSet(const ::cv::Mat& card) {
         {"dim low-contrast print", {.printContrast = 0.3, .printLight = 0.5}},
         {"glare on the card", {.glare = true}},
         {"all of these at once", AllAtOnce()},
+        // Like for like with the dim print (its path is that of seed 37, the calm hand's that of
+        // 31): the same path at full contrast, and the dim print on the calm hand's path. Its
+        // drift belongs to its path's late part, where the card has come closer than its sparse
+        // level was chosen for (docs/tracking-benchmark.md, "The dim print's late frames").
+        {"dim print's path at full contrast", {}, 37},
+        {"dim print on the calm hand's path", {.printContrast = 0.3, .printLight = 0.5}, 31},
     };
     std::vector<camera_like::Sequence> set;
     uint64_t seed = 31;
     for (const Case& c : cases) {
         if (std::string(c.name).find(sequenceFilter) != std::string::npos) {
-            set.push_back(camera_like::Make(c.name, card, 90, c.effects, seed));
+            set.push_back(
+                camera_like::Make(c.name, card, 90, c.effects, c.seed != 0 ? c.seed : seed));
         }
         ++seed;
     }
