@@ -923,6 +923,7 @@ std::vector<Column> Columns() {
     before.settings.alignment.motionAhead = false;
     before.settings.alignment.smearedDetections = false;
     before.settings.alignment.steadyVeil = 0.0;
+    before.settings.alignment.steadyFinerLevel = false;
     before.settings.smoothingWidth = 0.0;
     Column now{"after", ImageTargetTracker::Settings{}};
     return {before, now};

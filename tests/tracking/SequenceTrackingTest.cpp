@@ -621,3 +621,52 @@ TEST(TrackingAStillCard, ComesOutTheSameAfterSoftFramesAsFromAStillStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shipped T. rex card brought slowly closer (from 210 to 258 px wide over 48 frames, a little
+// soft and noisy, as a hand brings a phone nearer): the tracker must go over to the finer sparse
+// level as the card grows, so that its last frames come out as closely as from a fresh start on
+// them, not held on a level whose pixels have become larger than the frame's.
+TEST(TrackingACardComingCloser, EndsAsCloselyAsAFreshStartOnTheSameFrames) {
+    const ::cv::Mat card =
+        ::cv::imread(tracking_test::ShippedCardsFolder() + "/trex_card.png", ::cv::IMREAD_COLOR);
+    ASSERT_FALSE(card.empty());
+    const auto model =
+        std::make_shared<const TargetModel>(tracking_test::ShippedCardTargets()[0], "target-0");
+    const ::cv::Mat desk = tracking_test::MakeDesk(6);
+    constexpr int FRAMES = 48, LAST = 16;
+    std::vector<::cv::Mat> frames;
+    std::vector<std::array<::cv::Point2f, 4>> truth;
+    for (int f = 0; f < FRAMES; ++f) {
+        const Placement placement{{320, 240}, 210.0f + 48.0f * f / (FRAMES - 1), 0, 12, 8};
+        const ::cv::Matx33d h = tracking_test::PlacementHomography(card.size(), kFrame, placement);
+        frames.push_back(tracking_test::Render(
+            desk, {{&card, h}}, {2.0, 0.7, 1.0, 0.0, static_cast<uint64_t>(f + 1), {}}));
+        truth.push_back(Corners(h, card.size()));
+    }
+    // The median corner error over the last frames, tracked from frame `from` on.
+    auto lastFrames = [&](int from, const ImageTargetTracker::Settings& settings) {
+        ImageTargetTracker tracker(settings);
+        tracker.SetTargets({model});
+        std::vector<double> errors;
+        for (int f = from; f < FRAMES; ++f) {
+            const ImageTargetTracker::Report report = tracker.Process(frames[f], f / FPS);
+            if (f >= FRAMES - LAST) {
+                errors.push_back(report.targets.empty()
+                                     ? 1e9
+                                     : CornerError(report.targets[0].corners, truth[f]));
+            }
+        }
+        std::nth_element(errors.begin(), errors.begin() + LAST / 2, errors.end());
+        return errors[LAST / 2];
+    };
+    ImageTargetTracker::Settings held;
+    held.alignment.steadyFinerLevel = false;
+    const double fresh = lastFrames(FRAMES - LAST, {});
+    EXPECT_LT(lastFrames(0, {}), fresh * 1.08);
+    EXPECT_GT(lastFrames(0, held), fresh * 1.08)
+        << "held on the coarser level, it ends further off";
+}
+
+}  // namespace

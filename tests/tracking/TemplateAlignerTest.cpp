@@ -263,7 +263,7 @@ TEST(AlignmentGlare, AStillCardOnASofterTemplateHasItsVeilTakenOut) {
         ::cv::Matx33d at = kNudge * truth;
         TemplateAligner::Result result;
         for (int f = 0; f < 4; ++f) {
-            const TemplateAligner::Previous previous{at, 0.0, false, ::cv::Matx33d::eye()};
+            const TemplateAligner::Previous previous{at, 0.0, false, ::cv::Matx33d::eye(), false};
             result = aligner.Align(pyramid, model, at, 1, -1, {}, &previous);
             at = result.homography;
         }

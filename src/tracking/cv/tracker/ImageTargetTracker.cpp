@@ -72,7 +72,7 @@ bool ImageTargetTracker::Follow(Track& track, FramePyramid& frame,
         predicted = track.motion * track.homography;
     }
     const TemplateAligner::Previous previous{track.homography, track.exposure, track.hasMotion,
-                                             track.motion};
+                                             track.motion, track.veiled};
     const TemplateAligner::Result aligned =
         _aligner.Align(frame, model, predicted, track.blur, track.level, hidden, &previous);
     bool good = aligned.ok && aligned.similarity >= _settings.minTrackingSimilarity;
@@ -84,6 +84,7 @@ bool ImageTargetTracker::Follow(Track& track, FramePyramid& frame,
         }
         report.torn += aligned.torn ? 1 : 0;
     }
+    track.veiled = good && aligned.veiled;
     ::cv::Matx33d homography = aligned.homography;
 
     // Part of the card does not look like it (something lies over it): what covers it can pull
@@ -308,6 +309,7 @@ void ImageTargetTracker::Detect(FramePyramid& frame, double seconds, Report& rep
             ++report.motionBlurred;
         }
         track->hasMotion = false;
+        track->veiled = false;
         track->blurCheckDue = false;
         track->lost = false;
         for (OneEuroFilter& filter : track->filters) {

@@ -101,6 +101,7 @@ private:
         int level = -1;             // sparse level it was last aligned on (-1: none yet)
         double exposure = 0.0;      // share of a frame's time the camera exposes (0: not found yet)
         bool blurCheckDue = false;  // the blur step is to be looked at on the next sharp frame
+        bool veiled = false;        // its last alignment took a veil over part of it out
         std::array<OneEuroFilter, 8> filters;
         std::array<::cv::Point2f, 4> corners;
         std::optional<glm::mat4> pose;

@@ -107,7 +107,14 @@ TemplateAligner::Result TemplateAligner::AlignLevels(FramePyramid& frame, const 
         if (k > 0 && scale * factor * shortSide < MIN_COARSE_SIDE) {
             continue;
         }
-        const size_t index = LevelFor(model, scale * factor, k == 0 ? level : -1);
+        int held = k == 0 ? level : -1;
+        if (held >= 0 && static_cast<size_t>(held) < model.SparseLevels().size() &&
+            _settings.steadyFinerLevel && blur > 0 && robust.veilInFrame && !previous->veiled &&
+            model.SparseLevels()[static_cast<size_t>(held)].scale <
+                scale * factor * MIN_LEVEL_RATIO) {
+            held = -1;  // coarser than the frame: chosen afresh
+        }
+        const size_t index = LevelFor(model, scale * factor, held);
         const TargetModel::SparseLevel& sparseLevel = model.SparseLevels()[index];
         const SparseTemplate& sparse =
             sparseLevel.sparse[static_cast<size_t>(k > 0 ? std::max(blur, COARSE_BLUR) : blur)];
@@ -157,6 +164,7 @@ TemplateAligner::Result TemplateAligner::Align(FramePyramid& frame, const Target
                                                const Previous* previous) const {
     Fine fine;
     Result result = AlignLevels(frame, model, start, blur, level, hidden, previous, fine);
+    result.veiled = _work.valid && !_work.partRow.empty();
     if (previous == nullptr || !_settings.tornFrames || fine.sparse == nullptr ||
         HomographyRefiner::CornerDistance(result.homography, previous->homography, model) <
             _settings.tearMotion) {
@@ -179,6 +187,7 @@ TemplateAligner::Result TemplateAligner::Align(FramePyramid& frame, const Target
         return result;
     }
     again.torn = true;
+    again.veiled = _work.valid && !_work.partRow.empty();
     again.iterations += result.iterations;
     return again;
 }

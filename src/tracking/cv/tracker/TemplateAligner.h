@@ -66,6 +66,11 @@ public:
         // card that the prediction moves less than `steadyVeil` frame pixels since the last frame
         // (0: never), else in the template's.
         double steadyVeil = 5.0;
+        // On such a steady card aligned on a blurred template, with no veil taken out in the last
+        // frame, the sparse level is not held coarser than the frame (LevelFor's `current`): a
+        // card that comes closer slowly would otherwise stay on a level whose pixels are larger
+        // than the frame's, with a template softer than the frame on it.
+        bool steadyFinerLevel = true;
     };
     // Where the card was in the last frame, for motion blur and torn frames.
     struct Previous {
@@ -73,6 +78,7 @@ public:
         double exposure = 0.0;     // share of a frame's time the camera exposes (0: not found yet)
         bool hasMotion = false;    // `motion` is known
         ::cv::Matx33d motion;      // into the last frame: the frame before's pixels to its pixels
+        bool veiled = false;       // the last frame's alignment took a veil out (Result::veiled)
     };
     struct Result {
         bool ok = false;
@@ -87,6 +93,7 @@ public:
         double moved = 0.0;        // farthest a corner moved since the last frame, frame pixels
         bool torn = false;         // aligned on one part of a torn frame
         bool smeared = false;      // AlignSmeared: aligned on a template swept along a path
+        bool veiled = false;       // its last step took a veil over part of the card out
     };
     using Outlines = std::vector<SparseTemplate::Outline>;
 
