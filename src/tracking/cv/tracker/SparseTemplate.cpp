@@ -788,14 +788,17 @@ inline float BilinearClamped(const ::cv::Mat& image, float x, float y) {
     return Bilinear(image, x, y);
 }
 
-// Mean of the picture along p - d/2 … p + d/2 at `points` points.
+// Mean of the picture along p - d/2 … p + d/2 at `points` points. `Clamp`: false when the whole
+// path is known to lie in the picture (the clamp would change nothing).
+template <bool Clamp = true>
 inline float PathMean(const ::cv::Mat& picture, float px, float py, float dx, float dy,
                       int points) {
     float sum = 0.0f;
     const float step = 1.0f / static_cast<float>(points - 1);
     for (int j = 0; j < points; ++j) {
         const float t = static_cast<float>(j) * step - 0.5f;
-        sum += BilinearClamped(picture, px + t * dx, py + t * dy);
+        sum += Clamp ? BilinearClamped(picture, px + t * dx, py + t * dy)
+                     : Bilinear(picture, px + t * dx, py + t * dy);
     }
     return sum / static_cast<float>(points);
 }
@@ -829,8 +832,9 @@ void SparseTemplate::SweptValues(const ::cv::Matx33d& sweep, const ::cv::Matx33d
     const ::cv::Matx33f m(sweep), bounds(reach);
     for (size_t i = 0; i < _count; i += std::max<size_t>(1, step)) {
         float px, py, dx, dy;
+        // Path keeps the whole path a pixel or more inside the picture: no clamp needed.
         if (Path(i, bounds, px, py, dx, dy) && Path(i, m, px, py, dx, dy)) {
-            values[i] = PathMean(*_picture, px, py, dx, dy, PathPoints(std::hypot(dx, dy)));
+            values[i] = PathMean<false>(*_picture, px, py, dx, dy, PathPoints(std::hypot(dx, dy)));
         }
     }
 }
