@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
 
@@ -65,6 +66,42 @@ inline double Dot(const float* a, const float* b, size_t n) {
     }
     return sum;
 #endif
+}
+
+// The k-th smallest (from 0) of `values`, non-negative and not NaN, as std::nth_element places
+// it: their bit patterns order them as their values do, so the value is settled a byte at a time
+// from the top by counting, without the comparisons' unforeseeable branches. `values` is left in
+// another order.
+float KthSmallest(std::vector<float>& values, size_t k) {
+    size_t count = values.size();
+    uint32_t prefix = 0;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        std::array<uint32_t, 256> histogram{};
+        for (size_t i = 0; i < count; ++i) {
+            uint32_t bits;
+            std::memcpy(&bits, &values[i], sizeof bits);
+            ++histogram[(bits >> shift) & 0xFFu];
+        }
+        uint32_t digit = 0;
+        while (k >= histogram[digit]) {
+            k -= histogram[digit];
+            ++digit;
+        }
+        prefix |= digit << shift;
+        // Only the values with this byte go on, moved to the front.
+        size_t kept = 0;
+        for (size_t i = 0; i < count; ++i) {
+            uint32_t bits;
+            std::memcpy(&bits, &values[i], sizeof bits);
+            if (((bits >> shift) & 0xFFu) == digit) {
+                values[kept++] = values[i];
+            }
+        }
+        count = kept;
+    }
+    float value;
+    std::memcpy(&value, &prefix, sizeof value);
+    return value;
 }
 
 // Normalised cross-correlation from the sums Σa, Σb, Σa², Σb², Σab over `count` pairs; 0 when
@@ -557,10 +594,8 @@ SparseTemplate::Outcome SparseTemplate::Align(const ::cv::Mat& frame, ::cv::Matx
                 magnitude.push_back(std::abs(residual[i]));
             }
         }
-        const size_t middle = magnitude.size() / 2;
-        std::nth_element(magnitude.begin(), magnitude.begin() + static_cast<std::ptrdiff_t>(middle),
-                         magnitude.end());
-        const double sigma = std::max(MIN_SIGMA, 1.4826 * magnitude[middle]);
+        const double sigma =
+            std::max(MIN_SIGMA, 1.4826 * KthSmallest(magnitude, magnitude.size() / 2));
         const float limit = static_cast<float>(HUBER * sigma);
         for (size_t i = 0; i < n; ++i) {
             const float a = std::abs(residual[i]);
