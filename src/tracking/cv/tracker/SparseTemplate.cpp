@@ -104,6 +104,24 @@ float KthSmallest(std::vector<float>& values, size_t k) {
     return value;
 }
 
+// Σ w[i] · r[i]², summed in any order (for a bound, not a result).
+inline double WeightedSquares(const float* w, const float* r, size_t n) {
+    size_t i = 0;
+    double sum = 0.0;
+#if CV_SIMD128
+    ::cv::v_float32x4 vector = ::cv::v_setzero_f32();
+    for (; i + 4 <= n; i += 4) {
+        const ::cv::v_float32x4 x = ::cv::v_load(r + i);
+        vector = ::cv::v_muladd(::cv::v_load(w + i) * x, x, vector);
+    }
+    sum = ::cv::v_reduce_sum(vector);
+#endif
+    for (; i < n; ++i) {
+        sum += static_cast<double>(w[i]) * r[i] * r[i];
+    }
+    return sum;
+}
+
 // Normalised cross-correlation from the sums Σa, Σb, Σa², Σb², Σab over `count` pairs; 0 when
 // either side is flat.
 double Ncc(const std::array<double, 5>& sum, double count) {
@@ -497,7 +515,9 @@ SparseTemplate::Outcome SparseTemplate::Align(const ::cv::Mat& frame, ::cv::Matx
         // Brightness and contrast: the spreads and means of frame and template grey values,
         // weighted as in the last step (all alike when none of those samples counted then).
         double sw = 0, st = 0, so = 0, stt = 0, sto = 0, soo = 0;
+        bool lastWeighted = false;  // the sums are weighted as in the last step
         for (int pass = 0; pass < 2 && sw < 1e-3; ++pass) {
+            lastWeighted = pass == 0;
             sw = st = so = stt = sto = soo = 0;
             for (size_t i = 0; i < n; ++i) {
                 if (!inside[i]) {
@@ -531,17 +551,22 @@ SparseTemplate::Outcome SparseTemplate::Align(const ::cv::Mat& frame, ::cv::Matx
         // Residuals in template grey levels and robust (Huber) weights from their spread.
         const float inverseGain = static_cast<float>(1.0 / gain);
         const float off = static_cast<float>(offset);
-        // With them, while parts are looked at, each part's sums weighted as in the last step.
+        for (size_t i = 0; i < n; ++i) {
+            residual[i] = inside[i] ? (observed[i] - off) * inverseGain - _value[i] : 0.0f;
+        }
+        // The parts' brightnesses (below) differ by no more than the residuals spread, weighted
+        // as in the last step (Σ w r² over Σ w = sw): where that is well under the veil's level,
+        // they cannot differ by that much and need not be summed.
+        const bool partsDiffer =
+            parted && !(lastWeighted && sw > 1e-3 &&
+                        WeightedSquares(lastWeight.data(), residual.data(), n) <
+                            0.5 * robust.veilLevel * robust.veilLevel * sw);
+        // Each part's sums weighted as in the last step.
         partWeight.fill(0.0);
         partResidual.fill(0.0);
         partValue.fill(0.0);
-        for (size_t i = 0; i < n; ++i) {
-            if (!inside[i]) {
-                residual[i] = 0.0f;
-                continue;
-            }
-            residual[i] = (observed[i] - off) * inverseGain - _value[i];
-            if (parted) {
+        for (size_t i = 0; i < n && partsDiffer; ++i) {
+            if (inside[i]) {
                 const double w = lastWeight[i];
                 const size_t k = _part[i];
                 partWeight[k] += w;
@@ -550,7 +575,7 @@ SparseTemplate::Outcome SparseTemplate::Align(const ::cv::Mat& frame, ::cv::Matx
             }
         }
         bool veiled = false;
-        if (parted) {
+        if (partsDiffer) {
             // Each part's own brightness and its mean grey value, from those sums.
             // How far the parts' brightnesses differ, less what a contrast a little off makes of
             // them (the parts of a brighter picture look brighter too).
