@@ -919,6 +919,9 @@ void SparseTemplate::Swept(const ::cv::Matx33d& sweep, SparseTemplate& out) cons
     }
     const ::cv::Matx33f m(sweep);
     const float extent = static_cast<float>(_extent);
+    // Path leaves 1 + 2 · blur pixels to spare around each path: at a blur of half a pixel or
+    // more, the paths a pixel to either side stay inside the picture too, and need no clamp.
+    const bool unclamped = _blur >= 0.5;
     for (size_t i = 0; i < _count; ++i) {
         float px, py, dx, dy;
         if (!Path(i, m, px, py, dx, dy)) {
@@ -930,20 +933,24 @@ void SparseTemplate::Swept(const ::cv::Matx33d& sweep, SparseTemplate& out) cons
         // Directions along the path and across it (any pair when it has no length).
         const float ax = length > 1e-3f ? dx / length : 1.0f;
         const float ay = length > 1e-3f ? dy / length : 0.0f;
-        const float value = PathMean(picture, px, py, dx, dy, points);
+        auto mean = [&](float x, float y) {
+            return unclamped ? PathMean<false>(picture, x, y, dx, dy, points)
+                             : PathMean(picture, x, y, dx, dy, points);
+        };
+        auto look = [&](float x, float y) {
+            return unclamped ? Bilinear(picture, x, y) : BilinearClamped(picture, x, y);
+        };
+        const float value = mean(px, py);
         // Across the path: the mean of the paths one pixel to either side. Along it: the path's
         // mean changes by the picture's difference between its ends over its length (exact for
         // a path blur), or, for a short path, like across.
-        const float across = 0.5f * (PathMean(picture, px - ay, py + ax, dx, dy, points) -
-                                     PathMean(picture, px + ay, py - ax, dx, dy, points));
+        const float across = 0.5f * (mean(px - ay, py + ax) - mean(px + ay, py - ax));
         float along;
         if (length >= 2.0f) {
-            along = (BilinearClamped(picture, px + 0.5f * dx, py + 0.5f * dy) -
-                     BilinearClamped(picture, px - 0.5f * dx, py - 0.5f * dy)) /
+            along = (look(px + 0.5f * dx, py + 0.5f * dy) - look(px - 0.5f * dx, py - 0.5f * dy)) /
                     length;
         } else {
-            along = 0.5f * (PathMean(picture, px + ax, py + ay, dx, dy, points) -
-                            PathMean(picture, px - ax, py - ay, dx, dy, points));
+            along = 0.5f * (mean(px + ax, py + ay) - mean(px - ax, py - ay));
         }
         // The across direction is (-ay, ax); gradient in normalised units.
         const float gu = (along * ax - across * ay) * extent;
