@@ -555,12 +555,13 @@ SparseTemplate::Outcome SparseTemplate::Align(const ::cv::Mat& frame, ::cv::Matx
             residual[i] = inside[i] ? (observed[i] - off) * inverseGain - _value[i] : 0.0f;
         }
         // The parts' brightnesses (below) differ by no more than the residuals spread, weighted
-        // as in the last step (Σ w r² over Σ w = sw): where that is well under the veil's level,
-        // they cannot differ by that much and need not be summed.
+        // as in the last step (Σ w r² over Σ w = sw): where that is under the veil's level (a
+        // hundredth to spare for the rounding of a sum in single precision), they cannot differ
+        // by that much and need not be summed.
         const bool partsDiffer =
             parted && !(lastWeighted && sw > 1e-3 &&
                         WeightedSquares(lastWeight.data(), residual.data(), n) <
-                            0.5 * robust.veilLevel * robust.veilLevel * sw);
+                            0.99 * robust.veilLevel * robust.veilLevel * sw);
         // Each part's sums weighted as in the last step.
         partWeight.fill(0.0);
         partResidual.fill(0.0);
