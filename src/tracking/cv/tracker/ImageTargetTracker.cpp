@@ -356,13 +356,18 @@ void ImageTargetTracker::Publish(Track& track, double seconds, ::cv::Size frame)
 ImageTargetTracker::Report ImageTargetTracker::Process(const ::cv::Mat& image, double seconds) {
     Report report;
     const int64_t start = ::cv::getTickCount();
-    ::cv::Mat grey;
+    // Into the one of the two frame buffers that does not hold the previous frame (kept for the
+    // optical flow; it must not share the caller's pixels): no allocation once their size is set.
+    ::cv::Mat& grey =
+        _greyBuffers[_greyBuffers[0].data != nullptr && _greyBuffers[0].data == _previousGrey.data
+                         ? 1
+                         : 0];
     if (image.channels() == 3) {
         ::cv::cvtColor(image, grey, ::cv::COLOR_BGR2GRAY);
     } else if (image.channels() == 4) {
         ::cv::cvtColor(image, grey, ::cv::COLOR_BGRA2GRAY);
     } else {
-        grey = image.clone();  // kept as the previous frame: must not share the caller's pixels
+        image.copyTo(grey);
     }
     if (!_previousGrey.empty() && _previousGrey.size() != grey.size()) {
         Reset();

@@ -126,6 +126,7 @@ private:
     CameraIntrinsics _intrinsics;
     std::vector<Track> _tracks;
     ::cv::Mat _previousGrey;
+    ::cv::Mat _greyBuffers[2];  // each frame's grey picture, in turn (one may be _previousGrey)
     std::vector<::cv::Mat> _previousPyramid;
     int64_t _frame = 0;
     int64_t _lastDetection = -1000;

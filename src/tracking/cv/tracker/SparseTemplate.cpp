@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
 
@@ -65,6 +66,60 @@ inline double Dot(const float* a, const float* b, size_t n) {
     }
     return sum;
 #endif
+}
+
+// The k-th smallest (from 0) of `values`, non-negative and not NaN, as std::nth_element places
+// it: their bit patterns order them as their values do, so the value is settled a byte at a time
+// from the top by counting, without the comparisons' unforeseeable branches. `values` is left in
+// another order.
+float KthSmallest(std::vector<float>& values, size_t k) {
+    size_t count = values.size();
+    uint32_t prefix = 0;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        std::array<uint32_t, 256> histogram{};
+        for (size_t i = 0; i < count; ++i) {
+            uint32_t bits;
+            std::memcpy(&bits, &values[i], sizeof bits);
+            ++histogram[(bits >> shift) & 0xFFu];
+        }
+        uint32_t digit = 0;
+        while (k >= histogram[digit]) {
+            k -= histogram[digit];
+            ++digit;
+        }
+        prefix |= digit << shift;
+        // Only the values with this byte go on, moved to the front.
+        size_t kept = 0;
+        for (size_t i = 0; i < count; ++i) {
+            uint32_t bits;
+            std::memcpy(&bits, &values[i], sizeof bits);
+            if (((bits >> shift) & 0xFFu) == digit) {
+                values[kept++] = values[i];
+            }
+        }
+        count = kept;
+    }
+    float value;
+    std::memcpy(&value, &prefix, sizeof value);
+    return value;
+}
+
+// Σ w[i] · r[i]², summed in any order (for a bound, not a result).
+inline double WeightedSquares(const float* w, const float* r, size_t n) {
+    size_t i = 0;
+    double sum = 0.0;
+#if CV_SIMD128
+    ::cv::v_float32x4 vector = ::cv::v_setzero_f32();
+    for (; i + 4 <= n; i += 4) {
+        const ::cv::v_float32x4 x = ::cv::v_load(r + i);
+        vector = ::cv::v_muladd(::cv::v_load(w + i) * x, x, vector);
+    }
+    sum = ::cv::v_reduce_sum(vector);
+#endif
+    for (; i < n; ++i) {
+        sum += static_cast<double>(w[i]) * r[i] * r[i];
+    }
+    return sum;
 }
 
 // Normalised cross-correlation from the sums Σa, Σb, Σa², Σb², Σab over `count` pairs; 0 when
@@ -460,7 +515,9 @@ SparseTemplate::Outcome SparseTemplate::Align(const ::cv::Mat& frame, ::cv::Matx
         // Brightness and contrast: the spreads and means of frame and template grey values,
         // weighted as in the last step (all alike when none of those samples counted then).
         double sw = 0, st = 0, so = 0, stt = 0, sto = 0, soo = 0;
+        bool lastWeighted = false;  // the sums are weighted as in the last step
         for (int pass = 0; pass < 2 && sw < 1e-3; ++pass) {
+            lastWeighted = pass == 0;
             sw = st = so = stt = sto = soo = 0;
             for (size_t i = 0; i < n; ++i) {
                 if (!inside[i]) {
@@ -494,17 +551,23 @@ SparseTemplate::Outcome SparseTemplate::Align(const ::cv::Mat& frame, ::cv::Matx
         // Residuals in template grey levels and robust (Huber) weights from their spread.
         const float inverseGain = static_cast<float>(1.0 / gain);
         const float off = static_cast<float>(offset);
-        // With them, while parts are looked at, each part's sums weighted as in the last step.
+        for (size_t i = 0; i < n; ++i) {
+            residual[i] = inside[i] ? (observed[i] - off) * inverseGain - _value[i] : 0.0f;
+        }
+        // The parts' brightnesses (below) differ by no more than the residuals spread, weighted
+        // as in the last step (Σ w r² over Σ w = sw): where that is under the veil's level (a
+        // hundredth to spare for the rounding of a sum in single precision), they cannot differ
+        // by that much and need not be summed.
+        const bool partsDiffer =
+            parted && !(lastWeighted && sw > 1e-3 &&
+                        WeightedSquares(lastWeight.data(), residual.data(), n) <
+                            0.99 * robust.veilLevel * robust.veilLevel * sw);
+        // Each part's sums weighted as in the last step.
         partWeight.fill(0.0);
         partResidual.fill(0.0);
         partValue.fill(0.0);
-        for (size_t i = 0; i < n; ++i) {
-            if (!inside[i]) {
-                residual[i] = 0.0f;
-                continue;
-            }
-            residual[i] = (observed[i] - off) * inverseGain - _value[i];
-            if (parted) {
+        for (size_t i = 0; i < n && partsDiffer; ++i) {
+            if (inside[i]) {
                 const double w = lastWeight[i];
                 const size_t k = _part[i];
                 partWeight[k] += w;
@@ -513,7 +576,7 @@ SparseTemplate::Outcome SparseTemplate::Align(const ::cv::Mat& frame, ::cv::Matx
             }
         }
         bool veiled = false;
-        if (parted) {
+        if (partsDiffer) {
             // Each part's own brightness and its mean grey value, from those sums.
             // How far the parts' brightnesses differ, less what a contrast a little off makes of
             // them (the parts of a brighter picture look brighter too).
@@ -558,10 +621,8 @@ SparseTemplate::Outcome SparseTemplate::Align(const ::cv::Mat& frame, ::cv::Matx
                 magnitude.push_back(std::abs(residual[i]));
             }
         }
-        const size_t middle = magnitude.size() / 2;
-        std::nth_element(magnitude.begin(), magnitude.begin() + static_cast<std::ptrdiff_t>(middle),
-                         magnitude.end());
-        const double sigma = std::max(MIN_SIGMA, 1.4826 * magnitude[middle]);
+        const double sigma =
+            std::max(MIN_SIGMA, 1.4826 * KthSmallest(magnitude, magnitude.size() / 2));
         const float limit = static_cast<float>(HUBER * sigma);
         for (size_t i = 0; i < n; ++i) {
             const float a = std::abs(residual[i]);
@@ -789,14 +850,17 @@ inline float BilinearClamped(const ::cv::Mat& image, float x, float y) {
     return Bilinear(image, x, y);
 }
 
-// Mean of the picture along p - d/2 … p + d/2 at `points` points.
+// Mean of the picture along p - d/2 … p + d/2 at `points` points. `Clamp`: false when the whole
+// path is known to lie in the picture (the clamp would change nothing).
+template <bool Clamp = true>
 inline float PathMean(const ::cv::Mat& picture, float px, float py, float dx, float dy,
                       int points) {
     float sum = 0.0f;
     const float step = 1.0f / static_cast<float>(points - 1);
     for (int j = 0; j < points; ++j) {
         const float t = static_cast<float>(j) * step - 0.5f;
-        sum += BilinearClamped(picture, px + t * dx, py + t * dy);
+        sum += Clamp ? BilinearClamped(picture, px + t * dx, py + t * dy)
+                     : Bilinear(picture, px + t * dx, py + t * dy);
     }
     return sum / static_cast<float>(points);
 }
@@ -830,8 +894,9 @@ void SparseTemplate::SweptValues(const ::cv::Matx33d& sweep, const ::cv::Matx33d
     const ::cv::Matx33f m(sweep), bounds(reach);
     for (size_t i = 0; i < _count; i += std::max<size_t>(1, step)) {
         float px, py, dx, dy;
+        // Path keeps the whole path a pixel or more inside the picture: no clamp needed.
         if (Path(i, bounds, px, py, dx, dy) && Path(i, m, px, py, dx, dy)) {
-            values[i] = PathMean(*_picture, px, py, dx, dy, PathPoints(std::hypot(dx, dy)));
+            values[i] = PathMean<false>(*_picture, px, py, dx, dy, PathPoints(std::hypot(dx, dy)));
         }
     }
 }
@@ -856,6 +921,9 @@ void SparseTemplate::Swept(const ::cv::Matx33d& sweep, SparseTemplate& out) cons
     }
     const ::cv::Matx33f m(sweep);
     const float extent = static_cast<float>(_extent);
+    // Path leaves 1 + 2 · blur pixels to spare around each path: at a blur of half a pixel or
+    // more, the paths a pixel to either side stay inside the picture too, and need no clamp.
+    const bool unclamped = _blur >= 0.5;
     for (size_t i = 0; i < _count; ++i) {
         float px, py, dx, dy;
         if (!Path(i, m, px, py, dx, dy)) {
@@ -867,20 +935,24 @@ void SparseTemplate::Swept(const ::cv::Matx33d& sweep, SparseTemplate& out) cons
         // Directions along the path and across it (any pair when it has no length).
         const float ax = length > 1e-3f ? dx / length : 1.0f;
         const float ay = length > 1e-3f ? dy / length : 0.0f;
-        const float value = PathMean(picture, px, py, dx, dy, points);
+        auto mean = [&](float x, float y) {
+            return unclamped ? PathMean<false>(picture, x, y, dx, dy, points)
+                             : PathMean(picture, x, y, dx, dy, points);
+        };
+        auto look = [&](float x, float y) {
+            return unclamped ? Bilinear(picture, x, y) : BilinearClamped(picture, x, y);
+        };
+        const float value = mean(px, py);
         // Across the path: the mean of the paths one pixel to either side. Along it: the path's
         // mean changes by the picture's difference between its ends over its length (exact for
         // a path blur), or, for a short path, like across.
-        const float across = 0.5f * (PathMean(picture, px - ay, py + ax, dx, dy, points) -
-                                     PathMean(picture, px + ay, py - ax, dx, dy, points));
+        const float across = 0.5f * (mean(px - ay, py + ax) - mean(px + ay, py - ax));
         float along;
         if (length >= 2.0f) {
-            along = (BilinearClamped(picture, px + 0.5f * dx, py + 0.5f * dy) -
-                     BilinearClamped(picture, px - 0.5f * dx, py - 0.5f * dy)) /
+            along = (look(px + 0.5f * dx, py + 0.5f * dy) - look(px - 0.5f * dx, py - 0.5f * dy)) /
                     length;
         } else {
-            along = 0.5f * (PathMean(picture, px + ax, py + ay, dx, dy, points) -
-                            PathMean(picture, px - ax, py - ay, dx, dy, points));
+            along = 0.5f * (mean(px + ax, py + ay) - mean(px - ax, py - ay));
         }
         // The across direction is (-ay, ax); gradient in normalised units.
         const float gu = (along * ax - across * ay) * extent;

@@ -290,7 +290,16 @@ void TemplateAligner::Sweep(const ::cv::Mat& frame, const Previous& previous,
     if (_settings.motionAhead && previous.hasMotion) {
         ::cv::Matx33d before = previous.motion;
         before *= 1.0 / before(2, 2);
-        double best = fit(exposure);
+        // At a share already tried, its fit is known.
+        double best = std::nan("");
+        for (size_t i = 0; i < EXPOSURES.size(); ++i) {
+            if (EXPOSURES[i] == exposure && !std::isnan(fits[i])) {
+                best = fits[i];
+            }
+        }
+        if (std::isnan(best)) {
+            best = fit(exposure);
+        }
         for (const double ahead : {0.5, 1.0}) {
             const ::cv::Matx33d m = eye + (1.0 + ahead) * (motion - eye) - ahead * (before - eye);
             const ::cv::Matx33d candidate = SweepOf(m, levelToFrame, exposure);
