@@ -558,10 +558,13 @@ SparseTemplate::Outcome SparseTemplate::Align(const ::cv::Mat& frame, ::cv::Matx
         // as in the last step (Σ w r² over Σ w = sw): where that is under the veil's level (a
         // hundredth to spare for the rounding of a sum in single precision), they cannot differ
         // by that much and need not be summed.
-        const bool partsDiffer =
-            parted && !(lastWeighted && sw > 1e-3 &&
-                        WeightedSquares(lastWeight.data(), residual.data(), n) <
-                            0.99 * robust.veilLevel * robust.veilLevel * sw);
+        // The veil's level squared, in the template's grey levels (the frame's are `gain` times
+        // as large).
+        const double veilSquared =
+            robust.veilLevel * robust.veilLevel / (robust.veilInFrame ? gain * gain : 1.0);
+        const bool partsDiffer = parted && !(lastWeighted && sw > 1e-3 &&
+                                             WeightedSquares(lastWeight.data(), residual.data(),
+                                                             n) < 0.99 * veilSquared * sw);
         // Each part's sums weighted as in the last step.
         partWeight.fill(0.0);
         partResidual.fill(0.0);
@@ -606,8 +609,7 @@ SparseTemplate::Outcome SparseTemplate::Align(const ::cv::Mat& frame, ::cv::Matx
                     differ += partWeight[k] * m * m;
                 }
             }
-            const double inFrame = robust.veilInFrame ? gain * gain : 1.0;
-            veiled = differ * inFrame >= robust.veilLevel * robust.veilLevel * weights;
+            veiled = differ >= veilSquared * weights;
             for (size_t i = 0; i < n && veiled; ++i) {
                 const double w = partWeight[_part[i]];
                 if (inside[i] && w > 1e-6) {
