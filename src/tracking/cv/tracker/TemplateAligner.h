@@ -127,8 +127,8 @@ public:
                          int level = -1, const Outlines& hidden = {}, int* best = nullptr);
 
     // The index of the sparse level to align on when one reference pixel covers `framePixels`
-    // pixels of the frame level: the coarsest whose pixels are at most about 1.2 frame pixels;
-    // `current` is kept while its pixels are between about 0.7 and 1.4 frame pixels.
+    // pixels of the frame level: the coarsest whose pixels are at most a frame pixel; `current`
+    // is kept while its pixels are between about 0.6 and 1.15 frame pixels.
     static size_t LevelFor(const TargetModel& model, double framePixels, int current = -1);
 
     // Shares of a frame's time tried for the exposure, shortest first: from the middle one
