@@ -554,14 +554,14 @@ SparseTemplate::Outcome SparseTemplate::Align(const ::cv::Mat& frame, ::cv::Matx
         for (size_t i = 0; i < n; ++i) {
             residual[i] = inside[i] ? (observed[i] - off) * inverseGain - _value[i] : 0.0f;
         }
-        // The parts' brightnesses (below) differ by no more than the residuals spread, weighted
-        // as in the last step (Σ w r² over Σ w = sw): where that is under the veil's level (a
-        // hundredth to spare for the rounding of a sum in single precision), they cannot differ
-        // by that much and need not be summed.
         // The veil's level squared, in the template's grey levels (the frame's are `gain` times
         // as large).
         const double veilSquared =
             robust.veilLevel * robust.veilLevel / (robust.veilInFrame ? gain * gain : 1.0);
+        // The parts' brightnesses (below) differ by no more than the residuals spread, weighted
+        // as in the last step (Σ w r² over Σ w = sw): where that is under the veil's level (a
+        // hundredth to spare for the rounding of a sum in single precision), they cannot differ
+        // by that much and need not be summed.
         const bool partsDiffer = parted && !(lastWeighted && sw > 1e-3 &&
                                              WeightedSquares(lastWeight.data(), residual.data(),
                                                              n) < 0.99 * veilSquared * sw);

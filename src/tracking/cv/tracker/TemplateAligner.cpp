@@ -51,7 +51,8 @@ double ScaleOf(const TargetModel& model, const ::cv::Matx33d& homography) {
 
 }  // namespace
 
-size_t TemplateAligner::LevelFor(const TargetModel& model, double framePixels, int current) {
+size_t TemplateAligner::LevelFor(const TargetModel& model, double framePixels, int current,
+                                 bool holdCoarser) {
     const std::vector<TargetModel::SparseLevel>& levels = model.SparseLevels();
     auto usable = [&](size_t i) {
         return levels[i].sparse[0].Samples() >= SparseTemplate::SAMPLES / 4;
@@ -59,7 +60,7 @@ size_t TemplateAligner::LevelFor(const TargetModel& model, double framePixels, i
     if (current >= 0 && static_cast<size_t>(current) < levels.size() &&
         usable(static_cast<size_t>(current))) {
         const double ratio = levels[static_cast<size_t>(current)].scale / framePixels;
-        if (ratio >= MIN_LEVEL_RATIO / LEVEL_HYSTERESIS &&
+        if (ratio >= MIN_LEVEL_RATIO / (holdCoarser ? LEVEL_HYSTERESIS : 1.0) &&
             ratio < MIN_LEVEL_RATIO * std::sqrt(2.0) * LEVEL_HYSTERESIS) {
             return static_cast<size_t>(current);
         }
@@ -107,14 +108,9 @@ TemplateAligner::Result TemplateAligner::AlignLevels(FramePyramid& frame, const 
         if (k > 0 && scale * factor * shortSide < MIN_COARSE_SIDE) {
             continue;
         }
-        int held = k == 0 ? level : -1;
-        if (held >= 0 && static_cast<size_t>(held) < model.SparseLevels().size() &&
-            _settings.steadyFinerLevel && blur > 0 && robust.veilInFrame && !previous->veiled &&
-            model.SparseLevels()[static_cast<size_t>(held)].scale <
-                scale * factor * MIN_LEVEL_RATIO) {
-            held = -1;  // coarser than the frame: chosen afresh
-        }
-        const size_t index = LevelFor(model, scale * factor, held);
+        const bool holdCoarser =
+            !(_settings.steadyFinerLevel && blur > 0 && robust.veilInFrame && !previous->veiled);
+        const size_t index = LevelFor(model, scale * factor, k == 0 ? level : -1, holdCoarser);
         const TargetModel::SparseLevel& sparseLevel = model.SparseLevels()[index];
         const SparseTemplate& sparse =
             sparseLevel.sparse[static_cast<size_t>(k > 0 ? std::max(blur, COARSE_BLUR) : blur)];
@@ -154,6 +150,7 @@ TemplateAligner::Result TemplateAligner::AlignLevels(FramePyramid& frame, const 
         plain.Correlate(frame.Level(0), result.homography * fine.fromReference.inv(), hidden);
     result.similarity = correlation.whole;
     result.agreeing = correlation.agreeing;
+    result.veiled = _work.valid && !_work.partRow.empty();
     result.ok = result.correction <= _settings.maxCorrection;
     return result;
 }
@@ -164,7 +161,6 @@ TemplateAligner::Result TemplateAligner::Align(FramePyramid& frame, const Target
                                                const Previous* previous) const {
     Fine fine;
     Result result = AlignLevels(frame, model, start, blur, level, hidden, previous, fine);
-    result.veiled = _work.valid && !_work.partRow.empty();
     if (previous == nullptr || !_settings.tornFrames || fine.sparse == nullptr ||
         HomographyRefiner::CornerDistance(result.homography, previous->homography, model) <
             _settings.tearMotion) {
@@ -187,7 +183,6 @@ TemplateAligner::Result TemplateAligner::Align(FramePyramid& frame, const Target
         return result;
     }
     again.torn = true;
-    again.veiled = _work.valid && !_work.partRow.empty();
     again.iterations += result.iterations;
     return again;
 }
@@ -291,15 +286,9 @@ void TemplateAligner::Sweep(const ::cv::Mat& frame, const Previous& previous,
         ::cv::Matx33d before = previous.motion;
         before *= 1.0 / before(2, 2);
         // At a share already tried, its fit is known.
-        double best = std::nan("");
-        for (size_t i = 0; i < EXPOSURES.size(); ++i) {
-            if (EXPOSURES[i] == exposure && !std::isnan(fits[i])) {
-                best = fits[i];
-            }
-        }
-        if (std::isnan(best)) {
-            best = fit(exposure);
-        }
+        const auto tried = std::find(EXPOSURES.begin(), EXPOSURES.end(), exposure);
+        double best = tried != EXPOSURES.end() ? fitAt(static_cast<int>(tried - EXPOSURES.begin()))
+                                               : fit(exposure);
         for (const double ahead : {0.5, 1.0}) {
             const ::cv::Matx33d m = eye + (1.0 + ahead) * (motion - eye) - ahead * (before - eye);
             const ::cv::Matx33d candidate = SweepOf(m, levelToFrame, exposure);

@@ -128,8 +128,10 @@ public:
 
     // The index of the sparse level to align on when one reference pixel covers `framePixels`
     // pixels of the frame level: the coarsest whose pixels are at most a frame pixel; `current`
-    // is kept while its pixels are between about 0.6 and 1.15 frame pixels.
-    static size_t LevelFor(const TargetModel& model, double framePixels, int current = -1);
+    // is kept while its pixels are between about 0.6 and 1.15 frame pixels (with `holdCoarser`
+    // false, only up to a frame pixel: a coarser one is chosen afresh).
+    static size_t LevelFor(const TargetModel& model, double framePixels, int current = -1,
+                           bool holdCoarser = true);
 
     // Shares of a frame's time tried for the exposure, shortest first: from the middle one
     // towards the side that fits better, for as long as the fit improves.
