@@ -582,19 +582,15 @@ TEST(TrackingCameraLikeFrames, AlignsATornFrameOnThePartWithMoreOfTheCard) {
     }
 }
 
-// The still end of the bench's framed print behind glass (the shipped T. rex card in a light mat;
-// frame 1900 of that long camera-like sequence, with its true corners),
-// a window reflected on the glass over the card's left part. Tracked once from a still start and
+// The still end of the bench's framed print behind glass (tracking_test::FramedPrintWindow), a
+// window reflected on the glass over the card's left part. Tracked once from a still start and
 // once after soft frames, as a card moving fast or out of focus gives, which leave the tracker
 // holding a softer blur step than the sharp frame calls for: both must come out where the card is.
 TEST(TrackingAStillCard, ComesOutTheSameAfterSoftFramesAsFromAStillStart) {
-    const ::cv::Mat frame =
-        ::cv::imread(std::string(MORVANTA_TEST_DATA_DIR) + "/tracker/framed-print-window.png",
-                     ::cv::IMREAD_GRAYSCALE);
-    ASSERT_FALSE(frame.empty());
-    const std::array<::cv::Point2f, 4> truth = {
-        ::cv::Point2f(174.662f, 140.930f), ::cv::Point2f(458.618f, 130.889f),
-        ::cv::Point2f(461.149f, 326.359f), ::cv::Point2f(185.790f, 335.800f)};
+    const tracking_test::FramedPrintFrame framed = tracking_test::FramedPrintWindow();
+    ASSERT_FALSE(framed.grey.empty());
+    const ::cv::Mat& frame = framed.grey;
+    const std::array<::cv::Point2f, 4>& truth = framed.corners;
     const auto model =
         std::make_shared<const TargetModel>(tracking_test::ShippedCardTargets()[0], "target-0");
     ::cv::Mat soft;
@@ -619,10 +615,6 @@ TEST(TrackingAStillCard, ComesOutTheSameAfterSoftFramesAsFromAStillStart) {
     EXPECT_LT(CornerError(afterSoft, truth), 0.5) << "held at the soft frames' blur step";
     EXPECT_LT(CornerError(afterSoft, fromStill), 0.1);
 }
-
-}  // namespace
-
-namespace {
 
 // The shipped T. rex card brought slowly closer (from 210 to 258 px wide over 48 frames, a little
 // soft and noisy, as a hand brings a phone nearer): the tracker must go over to the finer sparse

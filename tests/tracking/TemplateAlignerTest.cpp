@@ -3,7 +3,6 @@
 #include <cmath>
 #include <ostream>
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "support/ShippedCards.h"
@@ -247,17 +246,12 @@ INSTANTIATE_TEST_SUITE_P(Synthetic, AlignmentGlare, ::testing::ValuesIn(kGlares)
 // that template has less contrast than the frame, and in its grey levels the reflection looks
 // fainter than it is. On a card that hardly moves, the veil must still be found and taken out.
 TEST(AlignmentGlare, AStillCardOnASofterTemplateHasItsVeilTakenOut) {
-    const ::cv::Mat frame =
-        ::cv::imread(std::string(MORVANTA_TEST_DATA_DIR) + "/tracker/framed-print-window.png",
-                     ::cv::IMREAD_GRAYSCALE);
-    ASSERT_FALSE(frame.empty());
+    const tracking_test::FramedPrintFrame framed = tracking_test::FramedPrintWindow();
+    ASSERT_FALSE(framed.grey.empty());
     const TargetModel model(tracking_test::ShippedCardTargets()[0], "target-0");
-    const std::array<::cv::Point2f, 4> corners = {
-        ::cv::Point2f(174.662f, 140.930f), ::cv::Point2f(458.618f, 130.889f),
-        ::cv::Point2f(461.149f, 326.359f), ::cv::Point2f(185.790f, 335.800f)};
     const ::cv::Matx33d truth(
-        ::cv::getPerspectiveTransform(model.Corners().data(), corners.data()));
-    FramePyramid pyramid(frame);
+        ::cv::getPerspectiveTransform(model.Corners().data(), framed.corners.data()));
+    FramePyramid pyramid(framed.grey);
     // Frame after frame from where the last one ended, the card not moving.
     auto track = [&](const TemplateAligner& aligner) {
         ::cv::Matx33d at = kNudge * truth;

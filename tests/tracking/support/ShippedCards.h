@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,20 @@ inline const std::vector<tracking::cv::TrackerData>& ShippedCardTargets() {
         return out;
     }();
     return targets;
+}
+
+// The still end of the tracking bench's framed print behind glass: the shipped T. rex card in a
+// light mat (frame 1900 of that long camera-like sequence), a window reflected on the glass over
+// the card's left part, in grey, with where the card's corners truly are.
+struct FramedPrintFrame {
+    ::cv::Mat grey;  // empty when the file could not be read
+    std::array<::cv::Point2f, 4> corners;
+};
+inline FramedPrintFrame FramedPrintWindow() {
+    return {::cv::imread(std::string(MORVANTA_TEST_DATA_DIR) + "/tracker/framed-print-window.png",
+                         ::cv::IMREAD_GRAYSCALE),
+            {::cv::Point2f(174.662f, 140.930f), ::cv::Point2f(458.618f, 130.889f),
+             ::cv::Point2f(461.149f, 326.359f), ::cv::Point2f(185.790f, 335.800f)}};
 }
 
 }  // namespace tracking_test
