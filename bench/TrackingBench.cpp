@@ -59,6 +59,10 @@ double Percentile(std::vector<double> v, double p) {
     return v[lo] + (v[hi] - v[lo]) * (at - lo);
 }
 
+double Mean(const std::vector<double>& v) {
+    return std::accumulate(v.begin(), v.end(), 0.0) / std::max<size_t>(1, v.size());
+}
+
 double Share(const std::vector<double>& v, double limit, size_t total) {
     if (total == 0) {
         return std::nan("");
@@ -761,11 +765,12 @@ void RealVideoTables(const RealVideo& real, const std::vector<Column>& columns) 
         std::printf(
             "real video, %s: %.3f ms a frame (median; mean %.3f), smoothing costs %.3f px of "
             "median; frames aligned on swept templates %d, on one part of a torn frame %d, by "
-            "optical flow %d\n",
-            columns[c].name.c_str(), Percentile(a.ms, 0.5),
-            std::accumulate(a.ms.begin(), a.ms.end(), 0.0) / std::max<size_t>(1, a.ms.size()),
+            "optical flow %d; made hard (320x240): %.3f ms a frame (median; mean %.3f), by optical "
+            "flow %d\n",
+            columns[c].name.c_str(), Percentile(a.ms, 0.5), Mean(a.ms),
             Percentile(a.errors, 0.5) - Percentile(b.errors, 0.5), a.motionBlurred, a.torn,
-            a.flowFallbacks);
+            a.flowFallbacks, Percentile(hardOff[c].ms, 0.5), Mean(hardOff[c].ms),
+            hardOff[c].flowFallbacks);
     }
     std::printf("\n");
 }
