@@ -661,4 +661,42 @@ TEST(TrackingACardComingCloser, EndsAsCloselyAsAFreshStartOnTheSameFrames) {
         << "held on the coarser level, it ends further off";
 }
 
+// The bench's partly covered card: the shipped T. rex card held still, a grey sheet over a quarter
+// of it sliding across. Its first frames are pulled aside by the sheet; there the parts' means
+// differ by the veil's level in the frame's grey levels (the frame is sharper than the template)
+// but make only a small share of what the sheet leaves in the residuals: the sheet is no veil, and
+// taking it for one pulls the card further aside.
+TEST(TrackingAPartlyCoveredCard, DoesNotTakeTheCoverForAVeil) {
+    const ::cv::Mat card =
+        ::cv::imread(tracking_test::ShippedCardsFolder() + "/trex_card.png", ::cv::IMREAD_COLOR);
+    ASSERT_FALSE(card.empty());
+    const auto model =
+        std::make_shared<const TargetModel>(tracking_test::ShippedCardTargets()[0], "target-0");
+    const ::cv::Mat desk = tracking_test::MakeDesk(9);
+    const ::cv::Matx33d h = tracking_test::PlacementHomography(
+        card.size(), kFrame, Placement{{320, 240}, 300, 0, 10, 0});
+    const std::array<::cv::Point2f, 4> truth = Corners(h, card.size());
+    // The largest corner error over the first frames.
+    auto worst = [&](const ImageTargetTracker::Settings& settings) {
+        ImageTargetTracker tracker(settings);
+        tracker.SetTargets({model});
+        double error = 0.0;
+        for (int f = 0; f < 4; ++f) {
+            tracking_test::Look look{2.0, 0.0, 1.0, 0.0, static_cast<uint64_t>(f) * 7 + 31, {}};
+            look.occluder = ::cv::Rect(150 + 4 * f, 170, 80, 140);
+            const ImageTargetTracker::Report report =
+                tracker.Process(tracking_test::Render(desk, {{&card, h}}, look), f / FPS);
+            error = std::max(error, report.targets.empty()
+                                        ? 1e9
+                                        : CornerError(report.targets[0].corners, truth));
+        }
+        return error;
+    };
+    ImageTargetTracker::Settings anyShare;
+    anyShare.alignment.robust.veilShare = 0.0;
+    const double kept = worst({});
+    EXPECT_LT(kept, 1.7);
+    EXPECT_GT(worst(anyShare), kept + 0.15) << "the sheet taken for a veil pulls the card further";
+}
+
 }  // namespace

@@ -610,6 +610,12 @@ SparseTemplate::Outcome SparseTemplate::Align(const ::cv::Mat& frame, ::cv::Matx
                 }
             }
             veiled = differ >= veilSquared * weights;
+            if (veiled && robust.veilInFrame &&
+                differ < robust.veilLevel * robust.veilLevel * weights) {
+                // Found in the frame's levels only: it must stand out of the residuals too.
+                veiled = differ >= robust.veilShare * robust.veilShare *
+                                       WeightedSquares(lastWeight.data(), residual.data(), n);
+            }
             for (size_t i = 0; i < n && veiled; ++i) {
                 const double w = partWeight[_part[i]];
                 if (inside[i] && w > 1e-6) {

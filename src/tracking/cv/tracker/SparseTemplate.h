@@ -24,6 +24,12 @@ struct SampleRobustness {
     // `veilLevel` in the frame's grey levels instead of the template's (a template blurred more
     // than the frame has less contrast: in its levels a veil looks fainter than it is).
     bool veilInFrame = false;
+    // With `veilInFrame`, parts that differ by the veil's level in the frame's grey levels but
+    // not in the template's are taken for a veil only when they also differ by at least this
+    // share of the samples' residual (RMS, weighted as the parts are): on a frame sharper than
+    // the template the residuals are large, and the parts' means differ by some of them without
+    // any veil (noise alone makes about 0.22 of it).
+    double veilShare = 0.0;
 };
 
 // One level of a target's reference image, reduced to what a direct homography alignment needs:

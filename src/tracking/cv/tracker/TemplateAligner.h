@@ -61,10 +61,12 @@ public:
         double tearMotion = 3.0;
         // Light on the card (glare, reflections, shadows), on every level: clipped samples left
         // out, a veil over part of the card taken out.
-        SampleRobustness robust{.skipClipped = true, .clippedLevel = 255, .veilLevel = 10.0};
+        SampleRobustness robust{
+            .skipClipped = true, .clippedLevel = 255, .veilLevel = 10.0, .veilShare = 0.35};
         // The veil is measured in the frame's grey levels (SampleRobustness::veilInFrame) on a
         // card that the prediction moves less than `steadyVeil` frame pixels since the last frame
-        // (0: never), else in the template's.
+        // (0: never), else in the template's; found in the frame's levels only, it must make at
+        // least `robust.veilShare` of the residual.
         double steadyVeil = 5.0;
         // On such a steady card aligned on a blurred template, with no veil taken out in the last
         // frame, the sparse level is not held coarser than the frame (LevelFor's `current`): a
