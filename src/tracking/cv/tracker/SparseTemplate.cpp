@@ -430,8 +430,8 @@ SparseTemplate::SparseTemplate(const ::cv::Mat& image, double blur, int samples)
 SparseTemplate::Outcome SparseTemplate::Align(const ::cv::Mat& frame, ::cv::Matx33d& levelToFrame,
                                               int iterations, double settled,
                                               const std::vector<Outline>& hiddenOutlines,
-                                              Workspace* work,
-                                              const SampleRobustness& robust) const {
+                                              Workspace* work, const SampleRobustness& robust,
+                                              FrameRows* rows) const {
     Outcome outcome;
     Workspace own;
     Workspace& last = work != nullptr ? *work : own;
@@ -496,6 +496,13 @@ SparseTemplate::Outcome SparseTemplate::Align(const ::cv::Mat& frame, ::cv::Matx
             }
             if (!hidden.Empty() && hidden.Contains(x, y)) {
                 continue;
+            }
+            if (rows != nullptr) {
+                // The look-up reads this row and the next.
+                const int y0 = static_cast<int>(y);
+                if (y0 < rows->first || y0 + 2 > rows->last) {
+                    rows->Need(y0, y0 + 2);
+                }
             }
             bool washedOut = false;
             observed[i] = robust.skipClipped ? Bilinear(frame, x, y, clipped, &washedOut)
