@@ -6,12 +6,16 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "support/SyntheticScene.h"
 #include "tracking/cv/tracker/FramePyramid.h"
+#include "tracking/cv/tracker/TemplateAligner.h"
 
 namespace {
 
 using tracking::cv::FramePyramid;
 using tracking::cv::FrameRows;
+using tracking::cv::TargetModel;
+using tracking::cv::TemplateAligner;
 
 ::cv::Mat Noise(::cv::Size size, uint64_t seed) {
     ::cv::Mat grey(size, CV_8UC1);
@@ -125,6 +129,43 @@ TEST(PyramidRowsOfANewFrame, AreMadeFromItAgain) {
 
     pyramid.Reset(::cv::Mat());
     EXPECT_TRUE(pyramid.Level(1).empty());
+}
+
+// The alignment reads the halves only where it asks for them: it comes out the same, to the
+// bit, as on the whole-frame halves, with a card in the middle, cut by the top and by the bottom
+// edge, and only part of the halves made.
+TEST(PyramidRowsOfAnAlignment, GiveWhatTheWholeHalvesGive) {
+    const ::cv::Mat card = tracking_test::MakeCard(31);
+    const ::cv::Mat desk = tracking_test::MakeDesk(5);
+    const TargetModel model{tracking_test::BuildTarget(card, "card"), "target-0"};
+    const ::cv::Size frameSize(640, 480);
+    const ::cv::Matx33d toReference =
+        tracking_test::CardToReference(card.size(), model.Data()).inv();
+    const ::cv::Matx33d shift(1, 0, 4.5, 0, 1, -3.0, 0, 0, 1);
+    for (const ::cv::Point2f centre :
+         {::cv::Point2f(320, 240), ::cv::Point2f(300, 40), ::cv::Point2f(340, 450)}) {
+        const ::cv::Matx33d drawn =
+            tracking_test::PlacementHomography(card.size(), frameSize, {centre, 200, 10, 15, 0});
+        ::cv::Mat grey;
+        ::cv::cvtColor(tracking_test::Render(desk, {{&card, drawn}}, {2.0, 0.0, 1.0, 0.0, 3, {}}),
+                       grey, ::cv::COLOR_BGR2GRAY);
+        const ::cv::Matx33d start = shift * drawn * toReference;
+        FramePyramid lazy(grey), whole(grey);
+        for (int k = 1; k < FramePyramid::MAX_LEVELS; ++k) {
+            whole.Level(k);
+        }
+        const TemplateAligner::Result a = TemplateAligner().Align(lazy, model, start, 0);
+        const TemplateAligner::Result b = TemplateAligner().Align(whole, model, start, 0);
+        EXPECT_EQ(a.ok, b.ok) << centre;
+        EXPECT_EQ(a.iterations, b.iterations) << centre;
+        EXPECT_EQ(::cv::norm(a.homography, b.homography, ::cv::NORM_INF), 0.0) << centre;
+        EXPECT_EQ(a.similarity, b.similarity) << centre;
+        const std::vector<::cv::Mat> halves = WholePyramid(grey);
+        for (int k = 1; k < FramePyramid::MAX_LEVELS; ++k) {
+            EXPECT_TRUE(MadeAsWhole(lazy.Rows(k), halves[static_cast<size_t>(k)])) << centre;
+        }
+        EXPECT_LT(lazy.Rows(1).last - lazy.Rows(1).first, lazy.Rows(1).picture.rows) << centre;
+    }
 }
 
 }  // namespace
