@@ -1,16 +1,104 @@
 #include "tracking/cv/tracker/FramePyramid.h"
 
 #include <algorithm>
+#include <array>
 
-#include <opencv2/imgproc.hpp>
+#include <opencv2/core/hal/intrin.hpp>
 
 namespace tracking::cv {
 
 namespace {
 
-// Rows made at least at a time beyond those asked for, on each side that grows: an alignment's
+// Pixels made at least at a time beyond those asked for, on each side that grows: an alignment's
 // samples ask in no order, and each call to pyrDown costs a little on its own.
-constexpr int ROW_SLACK = 8;
+constexpr int SLACK = 8;
+
+// Index p of a line of n pixels reflected at its ends without repeating them (OpenCV's
+// BORDER_REFLECT_101, the border of its pyrDown).
+int Reflect101(int p, int n) {
+    if (n == 1) {
+        return 0;
+    }
+    while (p < 0 || p >= n) {
+        p = p < 0 ? -p : 2 * n - 2 - p;
+    }
+    return p;
+}
+
+// Rows of `rect` of the half of `below`, as OpenCV's pyrDown makes them: weights 1 4 6 4 1 down
+// the columns, then along the rows, (sum + 128) >> 8, in 16 bits (the largest sum is 255 · 256).
+// Reads only the pixels of `below` that these are made of. `column` is scratch.
+void HalveRect(const ::cv::Mat& below, ::cv::Mat& half, const ::cv::Rect& rect,
+               std::vector<uint16_t>& column) {
+    const int width = below.cols, height = below.rows;
+    // The columns below that the rect's pixels are made of (reflected ones are among them).
+    const int from = std::max(0, 2 * rect.x - 2);
+    const int to = std::min(width, 2 * rect.br().x + 1);
+    column.resize(static_cast<size_t>(to - from));
+    uint16_t* sums = column.data() - from;  // sums[c]: column c's weighted sum down
+    for (int y = rect.y; y < rect.br().y; ++y) {
+        std::array<const uint8_t*, 5> rows;
+        for (int i = 0; i < 5; ++i) {
+            rows[static_cast<size_t>(i)] = below.ptr<uint8_t>(Reflect101(2 * y - 2 + i, height));
+        }
+        int c = from;
+#if CV_SIMD128
+        for (; c + 16 <= to; c += 16) {
+            ::cv::v_uint16x8 lo[5], hi[5];
+            for (int i = 0; i < 5; ++i) {
+                ::cv::v_expand(::cv::v_load(rows[static_cast<size_t>(i)] + c), lo[i], hi[i]);
+            }
+            const ::cv::v_uint16x8 sumLo =
+                lo[0] + lo[4] + ((lo[1] + lo[3]) << 2) + (lo[2] << 2) + (lo[2] << 1);
+            const ::cv::v_uint16x8 sumHi =
+                hi[0] + hi[4] + ((hi[1] + hi[3]) << 2) + (hi[2] << 2) + (hi[2] << 1);
+            ::cv::v_store(sums + c, sumLo);
+            ::cv::v_store(sums + c + 8, sumHi);
+        }
+#endif
+        for (; c < to; ++c) {
+            sums[c] = static_cast<uint16_t>(rows[0][c] + rows[4][c] +
+                                            4 * (rows[1][c] + rows[3][c]) + 6 * rows[2][c]);
+        }
+        uint8_t* out = half.ptr<uint8_t>(y);
+        int x = rect.x;
+        const auto one = [&](int at) {
+            int sum = 128;
+            constexpr int WEIGHTS[5] = {1, 4, 6, 4, 1};
+            for (int i = 0; i < 5; ++i) {
+                sum += WEIGHTS[i] * sums[Reflect101(2 * at - 2 + i, width)];
+            }
+            out[at] = static_cast<uint8_t>(sum >> 8);
+        };
+        // Pixels whose weights reach past the left edge.
+        for (; x < rect.br().x && 2 * x - 2 < 0; ++x) {
+            one(x);
+        }
+#if CV_SIMD128
+        // Eight at a time: sums 2x - 2 … 2x + 17 are read.
+        const ::cv::v_uint16x8 half128 = ::cv::v_setall_u16(128);
+        for (; x + 8 <= rect.br().x && 2 * x + 18 <= to; x += 8) {
+            ::cv::v_uint16x8 evenLeft, oddLeft, even, odd, evenRight, oddRight;
+            ::cv::v_load_deinterleave(sums + 2 * x - 2, evenLeft, oddLeft);
+            ::cv::v_load_deinterleave(sums + 2 * x, even, odd);
+            ::cv::v_load_deinterleave(sums + 2 * x + 2, evenRight, oddRight);
+            const ::cv::v_uint16x8 sum =
+                evenLeft + evenRight + ((oddLeft + odd) << 2) + (even << 2) + (even << 1) + half128;
+            ::cv::v_pack_store(out + x, ::cv::v_shr<8>(sum));
+        }
+#endif
+        for (; x < rect.br().x; ++x) {
+            if (2 * x + 2 < width) {
+                out[x] = static_cast<uint8_t>((sums[2 * x - 2] + sums[2 * x + 2] +
+                                               4 * (sums[2 * x - 1] + sums[2 * x + 1]) +
+                                               6 * sums[2 * x] + 128) >>
+                                              8);
+            } else {
+                one(x);
+            }
+        }
+    }
+}
 
 }  // namespace
 
@@ -22,12 +110,11 @@ void FramePyramid::Reset(const ::cv::Mat& grey) {
         level._level = k;
         if (k == 0) {
             level.picture = grey;
-            level.first = 0;
-            level.last = grey.rows;
+            level.made = {0, 0, grey.cols, grey.rows};
             continue;
         }
-        // The buffer is kept at the level's size; none of its rows is of this frame yet.
-        level.first = level.last = 0;
+        // The buffer is kept at the level's size; none of its pixels is of this frame yet.
+        level.made = {};
         if (grey.empty()) {
             level.picture.release();
         } else {
@@ -45,68 +132,68 @@ void FramePyramid::Reset(const ::cv::Mat& grey) {
 }
 
 const ::cv::Mat& FramePyramid::Level(int level) {
-    FrameRows& rows = Rows(level);
-    Make(std::clamp(level, 0, MAX_LEVELS - 1), 0, rows.picture.rows);
-    return rows.picture;
+    FramePart& part = Part(level);
+    Make(std::clamp(level, 0, MAX_LEVELS - 1), {0, 0, part.picture.cols, part.picture.rows});
+    return part.picture;
 }
 
-FrameRows& FramePyramid::Rows(int level) {
-    Lazy& rows = _levels[static_cast<size_t>(std::clamp(level, 0, MAX_LEVELS - 1))];
-    rows._owner = this;
-    return rows;
+FramePart& FramePyramid::Part(int level) {
+    Lazy& part = _levels[static_cast<size_t>(std::clamp(level, 0, MAX_LEVELS - 1))];
+    part._owner = this;
+    return part;
 }
 
-void FramePyramid::Make(int level, int first, int last) {
-    Lazy& rows = _levels[static_cast<size_t>(level)];
-    const int height = rows.picture.rows;
-    first = std::max(first, 0);
-    last = std::min(last, height);
-    if (level == 0 || first >= last || (first >= rows.first && last <= rows.last)) {
+void FramePyramid::Make(int level, ::cv::Rect wanted) {
+    Lazy& part = _levels[static_cast<size_t>(level)];
+    const ::cv::Rect whole(0, 0, part.picture.cols, part.picture.rows);
+    wanted &= whole;
+    const ::cv::Rect made = part.made;
+    if (level == 0 || wanted.empty() || (wanted & made) == wanted) {
         return;
     }
-    if (rows.first >= rows.last) {
-        // Nothing made yet: the rows asked for, and a little more.
-        first = std::max(0, first - ROW_SLACK);
-        last = std::min(height, last + ROW_SLACK);
-        MakeRows(level, first, last);
-        rows.first = first;
-        rows.last = last;
+    if (made.empty()) {
+        // Nothing made yet: what is asked for, and a little more.
+        const ::cv::Rect rect = ::cv::Rect(wanted.x - SLACK, wanted.y - SLACK,
+                                           wanted.width + 2 * SLACK, wanted.height + 2 * SLACK) &
+                                whole;
+        MakeRect(level, rect);
+        part.made = rect;
         return;
     }
-    // Made rows stay one band: what lies between them and the rows asked for is made too.
-    if (first < rows.first) {
-        first = std::max(0, first - ROW_SLACK);
-        MakeRows(level, first, rows.first);
-        rows.first = first;
+    // What is made stays one rectangle: it grows to hold what is asked for, with a little more
+    // on each side that grows, and what it gains around the made one is made (above and below
+    // across its new width, left and right beside the made rows).
+    const int left = wanted.x < made.x ? std::max(0, wanted.x - SLACK) : made.x;
+    const int top = wanted.y < made.y ? std::max(0, wanted.y - SLACK) : made.y;
+    const int right =
+        wanted.br().x > made.br().x ? std::min(whole.width, wanted.br().x + SLACK) : made.br().x;
+    const int bottom =
+        wanted.br().y > made.br().y ? std::min(whole.height, wanted.br().y + SLACK) : made.br().y;
+    const ::cv::Rect gains[4] = {
+        {left, top, right - left, made.y - top},
+        {left, made.br().y, right - left, bottom - made.br().y},
+        {left, made.y, made.x - left, made.height},
+        {made.br().x, made.y, right - made.br().x, made.height},
+    };
+    for (const ::cv::Rect& gain : gains) {
+        if (!gain.empty()) {
+            MakeRect(level, gain);
+        }
     }
-    if (last > rows.last) {
-        last = std::min(height, last + ROW_SLACK);
-        MakeRows(level, rows.last, last);
-        rows.last = last;
-    }
+    part.made = {left, top, right - left, bottom - top};
 }
 
-void FramePyramid::MakeRows(int level, int first, int last) {
-    Lazy& rows = _levels[static_cast<size_t>(level)];
-    Lazy& below = _levels[static_cast<size_t>(level - 1)];
-    const int height = rows.picture.rows;
-    const int belowHeight = below.picture.rows;
-    if (first == 0 && last == height) {
-        Make(level - 1, 0, belowHeight);
-        ::cv::pyrDown(below.picture, rows.picture, rows.picture.size());
-        return;
-    }
-    // Row y is made of rows 2y - 2 … 2y + 2 below (reflected at the picture's edges). pyrDown of
-    // a band of rows below reflects at the band's edges instead: the band reaches two rows
-    // further on each side than the rows kept need (unless it ends at the picture's edge, where
-    // the reflection is the picture's own), and starts on an even row, so that its row j is
-    // this level's row from / 2 + j.
-    const int from = std::max(0, 2 * first - 4);
-    const int to = std::min(belowHeight, 2 * last + 3);
-    Make(level - 1, from, to);
-    const ::cv::Mat band = below.picture.rowRange(from, to);
-    ::cv::pyrDown(band, _band, ::cv::Size(rows.picture.cols, (band.rows + 1) / 2));
-    _band.rowRange(first - from / 2, last - from / 2).copyTo(rows.picture.rowRange(first, last));
+void FramePyramid::MakeRect(int level, const ::cv::Rect& rect) {
+    Lazy& part = _levels[static_cast<size_t>(level)];
+    const ::cv::Mat& below = _levels[static_cast<size_t>(level - 1)].picture;
+    // Pixel (x, y) is made of pixels 2x - 2 … 2x + 2 by 2y - 2 … 2y + 2 below (reflected at the
+    // picture's edges onto pixels among these).
+    const int x0 = std::max(0, 2 * rect.x - 2);
+    const int y0 = std::max(0, 2 * rect.y - 2);
+    const int x1 = std::min(below.cols, 2 * rect.br().x + 1);
+    const int y1 = std::min(below.rows, 2 * rect.br().y + 1);
+    Make(level - 1, {x0, y0, x1 - x0, y1 - y0});
+    HalveRect(below, part.picture, rect, _column);
 }
 
 }  // namespace tracking::cv

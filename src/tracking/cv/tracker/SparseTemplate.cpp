@@ -431,7 +431,7 @@ SparseTemplate::Outcome SparseTemplate::Align(const ::cv::Mat& frame, ::cv::Matx
                                               int iterations, double settled,
                                               const std::vector<Outline>& hiddenOutlines,
                                               Workspace* work, const SampleRobustness& robust,
-                                              FrameRows* rows) const {
+                                              FramePart* part) const {
     Outcome outcome;
     Workspace own;
     Workspace& last = work != nullptr ? *work : own;
@@ -497,11 +497,13 @@ SparseTemplate::Outcome SparseTemplate::Align(const ::cv::Mat& frame, ::cv::Matx
             if (!hidden.Empty() && hidden.Contains(x, y)) {
                 continue;
             }
-            if (rows != nullptr) {
-                // The look-up reads this row and the next.
-                const int y0 = static_cast<int>(y);
-                if (y0 < rows->first || y0 + 2 > rows->last) {
-                    rows->Need(y0, y0 + 2);
+            if (part != nullptr) {
+                // The look-up reads this pixel, the next and the two below them.
+                const ::cv::Rect& made = part->made;
+                const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
+                if (x0 < made.x || y0 < made.y || x0 + 2 > made.x + made.width ||
+                    y0 + 2 > made.y + made.height) {
+                    part->Need({x0, y0, 2, 2});
                 }
             }
             bool washedOut = false;
