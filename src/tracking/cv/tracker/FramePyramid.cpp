@@ -11,7 +11,7 @@ namespace {
 
 // Pixels made at least at a time beyond those asked for, on each side that grows: an alignment's
 // samples ask in no order, and each call to pyrDown costs a little on its own.
-constexpr int SLACK = 8;
+constexpr int SLACK = 4;
 
 // Index p of a line of n pixels reflected at its ends without repeating them (OpenCV's
 // BORDER_REFLECT_101, the border of its pyrDown).
@@ -43,7 +43,10 @@ void HalveRect(const ::cv::Mat& below, ::cv::Mat& half, const ::cv::Rect& rect,
         }
         int c = from;
 #if CV_SIMD128
-        for (; c + 16 <= to; c += 16) {
+        // Sixteen at a time, the last sixteen over some done already when the count is not a
+        // multiple (the same sums again).
+        for (; c < to && to - from >= 16; c += 16) {
+            c = std::min(c, to - 16);
             ::cv::v_uint16x8 lo[5], hi[5];
             for (int i = 0; i < 5; ++i) {
                 ::cv::v_expand(::cv::v_load(rows[static_cast<size_t>(i)] + c), lo[i], hi[i]);
@@ -75,16 +78,47 @@ void HalveRect(const ::cv::Mat& below, ::cv::Mat& half, const ::cv::Rect& rect,
             one(x);
         }
 #if CV_SIMD128
-        // Eight at a time: sums 2x - 2 … 2x + 17 are read.
+        // Eight at a time, with sums 2x - 2 … 2x + 17 (e: the even ones, o: the odd ones):
+        // e(x - 1 + i) + 4 o(x - 1 + i) + 6 e(x + i) + 4 o(x + i) + e(x + 1 + i). Each block's
+        // sums are loaded once: its neighbours' lanes come from the blocks beside it.
         const ::cv::v_uint16x8 half128 = ::cv::v_setall_u16(128);
-        for (; x + 8 <= rect.br().x && 2 * x + 18 <= to; x += 8) {
-            ::cv::v_uint16x8 evenLeft, oddLeft, even, odd, evenRight, oddRight;
+        const auto fits = [&](int at) { return at + 8 <= rect.br().x && 2 * at + 18 <= to; };
+        if (fits(x)) {
+            ::cv::v_uint16x8 evenLeft, oddLeft, even, odd, nextEven, nextOdd, evenRight;
             ::cv::v_load_deinterleave(sums + 2 * x - 2, evenLeft, oddLeft);
             ::cv::v_load_deinterleave(sums + 2 * x, even, odd);
-            ::cv::v_load_deinterleave(sums + 2 * x + 2, evenRight, oddRight);
+            for (;;) {
+                const bool more = fits(x + 8);
+                if (more) {
+                    ::cv::v_load_deinterleave(sums + 2 * x + 16, nextEven, nextOdd);
+                    evenRight = ::cv::v_extract<1>(even, nextEven);
+                } else {
+                    ::cv::v_load_deinterleave(sums + 2 * x + 2, evenRight, nextOdd);
+                }
+                const ::cv::v_uint16x8 sum = evenLeft + evenRight + ((oddLeft + odd) << 2) +
+                                             (even << 2) + (even << 1) + half128;
+                ::cv::v_pack_store(out + x, ::cv::v_shr<8>(sum));
+                x += 8;
+                if (!more) {
+                    break;
+                }
+                evenLeft = ::cv::v_extract<7>(even, nextEven);
+                oddLeft = ::cv::v_extract<7>(odd, nextOdd);
+                even = nextEven;
+                odd = nextOdd;
+            }
+        }
+        // The last eight of the rect's pixels again (the same values), when they can be.
+        const int last = rect.br().x - 8;
+        if (x < rect.br().x && last >= rect.x && last >= 1 && fits(last)) {
+            ::cv::v_uint16x8 evenLeft, oddLeft, even, odd, evenRight, oddRight;
+            ::cv::v_load_deinterleave(sums + 2 * last - 2, evenLeft, oddLeft);
+            ::cv::v_load_deinterleave(sums + 2 * last, even, odd);
+            ::cv::v_load_deinterleave(sums + 2 * last + 2, evenRight, oddRight);
             const ::cv::v_uint16x8 sum =
                 evenLeft + evenRight + ((oddLeft + odd) << 2) + (even << 2) + (even << 1) + half128;
-            ::cv::v_pack_store(out + x, ::cv::v_shr<8>(sum));
+            ::cv::v_pack_store(out + last, ::cv::v_shr<8>(sum));
+            x = rect.br().x;
         }
 #endif
         for (; x < rect.br().x; ++x) {
