@@ -9,8 +9,9 @@ namespace tracking::cv {
 
 namespace {
 
-// Pixels made at least at a time beyond those asked for, on each side that grows: an alignment's
-// samples ask in no order, and each call to pyrDown costs a little on its own.
+// Pixels made beyond those asked for, on each side that grows: an alignment's samples ask in no
+// order, and each part made costs a little on its own (fewest instructions on the real video of
+// 0, 2, 4, 8 and 16).
 constexpr int SLACK = 4;
 
 // Index p of a line of n pixels reflected at its ends without repeating them (OpenCV's
@@ -25,9 +26,9 @@ int Reflect101(int p, int n) {
     return p;
 }
 
-// Rows of `rect` of the half of `below`, as OpenCV's pyrDown makes them: weights 1 4 6 4 1 down
-// the columns, then along the rows, (sum + 128) >> 8, in 16 bits (the largest sum is 255 · 256).
-// Reads only the pixels of `below` that these are made of. `column` is scratch.
+// The pixels of `rect` of the half of `below`, as OpenCV's pyrDown makes them: weights 1 4 6 4 1
+// down the columns, then along the rows, (sum + 128) >> 8, in 16 bits (the largest sum is 255 ·
+// 256). Reads only the pixels of `below` that these are made of. `column` is scratch.
 void HalveRect(const ::cv::Mat& below, ::cv::Mat& half, const ::cv::Rect& rect,
                std::vector<uint16_t>& column) {
     const int width = below.cols, height = below.rows;
