@@ -373,7 +373,8 @@ ImageTargetTracker::Report ImageTargetTracker::Process(const ::cv::Mat& image, d
         Reset();
     }
     _previousPyramid.clear();  // of the previous frame; built only when the flow is needed
-    FramePyramid frame(grey);  // shared by the targets
+    _pyramid.Reset(grey);      // shared by the targets
+    FramePyramid& frame = _pyramid;
 
     const int64_t trackStart = ::cv::getTickCount();
     // Where the tracked cards should be now: each card's alignment leaves out the others, which

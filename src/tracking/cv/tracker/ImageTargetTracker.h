@@ -128,6 +128,7 @@ private:
     ::cv::Mat _previousGrey;
     ::cv::Mat _greyBuffers[2];  // each frame's grey picture, in turn (one may be _previousGrey)
     std::vector<::cv::Mat> _previousPyramid;
+    FramePyramid _pyramid;  // of the frame being processed (its buffers kept)
     int64_t _frame = 0;
     int64_t _lastDetection = -1000;
 };

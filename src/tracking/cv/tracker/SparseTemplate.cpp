@@ -430,8 +430,8 @@ SparseTemplate::SparseTemplate(const ::cv::Mat& image, double blur, int samples)
 SparseTemplate::Outcome SparseTemplate::Align(const ::cv::Mat& frame, ::cv::Matx33d& levelToFrame,
                                               int iterations, double settled,
                                               const std::vector<Outline>& hiddenOutlines,
-                                              Workspace* work,
-                                              const SampleRobustness& robust) const {
+                                              Workspace* work, const SampleRobustness& robust,
+                                              FramePart* part) const {
     Outcome outcome;
     Workspace own;
     Workspace& last = work != nullptr ? *work : own;
@@ -496,6 +496,15 @@ SparseTemplate::Outcome SparseTemplate::Align(const ::cv::Mat& frame, ::cv::Matx
             }
             if (!hidden.Empty() && hidden.Contains(x, y)) {
                 continue;
+            }
+            if (part != nullptr) {
+                // The look-up reads this pixel, the next and the two below them.
+                const ::cv::Rect& made = part->made;
+                const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
+                if (x0 < made.x || y0 < made.y || x0 + 2 > made.x + made.width ||
+                    y0 + 2 > made.y + made.height) {
+                    part->Need({x0, y0, 2, 2});
+                }
             }
             bool washedOut = false;
             observed[i] = robust.skipClipped ? Bilinear(frame, x, y, clipped, &washedOut)

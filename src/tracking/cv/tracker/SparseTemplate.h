@@ -32,6 +32,20 @@ struct SampleRobustness {
     double veilShare = 0.0;
 };
 
+// A frame whose pixels are made as they are read (a half of a FramePyramid's frame): `picture`
+// has the frame's size, and only its pixels inside `made` are made. Whatever reads it asks for
+// the pixels it is about to read first.
+class FramePart {
+public:
+    ::cv::Mat picture;
+    ::cv::Rect made;
+    // Makes the pixels of `wanted` (those inside the picture), widening `made` to hold them.
+    virtual void Need(const ::cv::Rect& wanted) = 0;
+
+protected:
+    ~FramePart() = default;
+};
+
 // One level of a target's reference image, reduced to what a direct homography alignment needs:
 // a few hundred of its strongest-gradient pixels, spread over the picture, each with its grey
 // value and its precomputed steepest-descent row (inverse-compositional alignment: the Jacobian
@@ -74,11 +88,13 @@ public:
     // Samples that fall inside one of the `hidden` outlines are left out, and `robust` says what
     // else is left out or taken out (clipped samples, a veil).
     // `work`, when given, holds the buffers (kept from call to call) and is left with what the
-    // last step saw (for FindTear).
+    // last step saw (for FindTear). `part`, when given, is what `frame` is the picture of: the
+    // pixels of each look-up are asked for before they are read.
     struct Workspace;
     Outcome Align(const ::cv::Mat& frame, ::cv::Matx33d& levelToFrame, int iterations,
                   double settled, const std::vector<Outline>& hidden = {},
-                  Workspace* work = nullptr, const SampleRobustness& robust = {}) const;
+                  Workspace* work = nullptr, const SampleRobustness& robust = {},
+                  FramePart* part = nullptr) const;
 
     // How the template's check grid compares with the frame under `levelToFrame`, leaving out
     // what falls inside the `hidden` outlines.

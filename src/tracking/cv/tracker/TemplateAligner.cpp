@@ -121,11 +121,13 @@ TemplateAligner::Result TemplateAligner::AlignLevels(FramePyramid& frame, const 
             }
         }
         ::cv::Matx33d levelToFrame = Scaling(factor) * h * sparseLevel.fromReference.inv();
+        // A half is made only where the alignment reads it.
+        FramePart& part = frame.Part(k);
         const SparseTemplate::Outcome outcome =
-            sparse.Align(frame.Level(k), levelToFrame,
+            sparse.Align(part.picture, levelToFrame,
                          k > 0 ? _settings.coarseIterations : _settings.fineIterations,
                          (k > 0 ? _settings.coarseSettled : _settings.settled) * factor, hiddenHere,
-                         &_work, robust);
+                         &_work, robust, k > 0 ? &part : nullptr);
         result.iterations += outcome.iterations;
         if (!outcome.ok) {
             if (k > 0) {
