@@ -616,16 +616,27 @@ TEST(TrackingAStillCard, ComesOutTheSameAfterSoftFramesAsFromAStillStart) {
     EXPECT_LT(CornerError(afterSoft, fromStill), 0.1);
 }
 
+// The shipped T. rex card's picture and the target the app loads for it.
+struct ShippedTrex {
+    ::cv::Mat card;
+    std::shared_ptr<const TargetModel> model;
+};
+
+ShippedTrex LoadShippedTrex() {
+    return {
+        ::cv::imread(tracking_test::ShippedCardsFolder() + "/trex_card.png", ::cv::IMREAD_COLOR),
+        std::make_shared<const TargetModel>(tracking_test::ShippedCardTargets()[0], "target-0")};
+}
+
 // The shipped T. rex card brought slowly closer (from 210 to 258 px wide over 48 frames, a little
 // soft and noisy, as a hand brings a phone nearer): the tracker must go over to the finer sparse
 // level as the card grows, so that its last frames come out as closely as from a fresh start on
 // them, not held on a level whose pixels have become larger than the frame's.
 TEST(TrackingACardComingCloser, EndsAsCloselyAsAFreshStartOnTheSameFrames) {
-    const ::cv::Mat card =
-        ::cv::imread(tracking_test::ShippedCardsFolder() + "/trex_card.png", ::cv::IMREAD_COLOR);
-    ASSERT_FALSE(card.empty());
-    const auto model =
-        std::make_shared<const TargetModel>(tracking_test::ShippedCardTargets()[0], "target-0");
+    const ShippedTrex trex = LoadShippedTrex();
+    ASSERT_FALSE(trex.card.empty());
+    const ::cv::Mat& card = trex.card;
+    const auto& model = trex.model;
     const ::cv::Mat desk = tracking_test::MakeDesk(6);
     constexpr int FRAMES = 48, LAST = 16;
     std::vector<::cv::Mat> frames;
@@ -667,11 +678,10 @@ TEST(TrackingACardComingCloser, EndsAsCloselyAsAFreshStartOnTheSameFrames) {
 // but make only a small share of what the sheet leaves in the residuals: the sheet is no veil, and
 // taking it for one pulls the card further aside.
 TEST(TrackingAPartlyCoveredCard, DoesNotTakeTheCoverForAVeil) {
-    const ::cv::Mat card =
-        ::cv::imread(tracking_test::ShippedCardsFolder() + "/trex_card.png", ::cv::IMREAD_COLOR);
-    ASSERT_FALSE(card.empty());
-    const auto model =
-        std::make_shared<const TargetModel>(tracking_test::ShippedCardTargets()[0], "target-0");
+    const ShippedTrex trex = LoadShippedTrex();
+    ASSERT_FALSE(trex.card.empty());
+    const ::cv::Mat& card = trex.card;
+    const auto& model = trex.model;
     const ::cv::Mat desk = tracking_test::MakeDesk(9);
     const ::cv::Matx33d h = tracking_test::PlacementHomography(
         card.size(), kFrame, Placement{{320, 240}, 300, 0, 10, 0});
