@@ -571,9 +571,15 @@ SparseTemplate::Outcome SparseTemplate::Align(const ::cv::Mat& frame, ::cv::Matx
         // as in the last step (Σ w r² over Σ w = sw): where that is under the veil's level (a
         // hundredth to spare for the rounding of a sum in single precision), they cannot differ
         // by that much and need not be summed.
-        const bool partsDiffer = parted && !(lastWeighted && sw > 1e-3 &&
-                                             WeightedSquares(lastWeight.data(), residual.data(),
-                                                             n) < 0.99 * veilSquared * sw);
+        double residualSquares = -1.0;  // Σ w r², weighted as in the last step, once asked for
+        auto squares = [&] {
+            if (residualSquares < 0.0) {
+                residualSquares = WeightedSquares(lastWeight.data(), residual.data(), n);
+            }
+            return residualSquares;
+        };
+        const bool partsDiffer =
+            parted && !(lastWeighted && sw > 1e-3 && squares() < 0.99 * veilSquared * sw);
         // Each part's sums weighted as in the last step.
         partWeight.fill(0.0);
         partResidual.fill(0.0);
@@ -622,8 +628,7 @@ SparseTemplate::Outcome SparseTemplate::Align(const ::cv::Mat& frame, ::cv::Matx
             if (veiled && robust.veilInFrame &&
                 differ < robust.veilLevel * robust.veilLevel * weights) {
                 // Found in the frame's levels only: it must stand out of the residuals too.
-                veiled = differ >= robust.veilShare * robust.veilShare *
-                                       WeightedSquares(lastWeight.data(), residual.data(), n);
+                veiled = differ >= robust.veilShare * robust.veilShare * squares();
             }
             for (size_t i = 0; i < n && veiled; ++i) {
                 const double w = partWeight[_part[i]];
