@@ -26,6 +26,12 @@ int Reflect101(int p, int n) {
     return p;
 }
 
+// The binomial 1 4 6 4 1 of five values (sums of 8-bit pixels fit in 16 bits: 255 · 16).
+template <typename T>
+inline T Binomial(const T& a, const T& b, const T& c, const T& d, const T& e) {
+    return a + e + ((b + d) << 2) + (c << 2) + (c << 1);
+}
+
 // The pixels of `rect` of the half of `below`, as OpenCV's pyrDown makes them: weights 1 4 6 4 1
 // down the columns, then along the rows, (sum + 128) >> 8, in 16 bits (the largest sum is 255 ·
 // 256). Reads only the pixels of `below` that these are made of. `column` is scratch.
@@ -52,12 +58,8 @@ void HalveRect(const ::cv::Mat& below, ::cv::Mat& half, const ::cv::Rect& rect,
             for (int i = 0; i < 5; ++i) {
                 ::cv::v_expand(::cv::v_load(rows[static_cast<size_t>(i)] + c), lo[i], hi[i]);
             }
-            const ::cv::v_uint16x8 sumLo =
-                lo[0] + lo[4] + ((lo[1] + lo[3]) << 2) + (lo[2] << 2) + (lo[2] << 1);
-            const ::cv::v_uint16x8 sumHi =
-                hi[0] + hi[4] + ((hi[1] + hi[3]) << 2) + (hi[2] << 2) + (hi[2] << 1);
-            ::cv::v_store(sums + c, sumLo);
-            ::cv::v_store(sums + c + 8, sumHi);
+            ::cv::v_store(sums + c, Binomial(lo[0], lo[1], lo[2], lo[3], lo[4]));
+            ::cv::v_store(sums + c + 8, Binomial(hi[0], hi[1], hi[2], hi[3], hi[4]));
         }
 #endif
         for (; c < to; ++c) {
@@ -96,8 +98,8 @@ void HalveRect(const ::cv::Mat& below, ::cv::Mat& half, const ::cv::Rect& rect,
                 } else {
                     ::cv::v_load_deinterleave(sums + 2 * x + 2, evenRight, nextOdd);
                 }
-                const ::cv::v_uint16x8 sum = evenLeft + evenRight + ((oddLeft + odd) << 2) +
-                                             (even << 2) + (even << 1) + half128;
+                const ::cv::v_uint16x8 sum =
+                    Binomial(evenLeft, oddLeft, even, odd, evenRight) + half128;
                 ::cv::v_pack_store(out + x, ::cv::v_shr<8>(sum));
                 x += 8;
                 if (!more) {
@@ -117,7 +119,7 @@ void HalveRect(const ::cv::Mat& below, ::cv::Mat& half, const ::cv::Rect& rect,
             ::cv::v_load_deinterleave(sums + 2 * last, even, odd);
             ::cv::v_load_deinterleave(sums + 2 * last + 2, evenRight, oddRight);
             const ::cv::v_uint16x8 sum =
-                evenLeft + evenRight + ((oddLeft + odd) << 2) + (even << 2) + (even << 1) + half128;
+                Binomial(evenLeft, oddLeft, even, odd, evenRight) + half128;
             ::cv::v_pack_store(out + last, ::cv::v_shr<8>(sum));
             x = rect.br().x;
         }
