@@ -102,14 +102,14 @@ TemplateAligner::Result TemplateAligner::AlignLevels(FramePyramid& frame, const 
     robust.veilInFrame = previous != nullptr &&
                          HomographyRefiner::CornerDistance(start, previous->homography, model) <
                              _settings.steadyVeil;
+    const bool holdCoarser =
+        !(_settings.steadyFinerLevel && blur > 0 && robust.veilInFrame && !previous->veiled);
     for (int k = std::clamp(_settings.coarsestLevel, 0, FramePyramid::MAX_LEVELS - 1); k >= 0;
          --k) {
         const double factor = std::ldexp(1.0, -k);  // level-k pixels per full-frame pixel
         if (k > 0 && scale * factor * shortSide < MIN_COARSE_SIDE) {
             continue;
         }
-        const bool holdCoarser =
-            !(_settings.steadyFinerLevel && blur > 0 && robust.veilInFrame && !previous->veiled);
         const size_t index = LevelFor(model, scale * factor, k == 0 ? level : -1, holdCoarser);
         const TargetModel::SparseLevel& sparseLevel = model.SparseLevels()[index];
         const SparseTemplate& sparse =
